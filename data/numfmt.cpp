@@ -1,0 +1,230 @@
+#include "data/numfmt.h"
+
+#include <charconv>
+#include <cmath>
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Enough fractional digits to hold the exact expansion of any long double
+// whose magnitude could reach a rounding boundary we care about.
+constexpr int kExactFraction = 140;
+
+std::string specialText(long double v)
+{
+    if (std::isnan(v))
+        return "Nan";
+    return std::signbit(v) ? "-Inf" : "+Inf";
+}
+
+std::string padLeft(std::string s, int width)
+{
+    if (static_cast<int>(s.size()) < width)
+        s.insert(0, static_cast<size_t>(width) - s.size(), ' ');
+    return s;
+}
+
+// Adds one unit to the last digit of a string of decimal digits; returns true
+// if the carry ran out of the front.
+bool incrementDigits(std::string& digits)
+{
+    for (size_t k = digits.size(); k-- > 0;) {
+        if (digits[k] == '9') {
+            digits[k] = '0';
+        } else {
+            ++digits[k];
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isBlank(char c) { return c == ' '; }
+
+} // namespace
+
+std::string FormatFixed(long double value, int decimals, int minWidth, char decimalSep)
+{
+    if (!std::isfinite(value))
+        return padLeft(specialText(value), minWidth);
+    const bool negative = std::signbit(value);
+    const long double mag = std::fabs(value);
+
+    // Exact expansion (to kExactFraction places), then our own rounding on it.
+    const int maxIntDigits = std::numeric_limits<long double>::max_exponent10 + 2;
+    std::vector<char> buf(static_cast<size_t>(maxIntDigits + kExactFraction + 8));
+    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), mag, std::chars_format::fixed, kExactFraction);
+    const std::string_view exact(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
+    const size_t point = exact.find('.');
+    std::string intPart(exact.substr(0, point));
+    std::string frac(exact.substr(point + 1, static_cast<size_t>(decimals)));
+    const char next = exact[point + 1 + static_cast<size_t>(decimals)];
+    if (next >= '5') {
+        std::string all = intPart + frac;
+        if (incrementDigits(all))
+            all.insert(0, "1");
+        intPart = all.substr(0, all.size() - frac.size());
+        frac = all.substr(all.size() - frac.size());
+    }
+    const bool isZero = intPart.find_first_not_of('0') == std::string::npos
+        && frac.find_first_not_of('0') == std::string::npos;
+    std::string out;
+    if (negative && !isZero)
+        out += '-';
+    out += intPart;
+    if (decimals > 0) {
+        out += decimalSep;
+        out += frac;
+    }
+    return padLeft(out, minWidth);
+}
+
+std::string FormatFreqMHz(float hertz, char decimalSep)
+{
+    return FormatFixed(static_cast<long double>(hertz) / 1000000.0L, 3, 5, decimalSep);
+}
+
+std::string FormatLong(float value)
+{
+    if (!std::isfinite(value))
+        return padLeft(specialText(value), 23);
+    std::string out(1, std::signbit(value) ? '-' : ' ');
+    const double mag = std::fabs(static_cast<double>(value));
+    if (mag == 0.0)
+        return out + "0.00000000000000E+0000";
+
+    // A single's exact expansion has at most 112 significant digits.
+    char buf[200];
+    auto res = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific, 120);
+    const std::string_view exact(buf, static_cast<size_t>(res.ptr - buf));
+    const size_t e = exact.find('e');
+    std::string digits;
+    for (char c : exact.substr(0, e))
+        if (c != '.')
+            digits += c;
+    int exponent = 0;
+    std::from_chars(exact.data() + e + 1 + (exact[e + 1] == '+' ? 1 : 0), exact.data() + exact.size(), exponent);
+
+    const bool roundUp = digits[15] >= '5';
+    digits.resize(15);
+    if (roundUp && incrementDigits(digits)) {
+        digits = "1" + digits.substr(0, 14);
+        ++exponent;
+    }
+    out += digits[0];
+    out += '.';
+    out += digits.substr(1);
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    char expBuf[12];
+    auto er = std::to_chars(expBuf, expBuf + sizeof expBuf, std::abs(exponent));
+    const std::string expDigits(expBuf, er.ptr);
+    out += std::string(4 - std::min<size_t>(4, expDigits.size()), '0') + expDigits;
+    return out;
+}
+
+bool ParseDecimal(std::string_view text, char decimalSep, float& out)
+{
+    size_t p = 0;
+    const size_t n = text.size();
+    while (p < n && isBlank(text[p]))
+        ++p;
+    bool negative = false;
+    if (p < n && (text[p] == '+' || text[p] == '-')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+    std::string normal;   // what from_chars reads: digits, '.', 'e', exponent
+    int digits = 0;
+    bool seenSep = false;
+    for (; p < n; ++p) {
+        const char c = text[p];
+        if (c >= '0' && c <= '9') {
+            normal += c;
+            ++digits;
+        } else if (c == decimalSep && !seenSep) {
+            seenSep = true;
+            normal += '.';
+        } else {
+            break;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (p < n && (text[p] == 'e' || text[p] == 'E')) {
+        ++p;
+        normal += 'e';
+        if (p < n && (text[p] == '+' || text[p] == '-'))
+            normal += text[p++];
+        int expDigits = 0;
+        while (p < n && text[p] >= '0' && text[p] <= '9') {
+            normal += text[p++];
+            ++expDigits;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    while (p < n && isBlank(text[p]))
+        ++p;
+    if (p != n)
+        return false;
+
+    float value = 0.0f;
+    const char* first = normal.data();
+    const char* last = normal.data() + normal.size();
+    auto res = std::from_chars(first, last, value);
+    if (res.ec == std::errc::result_out_of_range) {
+        long double wide = 0.0L;
+        std::from_chars(first, last, wide);
+        if (!(wide < 1.0L))
+            return false;   // too large for a single
+        value = 0.0f;
+    } else if (res.ec != std::errc() || res.ptr != last) {
+        return false;
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
+bool ParseInteger(std::string_view text, std::int32_t& out)
+{
+    size_t p = 0;
+    const size_t n = text.size();
+    while (p < n && isBlank(text[p]))
+        ++p;
+    bool negative = false;
+    if (p < n && (text[p] == '+' || text[p] == '-')) {
+        negative = text[p] == '-';
+        ++p;
+    }
+    int base = 10;
+    if (p < n && text[p] == '$') {
+        base = 16;
+        ++p;
+    } else if (p + 1 < n && text[p] == '0' && (text[p + 1] == 'x' || text[p + 1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    if (p >= n)
+        return false;
+    std::uint64_t magnitude = 0;
+    const char* first = text.data() + p;
+    const char* last = text.data() + n;
+    auto res = std::from_chars(first, last, magnitude, base);
+    if (res.ec != std::errc() || res.ptr != last)
+        return false;
+    if (base == 16) {
+        if (magnitude > 0xFFFFFFFFull)
+            return false;
+        const auto bits = static_cast<std::int32_t>(static_cast<std::uint32_t>(magnitude));
+        out = negative ? static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(bits)) : bits;
+        return true;
+    }
+    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    if (magnitude > static_cast<std::uint64_t>(limit))
+        return false;
+    out = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude));
+    return true;
+}

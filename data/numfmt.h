@@ -1,0 +1,29 @@
+#pragma once
+// One formatter per number shape and one parser per input shape. None of them
+// looks at the process locale: the decimal separator is always passed in.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// printf-like "%<minWidth>.<decimals>f" on the exact decimal expansion of the
+// value: a digit of 5 or more after the last decimal rounds the magnitude up,
+// and a value that rounds to zero carries no minus sign.
+std::string FormatFixed(long double value, int decimals, int minWidth, char decimalSep);
+
+// A frequency in hertz shown in MHz as "%5.3f".
+std::string FormatFreqMHz(float hertz, char decimalSep);
+
+// The data file's 23-character number: sign or blank, 15 significant digits,
+// "E", exponent sign and four exponent digits; "Nan", "+Inf", "-Inf" right-aligned.
+std::string FormatLong(float value);
+
+// The decimal grammar of typed and received numbers: optional blanks, optional
+// sign, digits with at most one separator (one digit at least), optional
+// exponent "E"/"e" with optional sign and digits, optional blanks. The result is
+// the nearest single. Overflow is a failure; underflow gives a signed zero.
+bool ParseDecimal(std::string_view text, char decimalSep, float& out);
+
+// Integers as settings and data files hold them: optional leading blanks,
+// optional sign, decimal digits, or hexadecimal after "$" or "0x"/"0X".
+// Hexadecimal up to 32 bits is taken as a bit pattern; decimal must fit 32 bits.
+bool ParseInteger(std::string_view text, std::int32_t& out);

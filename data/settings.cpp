@@ -1,0 +1,277 @@
+#include "data/settings.h"
+
+#include "data/numfmt.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string g_programPath;
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string_view trim(std::string_view s)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!s.empty() && blank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && blank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool readValue(const std::string& section, const std::string& key, std::string& out)
+{
+    try {
+        std::string text;
+        if (!ReadTextFile(IniFileName(), text))
+            return false;
+        return IniDocument::parse(text).value(section, key, out);
+    } catch (...) {
+        return false;
+    }
+}
+
+void writeValue(const std::string& section, const std::string& key, const std::string& value)
+{
+    try {
+        const std::string path = IniFileName();
+        std::string text;
+        ReadTextFile(path, text);   // a missing file starts empty
+        IniDocument doc = IniDocument::parse(text);
+        doc.setValue(section, key, value);
+        WriteFileAtomically(path, doc.serialize());
+    } catch (...) {
+        // a settings write that fails is dropped; the program goes on
+    }
+}
+
+} // namespace
+
+std::string IniFileNameFor(const std::string& executablePath)
+{
+    const size_t slash = executablePath.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string() : executablePath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? executablePath : executablePath.substr(slash + 1);
+    const size_t point = name.find('.');
+    const std::string stem = point == std::string::npos ? std::string() : name.substr(0, point + 1);
+    return dir + stem + "ini";
+}
+
+void SetProgramPath(const std::string& executablePath) { g_programPath = executablePath; }
+
+std::string IniFileName() { return IniFileNameFor(g_programPath); }
+
+std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue)
+{
+    std::string text;
+    std::int32_t v = 0;
+    if (readValue(section, key, text) && ParseInteger(trim(text), v))
+        return v;
+    return defaultValue;
+}
+
+void WriteIniInt(const std::string& section, const std::string& key, std::int32_t value)
+{
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    writeValue(section, key, std::string(buf, r.ptr));
+}
+
+bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue)
+{
+    return ReadIniInt(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+void WriteIniBool(const std::string& section, const std::string& key, bool value)
+{
+    writeValue(section, key, value ? "1" : "0");
+}
+
+std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue)
+{
+    std::string text;
+    return readValue(section, key, text) ? text : defaultValue;
+}
+
+void WriteIniString(const std::string& section, const std::string& key, const std::string& value)
+{
+    writeValue(section, key, value);
+}
+
+IniDocument IniDocument::parse(std::string_view text)
+{
+    IniDocument doc;
+    std::string section;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view raw = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        Line line;
+        line.text = std::string(raw);
+        const std::string_view t = trim(raw);
+        if (t.size() >= 2 && t.front() == '[') {
+            const size_t close = t.find(']');
+            if (close != std::string_view::npos) {
+                section = std::string(trim(t.substr(1, close - 1)));
+                line.header = true;
+            }
+        } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
+            const size_t eq = t.find('=');
+            if (eq != std::string_view::npos)
+                line.key = std::string(trim(t.substr(0, eq)));
+        }
+        line.section = section;
+        doc.m_lines.push_back(std::move(line));
+    }
+    return doc;
+}
+
+std::string IniDocument::serialize() const
+{
+    std::string out;
+    for (const Line& l : m_lines) {
+        out += l.text;
+        out += '\n';
+    }
+    return out;
+}
+
+bool IniDocument::value(std::string_view section, std::string_view key, std::string& out) const
+{
+    for (const Line& l : m_lines) {
+        if (!l.header && !l.key.empty() && sameName(l.section, section) && sameName(l.key, key)) {
+            const size_t eq = l.text.find('=');
+            out = std::string(trim(std::string_view(l.text).substr(eq + 1)));
+            return true;
+        }
+    }
+    return false;
+}
+
+void IniDocument::setValue(std::string_view section, std::string_view key, std::string_view value)
+{
+    int lastInSection = -1;
+    bool haveSection = false;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        Line& l = m_lines[i];
+        if (l.header) {
+            if (sameName(l.section, section)) {
+                haveSection = true;
+                lastInSection = static_cast<int>(i);
+            }
+            continue;
+        }
+        if (!haveSection || !sameName(l.section, section))
+            continue;
+        if (!trim(l.text).empty())
+            lastInSection = static_cast<int>(i);
+        if (!l.key.empty() && sameName(l.key, key)) {
+            l.text = l.key + "=" + std::string(value);
+            return;
+        }
+    }
+    Line line;
+    line.section = std::string(section);
+    line.key = std::string(key);
+    line.text = line.key + "=" + std::string(value);
+    if (haveSection) {
+        m_lines.insert(m_lines.begin() + lastInSection + 1, std::move(line));
+        return;
+    }
+    if (!m_lines.empty() && !trim(m_lines.back().text).empty())
+        m_lines.push_back(Line{"", m_lines.back().section, "", false});
+    Line header;
+    header.text = "[" + std::string(section) + "]";
+    header.section = std::string(section);
+    header.header = true;
+    m_lines.push_back(std::move(header));
+    m_lines.push_back(std::move(line));
+}
+
+bool ReadTextFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad())
+        return false;
+    out = ss.str();
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* errorText)
+{
+    const auto fail = [&](const std::string& what, int err) {
+        if (errorText)
+            *errorText = what + ": " + std::strerror(err);
+        return false;
+    };
+    std::string tmpl = path + ".XXXXXX";
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0)
+        return fail(path, errno);
+    // keep the target's permissions where it exists; a new file gets the usual ones
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0)
+        fchmod(fd, st.st_mode & 07777);
+    else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    const char* p = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(tmpl.c_str());
+            return fail(path, err);
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    const int syncErr = errno;
+    if (::close(fd) != 0 || !synced) {
+        const int err = synced ? errno : syncErr;
+        ::unlink(tmpl.c_str());
+        return fail(path, err);
+    }
+    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.c_str());
+        return fail(path, err);
+    }
+    return true;
+}

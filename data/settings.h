@@ -1,0 +1,49 @@
+#pragma once
+// The settings file beside the program. Every accessor opens the file, does one
+// read or write and closes it again; none of them ever reports a failure.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Directory of the executable, its name up to and including the first point,
+// then "ini": /opt/vna.exe -> /opt/vna.ini, /opt/my.vna -> /opt/my.ini, /opt/velquor -> /opt/ini.
+std::string IniFileNameFor(const std::string& executablePath);
+
+// The running program's path; the program sets it once at start, tests set it
+// to a path in a scratch directory.
+void SetProgramPath(const std::string& executablePath);
+std::string IniFileName();
+
+std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue);
+void WriteIniInt(const std::string& section, const std::string& key, std::int32_t value);
+bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue);
+void WriteIniBool(const std::string& section, const std::string& key, bool value);
+std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue);
+void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
+
+// The file's text as lines; names compare without regard to ASCII letter case,
+// and lines it does not touch (comments, unknown keys) are kept as they were.
+class IniDocument {
+public:
+    static IniDocument parse(std::string_view text);
+    std::string serialize() const;
+    bool value(std::string_view section, std::string_view key, std::string& out) const;
+    void setValue(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    struct Line {
+        std::string text;
+        std::string section;   // section this line belongs to ("" before the first header)
+        std::string key;       // set for key=value lines
+        bool header = false;
+    };
+    std::vector<Line> m_lines;
+};
+
+// Reads and writes whole files without the process locale or Qt.
+bool ReadTextFile(const std::string& path, std::string& out);
+// Writes a temporary file beside the target, flushes it to disk and renames it
+// over the target, so that the target is always either old or new, never half.
+// On failure errorText says why and the target is untouched.
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* errorText = nullptr);

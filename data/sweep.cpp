@@ -1,0 +1,35 @@
+#include "data/sweep.h"
+
+#include <cmath>
+
+// The arithmetic runs in long double (80-bit on x86) and only the results are
+// rounded to single, so the values match the files written by earlier versions.
+
+float GetMagnitude(float re, float im, bool inDecibel)
+{
+    const long double r = re, i = im;
+    const long double m = std::sqrt(r * r + i * i);
+    if (!inDecibel)
+        return static_cast<float>(m);
+    if (!(m > 0.0L))
+        return kZeroMagnitudeDb;   // log of zero has no value
+    const long double db = 20.0L * std::log10(m);
+    if (!std::isfinite(db))
+        return kZeroMagnitudeDb;
+    return static_cast<float>(db);
+}
+
+float GetPhase(float re, float im)
+{
+    constexpr long double kPi = 3.141592653589793238462643383279502884L;
+    const long double a = std::atan2(static_cast<long double>(im), static_cast<long double>(re));
+    return static_cast<float>(a * 180.0L / kPi);
+}
+
+float PointFrequency(int i, float startFreq, float stopFreq)
+{
+    const long double span = std::fabs(static_cast<long double>(stopFreq) - static_cast<long double>(startFreq));
+    const float step = static_cast<float>(span / (SweepPoints - 1) / 1000000.0L);
+    const long double f = static_cast<long double>(i) * step + static_cast<long double>(startFreq) / 1000000.0L;
+    return static_cast<float>(f);
+}

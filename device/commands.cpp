@@ -1,0 +1,143 @@
+#include "device/commands.h"
+
+#include "data/numfmt.h"
+
+#include <charconv>
+
+TVNACmds InitCommands()
+{
+    return TVNACmds{{
+        {"", 0},
+        {"help", 0},
+        {"data 0", 2},
+        {"data 1", 2},
+        {"frequencies", 1},
+        {"sweep", 0},
+        {"sweep", 2},
+        {"info", 2},
+        {"save", 0},
+    }};
+}
+
+std::string NormalizeDecimal(std::string_view text, char decimalSep)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c == '.' || c == ',')
+            c = decimalSep;
+    return out;
+}
+
+TSTringdynarray Explode(std::string_view separator, std::string_view text, int limit)
+{
+    TSTringdynarray result;
+    if (text.empty() || limit < 0)
+        return result;
+    if (separator.empty()) {
+        result.emplace_back(text);
+        return result;
+    }
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] != '\0') {
+        const size_t found = text.find(separator, pos);
+        const bool lastByLimit = limit > 0 && static_cast<int>(result.size()) + 1 == limit;
+        if (found == std::string_view::npos || lastByLimit) {
+            result.emplace_back(text.substr(pos));
+            break;
+        }
+        result.emplace_back(text.substr(pos, found - pos));
+        pos = found + separator.size();
+    }
+    return result;
+}
+
+namespace {
+
+std::string_view trimControls(std::string_view s)
+{
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}
+
+TSTringdynarray replyFields(std::string_view line, char decimalSep)
+{
+    const std::string normal = NormalizeDecimal(line, decimalSep);
+    return Explode(" ", trimControls(normal), 0);
+}
+
+// Some firmware prints its unsigned 32-bit range with a sign: -1594967296 is
+// 2700000000 Hz. A negative whole number is taken as that unsigned value.
+float unsignedRangeValue(const std::string& field, float parsed)
+{
+    if (parsed >= 0.0f)
+        return parsed;
+    std::int64_t whole = 0;
+    const char* first = field.data();
+    const char* last = field.data() + field.size();
+    auto r = std::from_chars(first, last, whole);
+    if (r.ec != std::errc() || r.ptr != last || whole >= 0 || whole < -2147483648LL)
+        return parsed;
+    return static_cast<float>(static_cast<double>(whole + 4294967296LL));
+}
+
+} // namespace
+
+bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesExpected, char decimalSep,
+                    float& first, float& second)
+{
+    if (line.find(cmdText) != std::string_view::npos)
+        return false;
+    const TSTringdynarray fields = replyFields(line, decimalSep);
+    bool ok = true;
+    if (valuesExpected == 1 || valuesExpected == 2) {
+        first = 0.0f;
+        ok = fields.size() >= 1 && ParseDecimal(fields[0], decimalSep, first);
+    } else {
+        first = 0.0f;
+    }
+    if (valuesExpected == 2)
+        ok = fields.size() >= 2 && ParseDecimal(fields[1], decimalSep, second) && ok;
+    return ok;
+}
+
+void HandlePacket(const TVNACmds& commands, TCommandState& state, TSweepRecord& record, std::string_view packet,
+                  char decimalSep)
+{
+    float first = 0.0f, second = 0.0f;
+    switch (state.CmdKind) {
+    case kCmdData0:
+    case kCmdData1: {
+        const TVNACmd& cmd = commands[state.CmdKind];
+        if (!ParseReplyLine(cmd.CmdText, packet, cmd.ValuesPerLine, decimalSep, first, second))
+            return;
+        if (state.RxCount >= SweepPoints)
+            return;
+        TVNADataFld& trace = state.CmdKind == kCmdData0 ? record.S11Data : record.S21Data;
+        trace[static_cast<size_t>(state.RxCount)] = TVNASample{first, second};
+        ++state.RxCount;
+        state.RxDone = state.RxCount >= SweepPoints;
+        return;
+    }
+    case kCmdSweepQuery: {
+        if (!ParseReplyLine("sweep", packet, 2, decimalSep, first, second))
+            return;
+        if (first < 0.0f || second < 0.0f) {
+            const TSTringdynarray fields = replyFields(packet, decimalSep);
+            first = unsignedRangeValue(fields[0], first);
+            second = unsignedRangeValue(fields[1], second);
+        }
+        state.RxStart = first;
+        state.RxStop = second;
+        state.RxDone = true;
+        return;
+    }
+    case kCmdSave:
+        state.RxDone = true;
+        return;
+    default:
+        return;
+    }
+}

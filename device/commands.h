@@ -1,0 +1,62 @@
+#pragma once
+// The analyser's command table, the state of the outstanding command and the
+// meaning of each reply line. Plain C++: a test feeds it lines one by one.
+#include "data/sweep.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TVNACmd {
+    std::string CmdText;
+    std::int32_t ValuesPerLine = 0;
+};
+
+using TVNACmds = std::array<TVNACmd, 9>;
+
+// Indexes into the command table.
+enum TCmdKind : std::uint8_t {
+    kCmdNone = 0,
+    kCmdHelp = 1,
+    kCmdData0 = 2,
+    kCmdData1 = 3,
+    kCmdFrequencies = 4,
+    kCmdSweepSet = 5,
+    kCmdSweepQuery = 6,
+    kCmdInfo = 7,
+    kCmdSave = 8,
+};
+
+// State of the command under way; reset only by the operations that send.
+struct TCommandState {
+    std::uint8_t CmdKind = kCmdNone;
+    std::int32_t RxCount = 0;
+    bool RxDone = false;
+    float RxStart = 0.0f;
+    float RxStop = 0.0f;
+};
+
+using TSTringdynarray = std::vector<std::string>;
+
+// The fixed command table; the sweep record's defaults come with TSweepRecord.
+TVNACmds InitCommands();
+
+// Every "." and "," becomes the decimal separator.
+std::string NormalizeDecimal(std::string_view text, char decimalSep);
+
+// Splits at a separator. A separator at the end gives no empty last field, one
+// at the start an empty first field; limit > 0 caps the number of fields (the
+// last takes the rest), limit 0 is unlimited, a negative limit gives nothing.
+TSTringdynarray Explode(std::string_view separator, std::string_view text, int limit);
+
+// One reply line of the command cmdText: false for the echo (a line holding the
+// command text anywhere) and for a line whose expected numbers do not convert.
+// `second` is left alone unless two values are expected.
+bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesExpected, char decimalSep,
+                    float& first, float& second);
+
+// The packet event: interprets one received line by the current command kind.
+void HandlePacket(const TVNACmds& commands, TCommandState& state, TSweepRecord& record, std::string_view packet,
+                  char decimalSep);

@@ -1,0 +1,35 @@
+#include "device/linesplitter.h"
+
+void LineSplitter::setStopString(std::string_view stop)
+{
+    if (stop != m_stop) {
+        m_stop = std::string(stop);
+        m_pending.clear();
+    }
+}
+
+void LineSplitter::feed(std::string_view bytes, const PacketFn& onPacket)
+{
+    if (m_stop.empty()) {
+        // nothing can end a packet; keep only what the limit allows
+        m_pending.append(bytes);
+        if (m_pending.size() >= kMaxPending)
+            m_pending.clear();
+        return;
+    }
+    const char last = m_stop.back();
+    for (const char c : bytes) {
+        m_pending.push_back(c);
+        if (c == last && m_pending.size() >= m_stop.size()
+            && std::string_view(m_pending).substr(m_pending.size() - m_stop.size()) == m_stop) {
+            // the packet is moved out first so a handler may feed or reconfigure us
+            std::string packet = std::move(m_pending);
+            m_pending.clear();
+            packet.resize(packet.size() - m_stop.size());
+            onPacket(packet);
+            continue;
+        }
+        if (m_pending.size() >= kMaxPending)
+            m_pending.clear();
+    }
+}

@@ -1,0 +1,1 @@
+#include "plots/xygraph.h"

@@ -1,0 +1,1 @@
+#include "smith/smithchart.h"

@@ -1,0 +1,153 @@
+#include "data/settings.h"
+
+#include <QtTest>
+#include <QFile>
+#include <QTemporaryDir>
+
+// The accessors run against a real file in a scratch directory that stands in
+// for the program's own directory.
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void iniFileName_data();
+    void iniFileName();
+    void missingFileGivesDefaults();
+    void readRules_data();
+    void readRules();
+    void writeCreatesFileInOrderOfFirstWrite();
+    void namesMatchWithoutCase();
+    void otherLinesSurviveAWrite();
+    void unwritableDirectoryIsSilent();
+    void interruptedWriteLeavesNoPartialFile();
+
+private:
+    QString ini() const { return m_dir->filePath("velquor.ini"); }
+    void writeIni(const QByteArray& text)
+    {
+        QFile f(ini());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray readIni() const
+    {
+        QFile f(ini());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSettings::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+    m_dir = std::make_unique<QTemporaryDir>();
+    SetProgramPath(m_dir->filePath("velquor.exe").toStdString());
+}
+
+void TestSettings::iniFileName_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("ini");
+    QTest::newRow("extension") << "/opt/tools/vna.exe" << "/opt/tools/vna.ini";
+    QTest::newRow("several points") << "/opt/my.vna.exe" << "/opt/my.ini";
+    QTest::newRow("no point") << "/usr/bin/velquor" << "/usr/bin/ini";
+    QTest::newRow("point in directory only") << "/a.b/velquor" << "/a.b/ini";
+}
+
+void TestSettings::iniFileName()
+{
+    QFETCH(QString, exe);
+    QFETCH(QString, ini);
+    QCOMPARE(QString::fromStdString(IniFileNameFor(exe.toStdString())), ini);
+}
+
+void TestSettings::missingFileGivesDefaults()
+{
+    QCOMPARE(ReadIniInt("layout", "S11", 300), 300);
+    QCOMPARE(ReadIniBool("show", "S11", true), true);
+    QCOMPARE(ReadIniBool("show", "S11", false), false);
+    QVERIFY(!QFile::exists(ini()));
+}
+
+void TestSettings::readRules_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("asInt");
+    QTest::addColumn<bool>("asBool");
+    QTest::newRow("decimal") << QByteArray("250") << 250 << true;
+    QTest::newRow("garbage") << QByteArray("abc") << 300 << true;
+    QTest::newRow("0x hex") << QByteArray("0x12C") << 300 << true;
+    QTest::newRow("dollar hex") << QByteArray("$12C") << 300 << true;
+    QTest::newRow("two is true") << QByteArray("2") << 2 << true;
+    QTest::newRow("zero is false") << QByteArray("0") << 0 << false;
+    QTest::newRow("blanks around") << QByteArray("  7 ") << 7 << true;
+    QTest::newRow("empty") << QByteArray("") << 300 << true;
+}
+
+void TestSettings::readRules()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, asInt);
+    QFETCH(bool, asBool);
+    writeIni("[layout]\r\nS11=" + value + "\r\n");
+    QCOMPARE(ReadIniInt("layout", "S11", 300), asInt);
+    QCOMPARE(ReadIniBool("layout", "S11", true), asBool);
+}
+
+void TestSettings::writeCreatesFileInOrderOfFirstWrite()
+{
+    WriteIniBool("show", "phiS11", true);
+    WriteIniInt("view", "colors", 2);
+    WriteIniBool("show", "S21", false);
+    WriteIniBool("show", "phiS11", false);
+    QCOMPARE(readIni(), QByteArray("[show]\nphiS11=0\nS21=0\n\n[view]\ncolors=2\n"));
+    QCOMPARE(ReadIniInt("view", "colors", 1), 2);
+    QCOMPARE(ReadIniBool("show", "S21", true), false);
+}
+
+void TestSettings::namesMatchWithoutCase()
+{
+    writeIni("[Layout]\nsmith=420\n");
+    QCOMPARE(ReadIniInt("LAYOUT", "Smith", 200), 420);
+    WriteIniInt("layout", "SMITH", 500);
+    // an existing key keeps its spelling
+    QCOMPARE(readIni(), QByteArray("[Layout]\nsmith=500\n"));
+}
+
+void TestSettings::otherLinesSurviveAWrite()
+{
+    writeIni("; kept\n[port]\nnr=3\n[ports]\n3=/dev/serial/by-id/x\n");
+    WriteIniInt("port", "nr", 4);
+    QCOMPARE(readIni(), QByteArray("; kept\n[port]\nnr=4\n[ports]\n3=/dev/serial/by-id/x\n"));
+    QCOMPARE(QString::fromStdString(ReadIniString("ports", "3", "")), QString("/dev/serial/by-id/x"));
+}
+
+void TestSettings::unwritableDirectoryIsSilent()
+{
+    SetProgramPath(m_dir->filePath("missing/dir/velquor.exe").toStdString());
+    WriteIniInt("layout", "S11", 10);
+    QCOMPARE(ReadIniInt("layout", "S11", 300), 300);
+    if (::geteuid() != 0) {   // root writes anywhere
+        SetProgramPath(m_dir->filePath("velquor.exe").toStdString());
+        writeIni("[layout]\nS11=5\n");
+        QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
+        WriteIniInt("layout", "S11", 10);
+        QCOMPARE(ReadIniInt("layout", "S11", 300), 5);
+        QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+void TestSettings::interruptedWriteLeavesNoPartialFile()
+{
+    // a write that cannot complete leaves the old file and no temporary behind
+    writeIni("[layout]\nS11=5\n");
+    std::string error;
+    QVERIFY(!WriteFileAtomically(m_dir->filePath("nodir/x.ini").toStdString(), "abc", &error));
+    QVERIFY(!error.empty());
+    QVERIFY(WriteFileAtomically(ini().toStdString(), "[layout]\nS11=6\n"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"velquor.ini"});
+    QCOMPARE(ReadIniInt("layout", "S11", 0), 6);
+}
+
+QTEST_APPLESS_MAIN(TestSettings)
+#include "test_settings.moc"
