@@ -2,6 +2,7 @@
 // The analyser's command table, the state of the outstanding command and the
 // meaning of each reply line. Plain C++: a test feeds it lines one by one.
 #include "data/sweep.h"
+#include "data/textutil.h"
 
 #include <array>
 #include <cstdint>
@@ -38,18 +39,8 @@ struct TCommandState {
     float RxStop = 0.0f;
 };
 
-using TSTringdynarray = std::vector<std::string>;
-
 // The fixed command table; the sweep record's defaults come with TSweepRecord.
 TVNACmds InitCommands();
-
-// Every "." and "," becomes the decimal separator.
-std::string NormalizeDecimal(std::string_view text, char decimalSep);
-
-// Splits at a separator. A separator at the end gives no empty last field, one
-// at the start an empty first field; limit > 0 caps the number of fields (the
-// last takes the rest), limit 0 is unlimited, a negative limit gives nothing.
-TSTringdynarray Explode(std::string_view separator, std::string_view text, int limit);
 
 // One reply line of the command cmdText: false for the echo (a line holding the
 // command text anywhere) and for a line whose expected numbers do not convert.

@@ -1,0 +1,33 @@
+#include "data/textutil.h"
+
+std::string NormalizeDecimal(std::string_view text, char decimalSep)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c == '.' || c == ',')
+            c = decimalSep;
+    return out;
+}
+
+TSTringdynarray Explode(std::string_view separator, std::string_view text, int limit)
+{
+    TSTringdynarray result;
+    if (text.empty() || limit < 0)
+        return result;
+    if (separator.empty()) {
+        result.emplace_back(text);
+        return result;
+    }
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] != '\0') {
+        const size_t found = text.find(separator, pos);
+        const bool lastByLimit = limit > 0 && static_cast<int>(result.size()) + 1 == limit;
+        if (found == std::string_view::npos || lastByLimit) {
+            result.emplace_back(text.substr(pos));
+            break;
+        }
+        result.emplace_back(text.substr(pos, found - pos));
+        pos = found + separator.size();
+    }
+    return result;
+}
