@@ -1,1 +1,512 @@
 #include "smith/smithchart.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygon>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "data/numfmt.h"
+
+namespace {
+
+constexpr int kCursorReach = 10;     // pixels from a sample that still select it
+constexpr int kStoreSize = 10;       // side of the square saved under the marker
+constexpr double kMaxCoordinate = 1e6;
+
+// Nearest integer, halves to the even neighbour (the default rounding mode).
+int Round(double v)
+{
+    const double r = std::nearbyint(v);
+    if (!(r > -kMaxCoordinate))
+        return static_cast<int>(-kMaxCoordinate);
+    if (!(r < kMaxCoordinate))
+        return static_cast<int>(kMaxCoordinate);
+    return static_cast<int>(r);
+}
+
+// Pixel offsets of a one-pixel circle outline (midpoint rasterisation): it
+// stays within [-r, r], so a marker of radius 4 fits the 10 by 10 store.
+std::vector<QPoint> CircleOutline(int r)
+{
+    std::vector<QPoint> pts;
+    int x = r;
+    int y = 0;
+    int err = 1 - r;
+    while (x >= y) {
+        for (const QPoint& p : {QPoint(x, y), QPoint(y, x), QPoint(-y, x), QPoint(-x, y),
+                                QPoint(-x, -y), QPoint(-y, -x), QPoint(y, -x), QPoint(x, -y)})
+            pts.push_back(p);
+        ++y;
+        if (err < 0) {
+            err += 2 * y + 1;
+        } else {
+            --x;
+            err += 2 * (y - x) + 1;
+        }
+    }
+    return pts;
+}
+
+const std::vector<QPoint>& MarkerPixels()
+{
+    static const std::vector<QPoint> pixels = [] {
+        std::vector<QPoint> all{QPoint(0, 0)};
+        for (int r : {3, 4})
+            for (const QPoint& p : CircleOutline(r))
+                all.push_back(p);
+        return all;
+    }();
+    return pixels;
+}
+
+QPen GridPen(QRgb c)
+{
+    QPen pen{QColor(c)};
+    pen.setWidth(1);
+    pen.setCosmetic(true);
+    return pen;
+}
+
+QRectF CircleBox(double cx, double cy, double r)
+{
+    const int x1 = Round(cx - r);
+    const int y1 = Round(cy - r);
+    const int x2 = Round(cx + r);
+    const int y2 = Round(cy + r);
+    return QRectF(x1, y1, x2 - x1, y2 - y1);
+}
+
+double ScreenAngle(const QRectF& box, QPoint p)
+{
+    const QPointF c = box.center();
+    return std::atan2(-(p.y() - c.y()), p.x() - c.x()) * 180.0 / std::numbers::pi;
+}
+
+// The arc of the circle in box, counterclockwise on screen from the direction
+// of start to the direction of end (seen from the centre).
+void DrawArc(QPainter& p, const QRectF& box, QPoint start, QPoint end)
+{
+    const double a0 = ScreenAngle(box, start);
+    double sweep = ScreenAngle(box, end) - a0;
+    while (sweep <= 0.0)
+        sweep += 360.0;
+    while (sweep > 360.0)
+        sweep -= 360.0;
+    QPainterPath path;
+    path.arcMoveTo(box, a0);
+    path.arcTo(box, a0, sweep);
+    p.drawPath(path);
+}
+
+// Opaque text: its cell is filled with the background, hiding grid lines under it.
+void DrawLabel(QPainter& p, const QFont& base, int size, int x, int y, const QString& text,
+               QRgb textColour, QRgb backColour)
+{
+    QFont font = base;
+    font.setPointSize(size);
+    p.setFont(font);
+    const QFontMetrics fm(font, p.device());
+    p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), QColor(backColour));
+    p.setPen(QColor(textColour));
+    p.drawText(x, y + fm.ascent(), text);
+}
+
+} // namespace
+
+char LocaleDecimalSeparator()
+{
+    const QString sep = QLocale().decimalPoint();
+    if (sep.size() == 1 && sep.at(0).unicode() < 0x80)
+        return static_cast<char>(sep.at(0).unicode());
+    return '.';
+}
+
+bool CircleIntersection(double x1, double y1, double r1, double x2, double y2, double r2,
+                        bool left, TCirclePoint& out)
+{
+    if (y1 == y2)
+        return false;
+    const double m = (x1 - x2) / (y2 - y1);
+    const double c = (x1 * x1 + y1 * y1 - r1 * r1 - x2 * x2 - y2 * y2 + r2 * r2) / 2.0 / (y1 - y2);
+    const double B = (m * c - x1 - m * y1) / (m * m + 1.0);
+    const double D = B * B - (x1 * x1 + y1 * y1 - r1 * r1 + c * c - 2.0 * y1 * c) / (m * m + 1.0);
+    if (!(D >= 0.0))
+        return false;
+    out.x = left ? -B - std::sqrt(D) : -B + std::sqrt(D);
+    out.y = m * out.x + c;
+    return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+// Forwards the widget's events to the chart; the chart itself is no QObject.
+class TSmithChart::TSurfaceHook : public QObject {
+public:
+    explicit TSurfaceHook(TSmithChart& chart) : m_chart(chart) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_chart.fPaintBox)
+            return false;
+        switch (event->type()) {
+        case QEvent::Paint: {
+            m_chart.EnsureSurfaceSize(m_chart.fPaintBox->size());
+            QPainter p(m_chart.fPaintBox);
+            const QRect r = static_cast<QPaintEvent*>(event)->rect();
+            p.drawImage(r, m_chart.fImage, r);
+            return true;
+        }
+        case QEvent::Resize:
+            m_chart.EnsureSurfaceSize(m_chart.fPaintBox->size());
+            return false;
+        case QEvent::MouseMove: {
+            const auto* me = static_cast<QMouseEvent*>(event);
+            const QPoint pos = me->position().toPoint();
+            m_chart.MouseMove(me->buttons(), me->modifiers(), pos.x(), pos.y());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TSmithChart& m_chart;
+};
+
+TSmithChart::TSmithChart(QWidget* paintBox, int pointCount)
+{
+    Init(pointCount);
+    fPaintBox = paintBox;
+    if (paintBox) {
+        fHook = std::make_unique<TSurfaceHook>(*this);
+        paintBox->installEventFilter(fHook.get());
+        paintBox->setMouseTracking(true);
+        paintBox->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    Repaint();
+}
+
+TSmithChart::TSmithChart(QSize surfaceSize, int pointCount)
+{
+    Init(pointCount);
+    SetSurfaceSize(surfaceSize);
+}
+
+TSmithChart::~TSmithChart()
+{
+    if (fPaintBox && fHook)
+        fPaintBox->removeEventFilter(fHook.get());
+}
+
+void TSmithChart::Init(int pointCount)
+{
+    fSavePicture1 = QImage(2 * kStoreSize, 2 * kStoreSize, QImage::Format_RGB32);
+    fSavePicture1.fill(fBackColor);
+    fDecimalSep = LocaleDecimalSeparator();
+    SetPointCount(pointCount);
+}
+
+void TSmithChart::SetPointCount(int n)
+{
+    fPointCount = n;
+    const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
+    fData.assign(count, TVNASample{});
+    fPoints.assign(count, TVNASample{});
+}
+
+void TSmithChart::SetData(const TDataFld& list)
+{
+    // Drawn off screen: a cleared picture with only the curve would never be
+    // seen before the full repaint, so paint once.
+    fData = list;
+    fPoints.assign(fData.size(), TVNASample{});
+    Repaint();
+}
+
+void TSmithChart::SetCurveColor(QRgb c) { fCurveColor = c; Repaint(); }
+void TSmithChart::SetBackColor(QRgb c) { fBackColor = c; Repaint(); }
+void TSmithChart::SetGridColor(QRgb c) { fGridColor = c; Repaint(); }
+void TSmithChart::SetCursorColor(QRgb c) { fCursorColor = c; Repaint(); }
+void TSmithChart::SetTextColor(QRgb c) { fTextColor = c; }
+void TSmithChart::SetShowCaption(bool on) { fShowCaption = on; Repaint(); }
+void TSmithChart::SetShowCircles(bool on) { fShowCircles = on; Repaint(); }
+void TSmithChart::SetShowText(bool on) { fShowText = on; Repaint(); }
+void TSmithChart::SetDecimalSeparator(char sep) { fDecimalSep = sep; Repaint(); }
+
+void TSmithChart::Repaint()
+{
+    if (fPaintBox && fPaintBox->size() != fImage.size())
+        EnsureSurfaceSize(fPaintBox->size());
+    else
+        Paint();
+    if (fPaintBox)
+        fPaintBox->update();
+}
+
+void TSmithChart::SetSurfaceSize(QSize size)
+{
+    EnsureSurfaceSize(size);
+}
+
+void TSmithChart::EnsureSurfaceSize(QSize size)
+{
+    if (size == fImage.size() && !fImage.isNull())
+        return;
+    if (size.isEmpty())
+        fImage = QImage();
+    else
+        fImage = QImage(size, QImage::Format_RGB32);
+    Paint();
+}
+
+void TSmithChart::Paint()
+{
+    if (fImage.isNull())
+        return;
+    const int W = fImage.width();
+    const int H = fImage.height();
+    const float R = static_cast<float>(W - 80) / 2.0f;
+    const double Cx = W / 2.0;
+    const double Cy = H / 2.0;
+    const QFont font = fPaintBox ? fPaintBox->font() : QFont();
+    {
+        QPainter p(&fImage);
+        p.setRenderHint(QPainter::Antialiasing, false);
+
+        p.fillRect(0, 0, W, H, QColor(fBackColor));
+        // The frame is two pixels of black along every edge, whatever the colours.
+        const QColor black(0, 0, 0);
+        p.fillRect(0, 0, W, 2, black);
+        p.fillRect(0, H - 2, W, 2, black);
+        p.fillRect(0, 0, 2, H, black);
+        p.fillRect(W - 2, 0, 2, H, black);
+
+        p.setPen(GridPen(fGridColor));
+        p.drawLine(40, H / 2, W - 40, H / 2);
+
+        if (fShowCaption)
+            DrawLabel(p, font, 12, W / 50, H / 100, fCaption, fTextColor, fBackColor);
+
+        if (R > 0.0f) {
+            const double r = R;
+            for (double a : {5.0 * r, 2.0 * r, r, r / 2.0, r / 3.0, r / 5.0}) {
+                for (bool upper : {true, false}) {
+                    const double Ax = Cx + r;
+                    const double Ay = upper ? Cy - a : Cy + a;
+                    TCirclePoint pl, pr;
+                    if (fShowCircles && CircleIntersection(Cx, Cy, r, Ax, Ay, a, true, pl)
+                        && CircleIntersection(Cx, Cy, r, Ax, Ay, a, false, pr)) {
+                        const QPoint left(Round(pl.x), Round(pl.y));
+                        const QPoint right(Round(pr.x), Round(pr.y));
+                        p.setPen(GridPen(fGridColor));
+                        DrawArc(p, CircleBox(Ax, Ay, a), upper ? left : right, upper ? right : left);
+                    }
+                    // The label sits 20 pixels outside the chart on the arc's
+                    // continuation; small charts have no room for it.
+                    TCirclePoint L;
+                    if (!CircleIntersection(Cx, Cy, r + 20.0, Ax, Ay, a, true, L))
+                        continue;
+                    const double value = Cy > L.y ? r / a : -r / a;
+                    if (fShowText)
+                        DrawLabel(p, font, 11, Round(L.x) - 14, Round(L.y) - 7,
+                                  QString::fromStdString(FormatFixed(value, 2, 3, fDecimalSep)),
+                                  fTextColor, fBackColor);
+                }
+            }
+        }
+        fRadius = R;
+        if (R > 0.0f) {
+            if (fShowCircles) {
+                p.setPen(GridPen(fGridColor));
+                p.setBrush(Qt::NoBrush);
+                p.drawEllipse(CircleBox(Cx, Cy, R));
+            }
+            for (double k : {1.0, 4.0 / 3.0, 5.0 / 3.0, 1.0 / 3.0, 2.0 / 3.0}) {
+                const float c = static_cast<float>(R / 2.0 * k);
+                const double Qx = Cx + R - c;
+                if (fShowCircles) {
+                    p.setPen(GridPen(fGridColor));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawEllipse(CircleBox(Qx, Cy, c));
+                }
+                const float ratio = c / R;
+                const float value = (1.0f - ratio) / ratio;
+                if (fShowText)
+                    DrawLabel(p, font, 11, Round(Qx - c), Round(Cy + 2.0),
+                              QString::fromStdString(FormatFixed(value, 3, 3, fDecimalSep)),
+                              fTextColor, fBackColor);
+            }
+        }
+    }
+    DrawCurve(fCurveColor, R);
+
+    // A repaint wipes the marker, and the pixels stored under it belong to the
+    // old picture: take the new picture's pixels so the next marker step pastes
+    // back what is now on screen instead of a stale patch.
+    if (fCursorSaved)
+        SavePixels(fCursorX, fCursorY);
+}
+
+void TSmithChart::DrawCurve(QRgb colour, float radius)
+{
+    if (fImage.isNull())
+        return;
+    const int cx = fImage.width() / 2;
+    const int cy = fImage.height() / 2;
+    fPoints.resize(fData.size());
+    QPolygon line;
+    line.reserve(static_cast<int>(fData.size()));
+    const double limit = 1.02 * radius;
+    for (size_t i = 0; i < fData.size(); ++i) {
+        // Rounded in double: a wild sample (huge, infinite, NaN) keeps its
+        // value in the position list and is never drawn.
+        const double dx = std::nearbyint(static_cast<double>(radius) * fData[i].re);
+        const double dy = -std::nearbyint(static_cast<double>(radius) * fData[i].im);
+        fPoints[i].re = static_cast<float>(cx + dx);
+        fPoints[i].im = static_cast<float>(cy + dy);
+        if (std::sqrt(dx * dx + dy * dy) <= limit)
+            line << QPoint(cx + static_cast<int>(dx), cy + static_cast<int>(dy));
+    }
+    if (line.isEmpty())
+        return;
+    {
+        QPainter p(&fImage);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen pen{QColor(colour)};
+        pen.setWidth(3);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        if (line.size() > 1)
+            p.drawPolyline(line);
+    }
+    // Every drawn sample's own pixel holds exactly the curve colour: the cursor
+    // recognises a sample by it.
+    const QRect bounds = fImage.rect();
+    for (const QPoint& pt : line)
+        if (bounds.contains(pt))
+            fImage.setPixel(pt, colour);
+}
+
+TNearestPoint TSmithChart::FindNearestPoint(int X, int Y) const
+{
+    TNearestPoint result;
+    float best = 99999.0f;
+    int index = -1;
+    for (size_t i = 0; i < fPoints.size(); ++i) {
+        const float dx = static_cast<float>(X) - fPoints[i].re;
+        const float dy = static_cast<float>(Y) - fPoints[i].im;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (d <= best) {
+            best = d;
+            index = static_cast<int>(i);
+        }
+    }
+    if (index < 0 || best > static_cast<float>(kCursorReach))
+        return result;
+    result.index = index;
+    result.x = Round(fPoints[static_cast<size_t>(index)].re);
+    result.y = Round(fPoints[static_cast<size_t>(index)].im);
+    return result;
+}
+
+void TSmithChart::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X, int Y)
+{
+    const Qt::KeyboardModifiers keys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (buttons != Qt::NoButton || (modifiers & keys))
+        return;
+    const TNearestPoint found = FindNearestPoint(X, Y);
+    if (!(found.x > 0 && found.y > 0 && fStopFreq > 0.0f && fStartFreq > 0.0f))
+        return;
+    if (static_cast<size_t>(found.index) >= fData.size())
+        return;
+    DrawCursor(found.x, found.y);
+    // With fewer than two points there is no step: the one sample sits at the start.
+    const float f = fPointCount >= 2
+        ? static_cast<float>((static_cast<double>(fStopFreq) - fStartFreq) * found.index / (fPointCount - 1)
+                             + fStartFreq)
+        : fStartFreq;
+    const TVNASample sample = fData[static_cast<size_t>(found.index)];
+    if (fOnCursorMove)
+        fOnCursorMove.fn(fOnCursorMove.context, sample.re, sample.im, f);
+}
+
+void TSmithChart::SavePixels(int x, int y)
+{
+    for (int j = 0; j < kStoreSize; ++j)
+        for (int i = 0; i < kStoreSize; ++i) {
+            const int sx = x - kStoreSize / 2 + i;
+            const int sy = y - kStoreSize / 2 + j;
+            if (fImage.valid(sx, sy))
+                fSavePicture1.setPixel(i, j, fImage.pixel(sx, sy));
+        }
+}
+
+void TSmithChart::RestorePixels(int x, int y)
+{
+    for (int j = 0; j < kStoreSize; ++j)
+        for (int i = 0; i < kStoreSize; ++i) {
+            const int sx = x - kStoreSize / 2 + i;
+            const int sy = y - kStoreSize / 2 + j;
+            if (fImage.valid(sx, sy))
+                fImage.setPixel(sx, sy, fSavePicture1.pixel(i, j));
+        }
+}
+
+void TSmithChart::DrawCursor(int x, int y)
+{
+    QRect dirty;
+    if (fCursorSaved) {
+        RestorePixels(fCursorX, fCursorY);
+        dirty = QRect(fCursorX - kStoreSize / 2, fCursorY - kStoreSize / 2, kStoreSize, kStoreSize);
+    }
+    if (fImage.valid(x, y) && (fImage.pixel(x, y) & 0xFFFFFF) == (fCurveColor & 0xFFFFFF)) {
+        SavePixels(x, y);
+        fCursorX = x;
+        fCursorY = y;
+        fCursorSaved = true;
+    }
+    for (const QPoint& d : MarkerPixels()) {
+        const int px = fCursorX + d.x();
+        const int py = fCursorY + d.y();
+        if (fImage.valid(px, py))
+            fImage.setPixel(px, py, fCursorColor);
+    }
+    dirty |= QRect(fCursorX - kStoreSize / 2, fCursorY - kStoreSize / 2, kStoreSize, kStoreSize);
+    ShowArea(dirty);
+}
+
+void TSmithChart::ShowArea(const QRect& r)
+{
+    if (fPaintBox)
+        fPaintBox->update(r);
+}
+
+void TSmithChart::ImpedanceFromReflection(double re, double im, double& R, double& X, double& Rp, double& Xp)
+{
+    const double den = (1.0 - re) * (1.0 - re) + im * im;
+    if (den != 0.0) {
+        R = ((1.0 + re) * (1.0 - re) - im * im) / den;
+        X = ((1.0 + re) + (1.0 - re)) * im / den;
+    } else {
+        R = 1e99;
+        X = 1e99;
+    }
+    R *= 50.0;
+    X *= 50.0;
+    const double z = std::sqrt(R * R + X * X);
+    const double phi = std::atan2(X, R);
+    Rp = z / std::cos(phi);
+    const double s = std::sin(phi);
+    Xp = s == 0.0 ? 0.0 : z / s;
+}

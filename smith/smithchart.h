@@ -1,1 +1,143 @@
 #pragma once
+// The Smith chart of a reflection sweep, with a mouse cursor that reads out the
+// sample nearest the pointer. The chart draws into an off-screen image; when it
+// is attached to a widget, the widget shows that image and feeds it mouse moves.
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QRgb>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+#include "data/sweep.h"
+
+// Reflection samples (re, im), and also screen positions (x, y) of samples.
+using TDataFld = TVNADataFld;
+
+// Receives the sample under the cursor and its frequency in hertz.
+using TCursorMoveFn = void (*)(void* context, float re, float im, float freq);
+
+struct TCursorMoveHandler {
+    TCursorMoveFn fn = nullptr;
+    void* context = nullptr;
+    explicit operator bool() const { return fn != nullptr; }
+};
+
+// The on-screen decimal separator: the locale's when it is one ASCII character, else '.'.
+char LocaleDecimalSeparator();
+
+struct TCirclePoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Where two circles meet, for centres at different heights (y1 != y2). Returns
+// false when they do not meet; left picks the solution with the smaller x.
+bool CircleIntersection(double x1, double y1, double r1, double x2, double y2, double r2,
+                        bool left, TCirclePoint& out);
+
+struct TNearestPoint {
+    int index = -1;
+    int x = -1;
+    int y = -1;
+};
+
+class TSmithChart {
+public:
+    // Attaches to the widget's paint, resize and mouse-move events, turns its
+    // mouse tracking on and paints.
+    TSmithChart(QWidget* paintBox, int pointCount);
+    // No window: paints into an image of the given size (tests, picture export).
+    TSmithChart(QSize surfaceSize, int pointCount);
+    ~TSmithChart();
+    TSmithChart(const TSmithChart&) = delete;
+    TSmithChart& operator=(const TSmithChart&) = delete;
+
+    void SetData(const TDataFld& list);
+    void SetCurveColor(QRgb c);
+    void SetBackColor(QRgb c);
+    void SetGridColor(QRgb c);
+    void SetCursorColor(QRgb c);
+    void SetTextColor(QRgb c);      // takes effect at the next paint
+    void SetShowCaption(bool on);
+    void SetShowCircles(bool on);
+    void SetShowText(bool on);
+    void SetStartFreq(float hz) { fStartFreq = hz; }
+    void SetStopFreq(float hz) { fStopFreq = hz; }
+    void SetPointCount(int n);
+    void ForgetCursor() { fCursorSaved = false; }
+    // The separator of the value labels; the locale's at construction.
+    void SetDecimalSeparator(char sep);
+
+    // Series R, X and parallel Rp, Xp in ohms against 50 ohms.
+    static void ImpedanceFromReflection(double re, double im, double& R, double& X, double& Rp, double& Xp);
+
+    TNearestPoint FindNearestPoint(int X, int Y) const;
+    // The mouse-move handler; the widget's events arrive here too.
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X, int Y);
+    void DrawCursor(int x, int y);
+
+    // Redraws the whole chart into the surface (and shows it on the widget).
+    void Repaint();
+    // Without a widget: a new surface of this size, painted at once.
+    void SetSurfaceSize(QSize size);
+
+    const QImage& Image() const { return fImage; }
+    QWidget* PaintBox() const { return fPaintBox; }
+    const TDataFld& Data() const { return fData; }
+    const TDataFld& Points() const { return fPoints; }
+    float Radius() const { return fRadius; }
+    int PointCount() const { return fPointCount; }
+    float StartFreq() const { return fStartFreq; }
+    float StopFreq() const { return fStopFreq; }
+    bool CursorSaved() const { return fCursorSaved; }
+    int CursorX() const { return fCursorX; }
+    int CursorY() const { return fCursorY; }
+    QRgb CurveColor() const { return fCurveColor; }
+    QRgb BackColor() const { return fBackColor; }
+    QRgb GridColor() const { return fGridColor; }
+    QRgb TextColor() const { return fTextColor; }
+    QRgb CursorColor() const { return fCursorColor; }
+
+    // The owner assigns the cursor callback directly.
+    TCursorMoveHandler fOnCursorMove;
+
+private:
+    QPointer<QWidget> fPaintBox;
+    QString fCaption = QStringLiteral("smith chart");
+    QRgb fBackColor = qRgb(255, 255, 255);
+    QRgb fGridColor = qRgb(0, 0, 0);
+    QRgb fCurveColor = qRgb(0, 0, 0);
+    QRgb fTextColor = qRgb(0, 0, 0);
+    QRgb fCursorColor = qRgb(255, 0, 0);
+    bool fShowCaption = true;
+    bool fShowCircles = true;
+    bool fShowText = true;
+    TDataFld fData;
+    TDataFld fPoints;
+    bool fCursorSaved = false;
+    qint32 fCursorX = 0;
+    qint32 fCursorY = 0;
+    float fStartFreq = 0.0f;
+    float fStopFreq = 0.0f;
+    float fRadius = 0.0f;
+    qint32 fPointCount = 0;
+    QImage fSavePicture1;   // top-left 10 by 10 hold the pixels under the marker
+
+    class TSurfaceHook;
+    friend class TSurfaceHook;
+
+    void Init(int pointCount);
+    void Paint();
+    void DrawCurve(QRgb colour, float radius);
+    void ShowArea(const QRect& r);
+    void EnsureSurfaceSize(QSize size);
+    void SavePixels(int x, int y);
+    void RestorePixels(int x, int y);
+
+    QImage fImage;
+    std::unique_ptr<TSurfaceHook> fHook;
+    char fDecimalSep = '.';
+};
