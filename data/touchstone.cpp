@@ -1,7 +1,7 @@
 #include "data/touchstone.h"
 
 #include "data/numfmt.h"
-#include "data/settings.h"
+#include "data/datafile.h"
 
 namespace {
 
@@ -50,5 +50,5 @@ std::string TouchstoneBytes(int ports, const TSweepRecord& record, char decimalS
 bool WriteTouchstone(int ports, const std::string& fileName, const TSweepRecord& record, char decimalSep,
                      std::string* errorText)
 {
-    return WriteFileAtomically(fileName, TouchstoneBytes(ports, record, decimalSep), errorText);
+    return WriteWholeFile(fileName, TouchstoneBytes(ports, record, decimalSep), errorText);
 }

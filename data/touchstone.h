@@ -10,7 +10,6 @@
 // a point, so the bytes are the same whatever separator is passed.
 std::string TouchstoneBytes(int ports, const TSweepRecord& record, char decimalSep);
 
-// Writes through a temporary file renamed over the target; on failure the
-// target is untouched and errorText holds the file name and the system's text.
+// Written like the data file (WriteWholeFile): all or nothing.
 bool WriteTouchstone(int ports, const std::string& fileName, const TSweepRecord& record, char decimalSep,
                      std::string* errorText = nullptr);
