@@ -1,0 +1,18 @@
+#pragma once
+// Turns a sweep into the curves of the two plot panes.
+#include "data/sweep.h"
+
+#include <functional>
+
+class TfrmXYBase;
+
+// Magnitude in dB raised to the pane floor and phase in degrees with its sign
+// changed, drawn into the pane in the current colours. For pane 1 clearLog is
+// called first (the hidden log is emptied). A count below 0, above the pane's
+// room or above the sweep's length is refused: nothing is called or drawn.
+bool PlotPane(TfrmXYBase& xy, int pane, int count, const TVNADataFld& sweep,
+              const std::function<void()>& clearLog = {});
+
+// Both panes from a sweep record: axes over its range (-80..0 dB, -270..270
+// degrees) and its 101-point curves. The Smith chart is the caller's part.
+void PlotSweepPanes(TfrmXYBase& xy, const TSweepRecord& sweep, const std::function<void()>& clearLog = {});

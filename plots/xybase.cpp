@@ -1,0 +1,263 @@
+#include "plots/xybase.h"
+
+#include "plots/xygraph.h"
+
+#include <QCoreApplication>
+#include <QLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Graph region and plot-area insets of a pane.
+constexpr double kRegionLeft = 0.05, kRegionRight = 1.0, kRegionTop = 0.10, kRegionBottom = 1.0;
+constexpr int kInsetLeft = 10, kInsetRight = 55, kInsetTop = 25, kInsetBottom = 50;
+constexpr double kTextScale = 1.3;
+
+void DrawAxes(TXYGraph& g, QPainter& painter, QSize size, const TPlotState& s, int index)
+{
+    g.BeginDraw(painter, size.width(), size.height(), s.BackColor, Qt::black, kTextScale, true);
+    g.GraphRegion(kRegionLeft, kRegionRight, kRegionTop, kRegionBottom,
+                  kInsetLeft, kInsetRight, kInsetTop, kInsetBottom);
+    g.FrequencyAxis(s.AxisColor, QStringLiteral("f [MHz]"), s.FreqMin, s.FreqMax);
+    if (s.ShowPhi[index])
+        g.VerticalAxis(s.PhiColor, QStringLiteral("phi [\u00B0]"), TXYGraph::Side::Right, s.PhiMin, s.PhiMax, false);
+    else
+        g.VerticalAxis(s.MagColor, QString(), TXYGraph::Side::Right, s.MagMin, s.MagMax, true);
+    g.VerticalAxis(s.MagColor, QStringLiteral("mag [dB]"), TXYGraph::Side::Left, s.MagMin, s.MagMax, true);
+    g.Caption(s.AxisColor, s.PaneCaption[index]);
+}
+
+void DrawCurve(TXYGraph& g, const QColor& color, int count, double freqMin, double freqMax,
+               const float* values, double (*map)(double, const TPlotState&), const TPlotState& s)
+{
+    g.SetPenWidth(2);
+    g.SetPenColor(color);
+    const double dx = count > 1 ? (freqMax - freqMin) / (count - 1) : 0.0;
+    g.MoveTo(freqMin, map(values[0], s));
+    for (int i = 1; i < count; ++i)
+        g.LineTo(freqMin + i * dx, map(values[i], s));
+}
+
+double AsMagnitude(double v, const TPlotState&) { return v; }
+
+double AsPhase(double v, const TPlotState& s)
+{
+    return PhaseOnMagnitudeScale(v, s.MagMin, s.MagMax, s.PhiMin, s.PhiMax);
+}
+
+bool g_pumping = false;
+
+} // namespace
+
+double PhaseOnMagnitudeScale(double phi, double magMin, double magMax, double phiMin, double phiMax)
+{
+    const double phiSpan = std::fabs(phiMax) + std::fabs(phiMin);
+    if (phiSpan == 0.0)
+        return magMin;   // no phase scale: keep the curve on the bottom edge
+    return magMin + (phi - phiMin) * (std::fabs(magMax) + std::fabs(magMin)) / phiSpan;
+}
+
+QRect PanePlotArea(QSize size)
+{
+    QRect region, plot;
+    TXYGraph::RegionFor(size.width(), size.height(), kRegionLeft, kRegionRight, kRegionTop, kRegionBottom,
+                        kInsetLeft, kInsetRight, kInsetTop, kInsetBottom, region, plot);
+    return plot;
+}
+
+void DrawPlotPane(QPainter& painter, QSize size, const TPlotState& state, int pane,
+                  const QColor& magColor, const QColor& phiColor, int count)
+{
+    const int index = PaneIndex(pane);
+    TXYGraph g;
+    DrawAxes(g, painter, size, state, index);
+    count = std::clamp(count, 0, kPlotValueRoom);
+    if (count == 0)
+        return;
+    DrawCurve(g, magColor, count, state.FreqMin, state.FreqMax, state.MagValues[index].data(), AsMagnitude, state);
+    if (state.ShowPhi[index])
+        DrawCurve(g, phiColor, count, state.FreqMin, state.FreqMax, state.PhiValues[index].data(), AsPhase, state);
+}
+
+namespace {
+// Draws into image, reusing its pixels when the size is unchanged.
+void RenderInto(QImage& image, const TPlotState& state, int pane, QSize size, qreal dpr,
+                const QColor& magColor, const QColor& phiColor, int count)
+{
+    const QSize pixels = (QSizeF(size) * dpr).toSize();
+    if (pixels.isEmpty()) {
+        image = QImage();
+        return;
+    }
+    if (image.size() != pixels || image.devicePixelRatio() != dpr) {
+        image = QImage(pixels, QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+    }
+    QPainter painter(&image);
+    DrawPlotPane(painter, size, state, pane, magColor, phiColor, count);
+}
+} // namespace
+
+QImage RenderPlotPane(const TPlotState& state, int pane, QSize size, qreal devicePixelRatio)
+{
+    QImage image;
+    RenderInto(image, state, pane, size, devicePixelRatio, state.MagColor, state.PhiColor, state.PointCount);
+    return image;
+}
+
+void ProcessPendingEventsOnce()
+{
+    if (g_pumping || !QCoreApplication::instance())
+        return;
+    g_pumping = true;
+    QCoreApplication::processEvents();
+    g_pumping = false;
+}
+
+// ---- TPaintBox ----
+
+TPaintBox::TPaintBox(TfrmXYBase* owner, int pane, QWidget* parent)
+    : QWidget(parent), m_owner(owner), m_pane(pane)
+{
+    setObjectName(pane == 1 ? QStringLiteral("PaintBox1") : QStringLiteral("PaintBox2"));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    // A picture an operation has just drawn is shown as it is; any later paint
+    // draws the pane again from the stored state. Never processes events here.
+    if (m_owner && (!m_fresh || m_image.size() != pixels)) {
+        const TPlotState& s = m_owner->m_state;
+        RenderInto(m_image, s, m_pane, size(), dpr, s.MagColor, s.PhiColor, s.PointCount);
+    }
+    m_fresh = false;
+    if (m_image.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_image);
+}
+
+// ---- TfrmXYBase ----
+
+TfrmXYBase::TfrmXYBase(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmXYBase"));
+    for (int pane : {1, 2}) {
+        m_box[PaneIndex(pane)] = new TPaintBox(this, pane, this);
+        m_host[PaneIndex(pane)] = this;
+    }
+    // Both panes once while still inside this hidden window; no event processing
+    // while the program's windows are being created.
+    DrawPane(1, m_state.MagColor, m_state.PhiColor, 0);
+    DrawPane(2, m_state.MagColor, m_state.PhiColor, 0);
+}
+
+TfrmXYBase::~TfrmXYBase()
+{
+    // A paint box living in another window's panel must not outlive its state.
+    for (auto& box : m_box)
+        delete box.data();
+}
+
+void TfrmXYBase::AttachPane(int pane, QWidget* panel)
+{
+    TPaintBox* box = PaintBox(pane);
+    if (!panel || !box)
+        return;
+    if (box->parentWidget() != panel)
+        box->setParent(panel);   // leaves any layout of the old parent
+    QLayout* layout = panel->layout();
+    if (!layout) {
+        layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    if (layout->indexOf(box) < 0)
+        layout->addWidget(box);
+    box->show();
+    m_host[PaneIndex(pane)] = panel;
+}
+
+void TfrmXYBase::DrawPane(int pane, const QColor& magColor, const QColor& phiColor, int count)
+{
+    const int index = PaneIndex(pane);
+    ++m_drawCount[index];
+    TPaintBox* box = m_box[index];
+    if (!box)
+        return;
+    RenderInto(box->m_image, m_state, pane, box->size(), box->devicePixelRatioF(), magColor, phiColor, count);
+    box->m_fresh = true;
+    box->update();
+}
+
+void TfrmXYBase::SetAxes(int pane, const QString& caption, float freqMin, float freqMax,
+                         float magMin, float magMax, float phiMin, float phiMax)
+{
+    m_state.FreqMin = freqMin;
+    m_state.FreqMax = freqMax;
+    m_state.MagMin = magMin;
+    m_state.MagMax = magMax;
+    m_state.PhiMin = phiMin;
+    m_state.PhiMax = phiMax;
+    m_state.PaneCaption[PaneIndex(pane)] = caption;
+    DrawPane(pane, m_state.MagColor, m_state.PhiColor, 0);
+    ProcessPendingEventsOnce();
+}
+
+bool TfrmXYBase::DrawCurves(int pane, const QColor& magColor, const QColor& phiColor, int count,
+                            std::span<const float> magValues, std::span<const float> phiValues)
+{
+    if (count < 0 || count > kPlotValueRoom || static_cast<std::size_t>(count) > magValues.size()
+        || static_cast<std::size_t>(count) > phiValues.size())
+        return false;
+    const int index = PaneIndex(pane);
+    if (count != 0) {
+        m_state.PointCount = count;
+        std::copy_n(magValues.begin(), count, m_state.MagValues[index].begin());
+        std::copy_n(phiValues.begin(), count, m_state.PhiValues[index].begin());
+    }
+    // Axes and curves in one picture; events are processed once afterwards.
+    DrawPane(pane, magColor, phiColor, count);
+    ProcessPendingEventsOnce();
+    return true;
+}
+
+void TfrmXYBase::ShowPhase(int pane, bool visible)
+{
+    bool& show = m_state.ShowPhi[PaneIndex(pane)];
+    if (show == visible)
+        return;
+    show = visible;
+    RepaintPanes();
+}
+
+void TfrmXYBase::SetColors(const QColor& background, const QColor& magnitude, const QColor& phase,
+                           const QColor& axis)
+{
+    m_state.BackColor = background;
+    m_state.MagColor = magnitude;
+    m_state.PhiColor = phase;
+    m_state.AxisColor = axis;
+}
+
+void TfrmXYBase::RepaintPanes()
+{
+    for (int pane : {1, 2}) {
+        const int index = PaneIndex(pane);
+        DrawCurves(pane, m_state.MagColor, m_state.PhiColor, m_state.PointCount,
+                   m_state.MagValues[index], m_state.PhiValues[index]);
+    }
+}
+
+QImage TfrmXYBase::PaneImage(int pane) const
+{
+    const TPaintBox* box = PaintBox(pane);
+    return box ? box->Image() : QImage();
+}

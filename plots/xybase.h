@@ -1,0 +1,120 @@
+#pragma once
+// The two frequency plot panes (S11 = pane 1, S21 = pane 2). Their state lives
+// in TfrmXYBase, a window that is never shown; its paint boxes are moved into
+// the main window's panels. Pane numbers: 1 is pane 1, any other value pane 2.
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+class QPainter;
+class TfrmXYBase;
+
+inline constexpr int kPlotValueRoom = 200;   // room of each stored curve
+
+struct TPlotState {
+    float FreqMin = 10.0f, FreqMax = 200.0f;   // MHz, both panes
+    float MagMin = -60.0f, MagMax = 0.0f;      // dB, both panes
+    float PhiMin = -180.0f, PhiMax = 180.0f;   // degrees, both panes
+    std::array<QString, 2> PaneCaption;
+    std::array<bool, 2> ShowPhi{true, true};
+    std::int32_t PointCount = 0;               // both panes
+    std::array<std::array<float, kPlotValueRoom>, 2> MagValues{};
+    std::array<std::array<float, kPlotValueRoom>, 2> PhiValues{};
+    QColor BackColor{255, 255, 255};
+    QColor MagColor{0, 0, 255};
+    QColor PhiColor{255, 0, 0};
+    QColor AxisColor{0, 0, 0};
+};
+
+inline int PaneIndex(int pane) { return pane == 1 ? 0 : 1; }
+
+// Where a phase value is drawn on the magnitude scale, so that it reads right
+// against the phase axis on the right edge (all ranges contain 0).
+double PhaseOnMagnitudeScale(double phi, double magMin, double magMax, double phiMin, double phiMax);
+
+// The plot area of a pane drawn on a surface of this size, in pixels: left,
+// right, top and bottom are the pixel columns and rows of its edges.
+QRect PanePlotArea(QSize size);
+
+// Draws one pane from the state: axes and caption, then, when count is not 0,
+// the pane's stored curves with count points in the given colours.
+void DrawPlotPane(QPainter& painter, QSize size, const TPlotState& state, int pane,
+                  const QColor& magColor, const QColor& phiColor, int count);
+// The pane as its paint event shows it (stored colours and curves), without any window.
+QImage RenderPlotPane(const TPlotState& state, int pane, QSize size, qreal devicePixelRatio = 1.0);
+
+// Lets the window system process pending events once. A call made while an
+// earlier one is still processing does nothing, so drawing that is triggered
+// from inside the event processing cannot recurse into it.
+void ProcessPendingEventsOnce();
+
+// The paint surface of one pane: shows the picture the last drawing made, and
+// draws the pane again from its stored state whenever the window system asks.
+class TPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    TPaintBox(TfrmXYBase* owner, int pane, QWidget* parent);
+    const QImage& Image() const { return m_image; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    friend class TfrmXYBase;
+    QPointer<TfrmXYBase> m_owner;
+    int m_pane;
+    QImage m_image;
+    bool m_fresh = false;   // m_image was drawn by an operation and not shown yet
+};
+
+class TfrmXYBase : public QWidget {
+    Q_OBJECT
+public:
+    // Sets the initial state and draws the axes of both panes once.
+    explicit TfrmXYBase(QWidget* parent = nullptr);
+    ~TfrmXYBase() override;
+
+    // Moves the pane's paint box into the panel, filling it, and remembers the panel.
+    void AttachPane(int pane, QWidget* panel);
+    // Stores the ranges and the caption and draws the pane's axes and caption (no curves).
+    void SetAxes(int pane, const QString& caption, float freqMin, float freqMax,
+                 float magMin, float magMax, float phiMin, float phiMax);
+    // Draws the axes; then, if count is not 0, stores count and the first count
+    // values of both arrays and draws the curves. A count below 0, above the
+    // room of 200 or above either array's length is refused: returns false and
+    // changes and draws nothing.
+    bool DrawCurves(int pane, const QColor& magColor, const QColor& phiColor, int count,
+                    std::span<const float> magValues, std::span<const float> phiValues);
+    // Switches the pane's phase curve and axis; repaints both panes on a change only.
+    void ShowPhase(int pane, bool visible);
+    // Stores the colours; draws nothing.
+    void SetColors(const QColor& background, const QColor& magnitude, const QColor& phase,
+                   const QColor& axis);
+    void RepaintPanes();
+    float MagnitudeFloor() const { return m_state.MagMin; }
+
+    const TPlotState& State() const { return m_state; }
+    TPaintBox* PaintBox(int pane) const { return m_box[PaneIndex(pane)]; }
+    QWidget* HostPanel(int pane) const { return m_host[PaneIndex(pane)]; }
+    // The pane as a paint event would draw it, at any size, without a window.
+    QImage RenderPane(int pane, QSize size) const { return RenderPlotPane(m_state, pane, size); }
+    // The picture the last drawing of the pane made (what its paint box shows next).
+    QImage PaneImage(int pane) const;
+    // How often the pane has been drawn by the operations above.
+    int DrawCount(int pane) const { return m_drawCount[PaneIndex(pane)]; }
+
+private:
+    friend class TPaintBox;
+    void DrawPane(int pane, const QColor& magColor, const QColor& phiColor, int count);
+
+    TPlotState m_state;
+    std::array<QPointer<TPaintBox>, 2> m_box;
+    std::array<QPointer<QWidget>, 2> m_host;
+    std::array<int, 2> m_drawCount{0, 0};
+};
