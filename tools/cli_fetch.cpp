@@ -1,0 +1,251 @@
+// velquor-cli fetch and ports: the program's device code on a console.
+#include "tools/cli_common.h"
+
+#include "data/numfmt.h"
+#include "data/touchstone.h"
+#include "device/ports.h"
+#include "device/serialdevices.h"
+#include "device/serialportlink.h"
+#include "device/simulatedlink.h"
+#include "device/vnadevice.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+namespace cli {
+namespace {
+
+// Messages go to standard error; the log is kept to tell a time-out from other failures.
+class ConsoleUi : public IVNAUserInterface {
+public:
+    int MessageDlg(const std::string& text, DlgKind, std::uint32_t buttons) override
+    {
+        Error(text);
+        return (buttons & DlgButton::Yes) ? DlgResult::Yes : DlgResult::OK;
+    }
+    void Log(const std::string& line) override { lastLog = line; timedOut |= line == "error data "; }
+    std::string lastLog;
+    bool timedOut = false;
+};
+
+struct FetchOptions {
+    int port = 0;
+    std::string device;
+    bool sim = false;
+    bool range = false;
+    std::string start, stop;
+    std::string output;
+    std::string comment;
+    long count = 1;
+    double interval = 0.0;
+};
+
+const char* kFetchHelp =
+    "usage: velquor-cli fetch (--port N | --device PATH | --sim) [--range START_MHZ STOP_MHZ]\n"
+    "                         [-o FILE] [--comment TEXT] [--count N] [--interval SECONDS]\n"
+    "Connects to the analyser as the program does (port N is COM N; --sim is the simulated\n"
+    "analyser), sends the range first when given, then runs acquisition cycles with the\n"
+    "program's time limits. With -o the sweep is written by the file's extension (.csv native\n"
+    "data file, .s1p or .s2p Touchstone); a \"{n}\" in the name numbers the files from 1,\n"
+    "otherwise each cycle replaces the file. Without -o the Touchstone two-port table goes\n"
+    "to standard output. --count repeats the cycle (default 1), --interval waits between\n"
+    "cycles (default 0). A failed cycle is reported and the next one follows.\n"
+    "Exit status: 0 every cycle succeeded, 1 analyser or port failure, 2 usage error,\n"
+    "3 an output file could not be written.\n";
+
+bool parseFetch(int argc, char** argv, FetchOptions& o)
+{
+    int sources = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto need = [&](int n) {
+            if (i + n >= argc) {
+                Error(a + " needs " + (n == 1 ? "a value" : "two values"));
+                return false;
+            }
+            return true;
+        };
+        std::int32_t n = 0;
+        double d = 0.0;
+        if (a == "--port") {
+            if (!need(1) || !ParseInteger(argv[++i], n) || n < 1 || n > kMaxPort) {
+                Error("--port takes a number from 1 to 20");
+                return false;
+            }
+            o.port = n;
+            ++sources;
+        } else if (a == "--device") {
+            if (!need(1))
+                return false;
+            o.device = argv[++i];
+            ++sources;
+        } else if (a == "--sim") {
+            o.sim = true;
+            ++sources;
+        } else if (a == "--range") {
+            if (!need(2))
+                return false;
+            o.start = argv[++i];
+            o.stop = argv[++i];
+            double s = 0, e = 0;
+            if (!ParseNumberArg(o.start, s) || !ParseNumberArg(o.stop, e)) {
+                Error("--range takes two frequencies in MHz");
+                return false;
+            }
+            o.range = true;
+        } else if (a == "-o" || a == "--output") {
+            if (!need(1))
+                return false;
+            o.output = argv[++i];
+            if (KindOf(o.output) == OutputKind::Unknown) {
+                Error("cannot tell the format of " + o.output + ": use .csv, .s1p or .s2p");
+                return false;
+            }
+        } else if (a == "--comment") {
+            if (!need(1))
+                return false;
+            o.comment = argv[++i];
+        } else if (a == "--count") {
+            if (!need(1) || !ParseInteger(argv[++i], n) || n < 1) {
+                Error("--count takes a whole number of at least 1");
+                return false;
+            }
+            o.count = n;
+        } else if (a == "--interval") {
+            if (!need(1) || !ParseNumberArg(argv[++i], d) || d < 0 || d > 86400) {
+                Error("--interval takes seconds from 0 to 86400");
+                return false;
+            }
+            o.interval = d;
+        } else {
+            Error("fetch: unknown option " + a);
+            return false;
+        }
+    }
+    if (sources != 1) {
+        Error("fetch needs exactly one of --port N, --device PATH or --sim");
+        return false;
+    }
+    return true;
+}
+
+std::string numberedName(const std::string& pattern, long n)
+{
+    const size_t at = pattern.find("{n}");
+    if (at == std::string::npos)
+        return pattern;
+    return pattern.substr(0, at) + IntText(n) + pattern.substr(at + 3);
+}
+
+void pause(double seconds)
+{
+    if (seconds <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000.0), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace
+
+int RunFetch(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << kFetchHelp;
+        return kOk;
+    }
+    FetchOptions o;
+    if (!parseFetch(argc, argv, o))
+        return kUsage;
+
+    int qargc = 1;
+    char name[] = "velquor-cli";
+    char* qargv[] = {name, nullptr};
+    QCoreApplication app(qargc, qargv);
+
+    TSweepRecord record;
+    ConsoleUi ui;
+    TVNADevice device(record, ui, '.');
+    QString linkError;
+    QObject::connect(&device, &TVNADevice::linkLost, [&](const QString& text) { linkError = text; });
+
+    bool connected = false;
+    std::string portName;
+    if (o.sim) {
+        portName = "simulated analyser";
+        connected = device.ConnectLink(std::make_unique<SimulatedLink>(), QStringLiteral("simulated analyser"));
+    } else if (!o.device.empty()) {
+        portName = o.device;
+        auto link = std::make_unique<SerialPortLink>(QString::fromStdString(o.device));
+        connected = device.ConnectLink(std::move(link), QString::fromStdString(o.device));
+    } else {
+        portName = "COM " + IntText(o.port) + " (" + PortDevicePath(o.port) + ")";
+        connected = device.ConnectPort(o.port);
+    }
+    if (!connected) {
+        const QString why = device.Link() ? device.Link()->errorString() : QString();
+        Error("cannot open " + portName + (why.isEmpty() ? "" : ": " + why.toStdString()));
+        return kDeviceFailure;
+    }
+    if (o.range)
+        device.SendSweep(o.start, o.stop);
+
+    int status = kOk;
+    for (long cycle = 1; cycle <= o.count; ++cycle) {
+        if (cycle > 1)
+            pause(o.interval);
+        ui.timedOut = false;
+        linkError.clear();
+        if (!device.IsOpen()) {
+            Error("cycle " + IntText(cycle) + ": " + portName + " is not open");
+            status = kDeviceFailure;
+            continue;
+        }
+        if (!device.FetchSweep()) {
+            const std::string why = !linkError.isEmpty() ? portName + ": " + linkError.toStdString() : "timeout";
+            Error("cycle " + IntText(cycle) + ": " + why);
+            status = kDeviceFailure;
+            continue;
+        }
+        if (o.output.empty()) {
+            std::cout << TouchstoneBytes(2, record, '.') << std::flush;
+        } else if (!WriteOutput(numberedName(o.output, cycle), record, o.comment) && status == kOk) {
+            status = kFileFailure;
+        }
+    }
+    return status;
+}
+
+int RunPorts(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << "usage: velquor-cli ports\n"
+                     "One line per serial device: COM number (or -), device path, description,\n"
+                     "USB vendor:product (or -). /dev/ttyACM0..9 are COM 1..10, /dev/ttyUSB0..9 are\n"
+                     "COM 11..20; the settings section [ports] may map a number to another device.\n";
+        return kOk;
+    }
+    if (argc != 1) {
+        Error("ports takes no arguments");
+        return kUsage;
+    }
+    int qargc = 1;
+    char name[] = "velquor-cli";
+    char* qargv[] = {name, nullptr};
+    QCoreApplication app(qargc, qargv);
+    for (const TSerialDeviceInfo& d : ListSerialDevices()) {
+        QString line = d.comNumber > 0 ? QStringLiteral("COM %1").arg(d.comNumber) : QStringLiteral("-");
+        line += '\t' + d.path + '\t' + (d.description.isEmpty() ? QStringLiteral("-") : d.description) + '\t';
+        line += d.hasUsbId ? QStringLiteral("%1:%2").arg(d.vendorId, 4, 16, QChar('0')).arg(d.productId, 4, 16, QChar('0'))
+                           : QStringLiteral("-");
+        std::cout << line.toStdString() << '\n';
+    }
+    return kOk;
+}
+
+} // namespace cli
