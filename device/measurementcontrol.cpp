@@ -1,0 +1,108 @@
+#include "device/measurementcontrol.h"
+
+#include "data/numfmt.h"
+#include "device/vnadevice.h"
+
+QChar FilterDecimalKey(QChar typed, QChar decimalSep)
+{
+    return typed == u'.' || typed == u',' ? decimalSep : typed;
+}
+
+TMeasurementControl::TMeasurementControl(TVNADevice& device, IVNAUserInterface& ui, QObject* parent)
+    : QObject(parent), m_device(device), m_ui(ui)
+{
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(kAutoIntervalMs);
+    connect(&Timer1, &QTimer::timeout, this, &TMeasurementControl::Timer1Timer);
+    connect(&device, &TVNADevice::getDataEnabledChanged, this, &TMeasurementControl::getDataEnabledChanged);
+    connect(&device, &TVNADevice::frequencyFieldsChanged, this, &TMeasurementControl::frequencyFieldsChanged);
+    connect(&device, &TVNADevice::progressChanged, this, &TMeasurementControl::progressChanged);
+    // a port that failed ends the automatic mode, and the buttons show it
+    connect(&device, &TVNADevice::linkLost, this, [this] { setAuto(false); });
+}
+
+bool TMeasurementControl::portOpen()
+{
+    if (m_device.IsOpen())
+        return true;
+    m_ui.MessageDlg("com port not open", DlgKind::Warning, DlgButton::Cancel);
+    return false;
+}
+
+void TMeasurementControl::runCycle()
+{
+    if (m_device.FetchSweep())
+        emit plotRequested();
+}
+
+void TMeasurementControl::btGetDataClick()
+{
+    m_device.Request([this] {
+        if (portOpen())
+            runCycle();
+    });
+}
+
+void TMeasurementControl::btSetFrqClick(const QString& startField, const QString& stopField)
+{
+    m_device.Request([this, start = startField.toStdString(), stop = stopField.toStdString()] {
+        if (portOpen())
+            m_device.SendSweep(start, stop);
+    });
+}
+
+void TMeasurementControl::brReadFrqClick()
+{
+    m_device.Request([this] {
+        if (!portOpen())
+            return;
+        if (m_device.ReadSweep()) {
+            const char sep = m_device.DecimalSeparator();
+            emit frequencyFieldsChanged(QString::fromStdString(FormatFreqMHz(m_device.Sweep.StartFreq, sep)),
+                                        QString::fromStdString(FormatFreqMHz(m_device.Sweep.StopFreq, sep)));
+        } else if (m_device.IsOpen()) {
+            emit frequencyFieldsChanged(QStringLiteral("error"), QStringLiteral("error"));
+        }
+    });
+}
+
+void TMeasurementControl::btSaveSettingsClick()
+{
+    m_device.Request([this] { m_device.SaveDeviceConfig(); });
+}
+
+void TMeasurementControl::btStartAutoClick()
+{
+    m_device.Request([this] {
+        if (portOpen())
+            setAuto(true);
+    });
+}
+
+void TMeasurementControl::btStopAutoClick()
+{
+    // touches no port, so it needs no turn: a cycle under way finishes, no other follows
+    setAuto(false);
+}
+
+void TMeasurementControl::setAuto(bool on)
+{
+    if (on) {
+        Timer1.start();
+    } else {
+        Timer1.stop();
+    }
+    if (on != m_auto) {
+        m_auto = on;
+        emit autoModeChanged(on);
+    }
+}
+
+void TMeasurementControl::Timer1Timer()
+{
+    Timer1.stop();
+    // A tick while another operation is under way is skipped; the next comes a second later.
+    m_device.RunIfIdle([this] { runCycle(); });
+    if (m_auto)
+        Timer1.start();
+}

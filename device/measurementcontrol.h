@@ -1,0 +1,55 @@
+#pragma once
+// The user's measurement controls and the automatic mode, without widgets: the
+// window forwards its buttons, F2/F3/F4 and key presses here and shows what
+// the signals say.
+#include "device/userinterface.h"
+
+#include <QChar>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class TVNADevice;
+
+// The key filter of the frequency fields: a typed "." or "," becomes the separator.
+QChar FilterDecimalKey(QChar typed, QChar decimalSep);
+
+class TMeasurementControl : public QObject {
+    Q_OBJECT
+public:
+    TMeasurementControl(TVNADevice& device, IVNAUserInterface& ui, QObject* parent = nullptr);
+
+    // One second from the end of a cycle to the start of the next.
+    static constexpr int kAutoIntervalMs = 1000;
+    QTimer Timer1;
+
+    bool AutoMode() const { return m_auto; }
+
+    // Buttons and keys; each but stop auto runs after an operation under way.
+    void btGetDataClick();                                             // also F2
+    void btSetFrqClick(const QString& startField, const QString& stopField);
+    void brReadFrqClick();
+    void btSaveSettingsClick();
+    void btStartAutoClick();                                           // also F3
+    void btStopAutoClick();                                            // also F4
+    void Timer1Timer();
+
+signals:
+    void getDataEnabledChanged(bool enabled);
+    // btStartAuto is enabled exactly when this is false, btStopAuto when true.
+    void autoModeChanged(bool on);
+    // Texts for edStartF and edStopF.
+    void frequencyFieldsChanged(const QString& start, const QString& stop);
+    void progressChanged(const QString& text);
+    // A cycle succeeded: PlotSweep and the Smith chart.
+    void plotRequested();
+
+private:
+    bool portOpen();
+    void runCycle();
+    void setAuto(bool on);
+
+    TVNADevice& m_device;
+    IVNAUserInterface& m_ui;
+    bool m_auto = false;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// What the device-manager window lists: every serial device the system shows,
+// and every device the settings map to a port number.
+#include <QString>
+#include <QList>
+
+struct TSerialDeviceInfo {
+    int comNumber = 0;             // 0: no port number reaches it
+    QString path;
+    QString description;
+    QString manufacturer;
+    bool hasUsbId = false;
+    quint16 vendorId = 0;
+    quint16 productId = 0;
+    bool isAnalyser = false;       // the analyser's USB id 0483:5740
+    bool exists = true;
+    bool accessible = false;       // this user may read and write it
+    QString hint;                  // what usually makes it accessible
+};
+
+inline constexpr quint16 kAnalyserVendorId = 0x0483;
+inline constexpr quint16 kAnalyserProductId = 0x5740;
+
+QList<TSerialDeviceInfo> ListSerialDevices();
+
+// Why this user cannot open the device and what usually fixes it; empty when he can.
+QString AccessHint(const QString& path);

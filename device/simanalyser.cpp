@@ -1,0 +1,189 @@
+#include "device/simanalyser.h"
+
+#include "data/numfmt.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+std::string decimal(std::uint64_t v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+bool parseHz(std::string_view text, std::uint64_t& out)
+{
+    const char* end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+std::vector<std::string> words(std::string_view line)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        size_t j = i;
+        while (j < line.size() && line[j] != ' ')
+            ++j;
+        if (j > i)
+            out.emplace_back(line.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+std::string sampleLine(std::complex<double> v, char sep)
+{
+    return FormatFixed(v.real(), 9, 0, sep) + ' ' + FormatFixed(v.imag(), 9, 0, sep);
+}
+
+// Damage the way a disturbed line does: a stray byte inside the first number.
+std::string garble(const std::string& line)
+{
+    std::string out = line;
+    out.insert(out.size() / 3, 1, '\x7f');
+    return out;
+}
+
+} // namespace
+
+void SimAnalyser::Response(double hz, std::complex<double>& s11, std::complex<double>& s21)
+{
+    constexpr double z0 = 50.0;
+    constexpr double r = 4.0;            // ohm
+    constexpr double l = 470e-9;         // henry
+    constexpr double c = 0.599e-12;      // farad: resonance near 300 MHz
+    constexpr double line = 150e-12;     // seconds of line on each side
+    const double w = 2.0 * std::numbers::pi * std::max(hz, 1.0);
+    const std::complex<double> z(r, w * l - 1.0 / (w * c));
+    const std::complex<double> den = z + 2.0 * z0;
+    s11 = z / den * std::polar(1.0, -2.0 * w * line);
+    s21 = 2.0 * z0 / den * std::polar(1.0, -w * line);
+}
+
+std::uint64_t SimAnalyser::pointHz(int i) const
+{
+    if (m_stop <= m_start)
+        return m_start;
+    return m_start + (m_stop - m_start) * static_cast<std::uint64_t>(i) / (kPoints - 1);
+}
+
+bool SimAnalyser::targets(const std::string& line) const
+{
+    const std::string& t = m_faults.target;
+    if (t.empty())
+        return true;
+    return line.size() >= t.size() && line.compare(0, t.size(), t) == 0
+           && (line.size() == t.size() || line[t.size()] == ' ');
+}
+
+std::vector<std::string> SimAnalyser::runCommand(const std::string& line, bool faulty)
+{
+    const std::vector<std::string> w = words(line);
+    if (w.empty())
+        return {};
+    const std::string& cmd = w[0];
+    const char sep = faulty && m_faults.commaDecimal ? ',' : '.';
+    std::vector<std::string> out;
+    if (cmd == "help") {
+        out.push_back("Commands: help info sweep data frequencies save");
+    } else if (cmd == "info") {
+        out.push_back("Velquor simulated analyser");
+        out.push_back("Device under test: series RLC, 4 ohm, 470 nH, 0.599 pF");
+        out.push_back("Points: 101");
+    } else if (cmd == "sweep") {
+        if (w.size() == 1) {
+            out.push_back(decimal(m_start) + ' ' + decimal(m_stop) + ' ' + decimal(kPoints));
+        } else {
+            std::uint64_t start = 0, stop = m_stop, points = kPoints;
+            const bool ok = w.size() <= 4 && parseHz(w[1], start) && (w.size() < 3 || parseHz(w[2], stop))
+                            && (w.size() < 4 || parseHz(w[3], points)) && start <= stop;
+            if (ok) {
+                m_start = start;
+                m_stop = stop;
+            } else {
+                out.push_back("usage: sweep {start(Hz)} [stop(Hz)] [points]");
+            }
+        }
+    } else if (cmd == "data") {
+        const std::string which = w.size() > 1 ? w[1] : "0";
+        if (w.size() > 2 || (which != "0" && which != "1")) {
+            out.push_back("usage: data [0|1]");
+        } else {
+            for (int i = 0; i < kPoints; ++i) {
+                std::complex<double> s11, s21;
+                Response(static_cast<double>(pointHz(i)), s11, s21);
+                out.push_back(sampleLine(which == "0" ? s11 : s21, sep));
+            }
+        }
+    } else if (cmd == "frequencies") {
+        for (int i = 0; i < kPoints; ++i)
+            out.push_back(decimal(pointHz(i)));
+    } else if (cmd == "save") {
+        ++m_saves;
+    } else {
+        out.push_back(cmd + "?");
+    }
+    return out;
+}
+
+std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
+{
+    std::vector<SimReply> replies;
+    if (m_vanished)
+        return replies;
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        const char c = bytes[k];
+        m_received.push_back(c);
+        if (c != '\r' && c != '\n') {
+            m_line.push_back(c);
+            m_lastEnd = 0;
+            continue;
+        }
+        if (m_lastEnd != 0 && m_lastEnd != c) {
+            // second half of a CR LF or LF CR line end
+            m_lastEnd = 0;
+            continue;
+        }
+        m_lastEnd = c;
+        const std::string line = std::move(m_line);
+        m_line.clear();
+
+        const bool faulty = targets(line);
+        if (faulty && m_faults.noReply)
+            continue;
+        std::vector<std::string> lines = runCommand(line, faulty);
+        if (faulty && m_faults.shortByOne && !lines.empty())
+            lines.pop_back();
+        if (faulty && m_faults.garbleEvery > 0)
+            for (size_t i = 0; i < lines.size(); ++i)
+                if ((i + 1) % static_cast<size_t>(m_faults.garbleEvery) == 0)
+                    lines[i] = garble(lines[i]);
+        lines.insert(lines.begin(), line);   // the echo
+
+        SimReply reply;
+        reply.delayMs = faulty ? m_faults.delayMs : 0;
+        const bool vanish = faulty && m_faults.vanishAfterLines >= 0;
+        const size_t keep = vanish ? std::min(lines.size(), static_cast<size_t>(m_faults.vanishAfterLines))
+                                   : lines.size();
+        for (size_t i = 0; i < keep; ++i) {
+            reply.bytes += lines[i];
+            reply.bytes += "\r\n";
+        }
+        if (!vanish)
+            reply.bytes += kPrompt;
+        replies.push_back(std::move(reply));
+        if (vanish) {
+            m_vanished = true;
+            break;
+        }
+    }
+    return replies;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// A model of the analyser's text shell, plain C++ and deterministic: bytes in,
+// reply bytes out. The in-process link and velquor-sim both serve it.
+#include <complex>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Faults the model can be told to show. They touch only the replies to
+// commands that begin with `target` (all commands when it is empty).
+struct SimFaults {
+    std::string target;
+    bool shortByOne = false;     // the reply misses its last line
+    bool noReply = false;        // not even the echo comes back
+    int delayMs = 0;             // the reply leaves this late
+    int garbleEvery = 0;         // every n-th reply line is damaged
+    bool commaDecimal = false;   // numbers carry a decimal comma
+    int vanishAfterLines = -1;   // the device disappears after this many lines of a reply
+};
+
+// What the model writes back for one command line.
+struct SimReply {
+    std::string bytes;
+    int delayMs = 0;
+};
+
+class SimAnalyser {
+public:
+    static constexpr int kPoints = 101;
+    static constexpr std::string_view kPrompt = "ch> ";
+
+    // Feeds bytes sent to the analyser. A line ends at CR or at LF; the other
+    // character right after it belongs to the same line end.
+    std::vector<SimReply> receive(std::string_view bytes);
+
+    // Every byte received, in order, also those that ended no line.
+    const std::string& received() const { return m_received; }
+    void clearReceived() { m_received.clear(); }
+
+    SimFaults& faults() { return m_faults; }
+    void setFaults(const SimFaults& faults) { m_faults = faults; }
+
+    bool vanished() const { return m_vanished; }
+    std::uint64_t startHz() const { return m_start; }
+    std::uint64_t stopHz() const { return m_stop; }
+    int saveCount() const { return m_saves; }
+
+    // The device under test: a series RLC between the ports behind a short
+    // line, so S11 dips and S21 peaks at its resonance near 300 MHz.
+    static void Response(double hz, std::complex<double>& s11, std::complex<double>& s21);
+    std::uint64_t pointHz(int i) const;
+
+private:
+    std::vector<std::string> runCommand(const std::string& line, bool faulty);
+    bool targets(const std::string& line) const;
+
+    std::string m_received;
+    std::string m_line;
+    char m_lastEnd = 0;
+    SimFaults m_faults;
+    bool m_vanished = false;
+    std::uint64_t m_start = 100000;
+    std::uint64_t m_stop = 900000000;
+    int m_saves = 0;
+};

@@ -1,0 +1,233 @@
+// velquor-sim: the simulated analyser on a pseudo-terminal, for end-to-end
+// tests through a real serial port and for trying the program without hardware.
+// Prints the terminal's path on one line and serves until SIGTERM or SIGINT.
+#include "device/simanalyser.h"
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onSignal(int)
+{
+    g_stop = 1;
+}
+
+void say(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            return;
+        }
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+}
+
+[[noreturn]] void usage(std::string_view problem)
+{
+    if (!problem.empty()) {
+        say(2, problem);
+        say(2, "\n");
+    }
+    say(2, "usage: velquor-sim [--link PATH] [--record FILE] [--target COMMAND]\n"
+           "                   [--short] [--no-reply] [--delay MS] [--garble N] [--comma] [--vanish-after N]\n"
+           "  --link PATH       also make PATH a symbolic link to the terminal (removed on exit)\n"
+           "  --record FILE     write every byte received to FILE\n"
+           "  --target COMMAND  the faults touch only replies to COMMAND (e.g. \"data 1\")\n"
+           "  --short           replies miss their last line\n"
+           "  --no-reply        no reply at all, not even the echo\n"
+           "  --delay MS        replies leave MS milliseconds late\n"
+           "  --garble N        every N-th reply line is damaged\n"
+           "  --comma           numbers carry a decimal comma\n"
+           "  --vanish-after N  the device disappears after N lines of a reply\n");
+    std::exit(2);
+}
+
+int intArg(int& i, int argc, char** argv)
+{
+    if (i + 1 >= argc)
+        usage(std::string(argv[i]) + " needs a number");
+    const std::string_view text = argv[++i];
+    int v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 0)
+        usage(std::string("not a number: ") + argv[i]);
+    return v;
+}
+
+std::int64_t nowMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+struct Outgoing {
+    std::int64_t due = 0;
+    std::string bytes;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SimAnalyser sim;
+    SimFaults faults;
+    std::string linkPath, recordPath;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--link" && i + 1 < argc)
+            linkPath = argv[++i];
+        else if (a == "--record" && i + 1 < argc)
+            recordPath = argv[++i];
+        else if (a == "--target" && i + 1 < argc)
+            faults.target = argv[++i];
+        else if (a == "--short")
+            faults.shortByOne = true;
+        else if (a == "--no-reply")
+            faults.noReply = true;
+        else if (a == "--delay")
+            faults.delayMs = intArg(i, argc, argv);
+        else if (a == "--garble")
+            faults.garbleEvery = intArg(i, argc, argv);
+        else if (a == "--comma")
+            faults.commaDecimal = true;
+        else if (a == "--vanish-after")
+            faults.vanishAfterLines = intArg(i, argc, argv);
+        else
+            usage(a == "--help" ? "" : "unknown argument: " + std::string(a));
+    }
+    sim.setFaults(faults);
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        say(2, std::string("velquor-sim: no pseudo-terminal: ") + std::strerror(errno) + "\n");
+        return 1;
+    }
+    const std::string slavePath = ::ptsname(master);
+    // Holding the slave open ourselves keeps the master from reporting hang-up
+    // (and poll from spinning) while no client has it open.
+    const int slave = ::open(slavePath.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0) {
+        say(2, std::string("velquor-sim: cannot open ") + slavePath + ": " + std::strerror(errno) + "\n");
+        return 1;
+    }
+    termios tio {};
+    if (::tcgetattr(slave, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(slave, TCSANOW, &tio);
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    int record = -1;
+    if (!recordPath.empty()) {
+        record = ::open(recordPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (record < 0) {
+            say(2, std::string("velquor-sim: cannot write ") + recordPath + ": " + std::strerror(errno) + "\n");
+            return 1;
+        }
+    }
+    if (!linkPath.empty()) {
+        struct stat st {};
+        if (::lstat(linkPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            ::unlink(linkPath.c_str());
+        if (::symlink(slavePath.c_str(), linkPath.c_str()) != 0) {
+            say(2, std::string("velquor-sim: cannot link ") + linkPath + ": " + std::strerror(errno) + "\n");
+            return 1;
+        }
+    }
+
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
+    sigset_t blocked, waitMask;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &blocked, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
+
+    say(1, slavePath + "\n");
+
+    std::deque<Outgoing> queue;   // replies not yet due, in order
+    std::string out;              // due bytes the terminal has not taken yet
+    std::int64_t lastDue = 0;
+    char buf[4096];
+    while (!g_stop) {
+        const std::int64_t now = nowMs();
+        while (!queue.empty() && queue.front().due <= now) {
+            out += queue.front().bytes;
+            queue.pop_front();
+        }
+        if (!out.empty()) {
+            const ssize_t n = ::write(master, out.data(), out.size());
+            if (n > 0)
+                out.erase(0, static_cast<size_t>(n));
+        }
+        if (sim.vanished() && queue.empty() && out.empty())
+            break;
+
+        int timeoutMs = 1000;
+        if (!queue.empty())
+            timeoutMs = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(1000, queue.front().due - now)));
+        pollfd pfd {master, short(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
+        const timespec ts {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+        const int ready = ::ppoll(&pfd, 1, &ts, &waitMask);
+        if (ready <= 0)
+            continue;
+        if (pfd.revents & POLLIN) {
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0) {
+                if (record >= 0)
+                    say(record, std::string_view(buf, size_t(n)));
+                for (SimReply& r : sim.receive(std::string_view(buf, size_t(n)))) {
+                    // a serial line keeps its order: a reply never overtakes an earlier one
+                    lastDue = std::max(lastDue, nowMs() + r.delayMs);
+                    queue.push_back({lastDue, std::move(r.bytes)});
+                }
+            }
+        } else if (pfd.revents & (POLLHUP | POLLERR)) {
+            // cannot happen while we hold the slave; never spin on it if it does
+            ::usleep(10000);
+        }
+    }
+
+    if (sim.vanished()) {
+        // let the client read the last lines before the terminal goes away
+        const std::int64_t giveUp = nowMs() + 2000;
+        int waiting = 0;
+        while (!g_stop && nowMs() < giveUp && ::ioctl(slave, TIOCINQ, &waiting) == 0 && waiting > 0)
+            ::usleep(5000);
+        say(2, "velquor-sim: vanished\n");
+    }
+    if (!linkPath.empty())
+        ::unlink(linkPath.c_str());
+    ::close(slave);
+    ::close(master);
+    if (record >= 0)
+        ::close(record);
+    return 0;
+}
