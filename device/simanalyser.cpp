@@ -139,9 +139,8 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
     std::vector<SimReply> replies;
     if (m_vanished)
         return replies;
-    for (size_t k = 0; k < bytes.size(); ++k) {
-        const char c = bytes[k];
-        m_received.push_back(c);
+    m_received.append(bytes);
+    for (const char c : bytes) {
         if (c != '\r' && c != '\n') {
             m_line.push_back(c);
             m_lastEnd = 0;

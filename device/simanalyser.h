@@ -34,7 +34,7 @@ public:
     // character right after it belongs to the same line end.
     std::vector<SimReply> receive(std::string_view bytes);
 
-    // Every byte received, in order, also those that ended no line.
+    // Every byte received until the device vanished, in order, also those that ended no line.
     const std::string& received() const { return m_received; }
     void clearReceived() { m_received.clear(); }
 

@@ -1,0 +1,108 @@
+#include "app/portmenu.h"
+
+#include "app/devicemanager.h"
+#include "data/settings.h"
+#include "device/simulatedlink.h"
+#include "device/vnadevice.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+const QString kNotConnected = QStringLiteral("not connected");
+const QString kSimulated = QStringLiteral("simulated analyser");
+} // namespace
+
+void BuildPortMenu(QMenu& selectCOMport1, std::uint32_t portSet, const QIcon& image5,
+                   const std::function<void(int)>& onChoose)
+{
+    selectCOMport1.clear();   // deletes the entries it owns
+    for (int n = 1; n <= kMaxPort; ++n) {
+        if (!(portSet & (1u << n)))
+            continue;
+        QAction* entry = selectCOMport1.addAction(image5, QStringLiteral("COM %1").arg(n));
+        entry->setData(n);
+        QObject::connect(entry, &QAction::triggered, entry, [onChoose, n] { onChoose(n); });
+    }
+}
+
+TPortMenu::TPortMenu(TVNADevice& device, IVNAUserInterface& ui, QWidget* dialogParent, QObject* parent)
+    : QObject(parent), m_device(device), m_ui(ui), m_dialogParent(dialogParent)
+{
+    connect(&device, &TVNADevice::linkLost, this, [this] { emit statusChanged(kNotConnected); });
+}
+
+void TPortMenu::Install(QMenu* ComPortSelect, const QIcon& image5)
+{
+    m_image5 = image5;
+    selectCOMport1 = ComPortSelect->addMenu(QStringLiteral("select COM port"));
+    selectCOMport1->setObjectName(QStringLiteral("selectCOMport1"));
+    ComPortSelect->addSeparator();
+    devicemanger1 = ComPortSelect->addAction(QStringLiteral("device manger"));
+    devicemanger1->setObjectName(QStringLiteral("devicemanger1"));
+    simulatedAnalyser1 = ComPortSelect->addAction(kSimulated);
+    simulatedAnalyser1->setObjectName(QStringLiteral("simulatedAnalyser1"));
+    connect(ComPortSelect, &QMenu::aboutToShow, this, &TPortMenu::ComPortSelectClick);
+    connect(selectCOMport1, &QMenu::aboutToShow, this, &TPortMenu::selectCOMport1Click);
+    connect(devicemanger1, &QAction::triggered, this, &TPortMenu::devicemanger1Click);
+    connect(simulatedAnalyser1, &QAction::triggered, this, &TPortMenu::simulatedAnalyser1Click);
+}
+
+void TPortMenu::ComPortSelectClick()
+{
+    Discovery.FindPorts(m_ui);
+    if (selectCOMport1)
+        BuildPortMenu(*selectCOMport1, Discovery.PortSet, m_image5, [this](int n) { PortMenuClick(n); });
+}
+
+void TPortMenu::selectCOMport1Click()
+{
+    if (Discovery.PortCount > 0)
+        return;
+    // Said once the menus have closed, not from inside their opening.
+    QTimer::singleShot(0, this, [this] {
+        while (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        m_ui.MessageDlg("no COM port found", DlgKind::Warning, DlgButton::Cancel);
+    });
+}
+
+void TPortMenu::PortMenuClick(int n)
+{
+    m_device.Request([this, n] {
+        if (m_device.ConnectPort(n)) {
+            emit statusChanged(QStringLiteral("COM %1").arg(n));
+            WriteIniInt("port", "nr", n);
+        } else {
+            emit statusChanged(kNotConnected);
+            m_ui.MessageDlg("com port not open", DlgKind::Warning, DlgButton::Cancel);
+        }
+    });
+}
+
+void TPortMenu::simulatedAnalyser1Click()
+{
+    // not remembered: the next start reconnects to the last real port
+    m_device.Request([this] {
+        const bool open = m_device.ConnectLink(std::make_unique<SimulatedLink>(), kSimulated);
+        emit statusChanged(open ? kSimulated : kNotConnected);
+    });
+}
+
+void TPortMenu::devicemanger1Click()
+{
+    m_device.Request([this] {
+        TDeviceManagerDialog dialog(m_dialogParent);
+        dialog.exec();
+    });
+}
+
+void TPortMenu::ConnectStoredPort()
+{
+    const int n = ReadIniInt("port", "nr", 0);
+    if (n != 0 && m_device.ConnectPort(n))
+        emit statusChanged(QStringLiteral("COM %1").arg(n));
+    else
+        emit statusChanged(kNotConnected);
+}
