@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
+#include <QRegion>
 
 #include <array>
 #include <cmath>
@@ -107,19 +108,6 @@ void DrawArc(QPainter& p, const QRectF& box, QPoint start, QPoint end)
     path.arcMoveTo(box, a0);
     path.arcTo(box, a0, sweep);
     p.drawPath(path);
-}
-
-// Opaque text: its cell is filled with the background, hiding grid lines under it.
-void DrawLabel(QPainter& p, const QFont& base, int size, int x, int y, const QString& text,
-               QRgb textColour, QRgb backColour)
-{
-    QFont font = base;
-    font.setPointSize(size);
-    p.setFont(font);
-    const QFontMetrics fm(font, p.device());
-    p.fillRect(QRect(x, y, fm.horizontalAdvance(text), fm.height()), QColor(backColour));
-    p.setPen(QColor(textColour));
-    p.drawText(x, y + fm.ascent(), text);
 }
 
 } // namespace
@@ -279,6 +267,7 @@ void TSmithChart::Paint()
     const double Cx = W / 2.0;
     const double Cy = H / 2.0;
     const QFont font = fPaintBox ? fPaintBox->font() : QFont();
+    fLabels.clear();
     {
         QPainter p(&fImage);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -295,7 +284,7 @@ void TSmithChart::Paint()
         p.drawLine(40, H / 2, W - 40, H / 2);
 
         if (fShowCaption)
-            DrawLabel(p, font, 12, W / 50, H / 100, fCaption, fTextColor, fBackColor);
+            DrawLabel(p, font, 12, QPoint(W / 50, H / 100), fCaption);
 
         if (R > 0.0f) {
             const double r = R;
@@ -318,9 +307,8 @@ void TSmithChart::Paint()
                         continue;
                     const double value = Cy > L.y ? r / a : -r / a;
                     if (fShowText)
-                        DrawLabel(p, font, 11, Round(L.x) - 14, Round(L.y) - 7,
-                                  QString::fromStdString(FormatFixed(value, 2, 3, fDecimalSep)),
-                                  fTextColor, fBackColor);
+                        DrawLabel(p, font, 11, QPoint(Round(L.x) - 14, Round(L.y) - 7),
+                                  QString::fromStdString(FormatFixed(value, 2, 3, fDecimalSep)));
                 }
             }
         }
@@ -342,9 +330,8 @@ void TSmithChart::Paint()
                 const float ratio = c / R;
                 const float value = (1.0f - ratio) / ratio;
                 if (fShowText)
-                    DrawLabel(p, font, 11, Round(Qx - c), Round(Cy + 2.0),
-                              QString::fromStdString(FormatFixed(value, 3, 3, fDecimalSep)),
-                              fTextColor, fBackColor);
+                    DrawLabel(p, font, 11, QPoint(Round(Qx - c), Round(Cy + 2.0)),
+                              QString::fromStdString(FormatFixed(value, 3, 3, fDecimalSep)));
             }
         }
     }
@@ -396,6 +383,20 @@ void TSmithChart::DrawCurve(QRgb colour, float radius)
     for (const QPoint& pt : line)
         if (bounds.contains(pt))
             fImage.setPixel(pt, colour);
+}
+
+// Opaque text: its cell is filled with the background, hiding grid lines under it.
+void TSmithChart::DrawLabel(QPainter& p, const QFont& base, int size, QPoint at, const QString& text)
+{
+    QFont font = base;
+    font.setPointSize(size);
+    p.setFont(font);
+    const QFontMetrics fm(font, p.device());
+    const QRect cell(at, QSize(fm.horizontalAdvance(text), fm.height()));
+    p.fillRect(cell, QColor(fBackColor));
+    p.setPen(QColor(fTextColor));
+    p.drawText(at.x(), at.y() + fm.ascent(), text);
+    fLabels.push_back({text, cell});
 }
 
 TNearestPoint TSmithChart::FindNearestPoint(int X, int Y) const
@@ -465,7 +466,7 @@ void TSmithChart::RestorePixels(int x, int y)
 
 void TSmithChart::DrawCursor(int x, int y)
 {
-    QRect dirty;
+    QRegion dirty;
     if (fCursorSaved) {
         RestorePixels(fCursorX, fCursorY);
         dirty = QRect(fCursorX - kStoreSize / 2, fCursorY - kStoreSize / 2, kStoreSize, kStoreSize);
@@ -482,11 +483,11 @@ void TSmithChart::DrawCursor(int x, int y)
         if (fImage.valid(px, py))
             fImage.setPixel(px, py, fCursorColor);
     }
-    dirty |= QRect(fCursorX - kStoreSize / 2, fCursorY - kStoreSize / 2, kStoreSize, kStoreSize);
+    dirty += QRect(fCursorX - kStoreSize / 2, fCursorY - kStoreSize / 2, kStoreSize, kStoreSize);
     ShowArea(dirty);
 }
 
-void TSmithChart::ShowArea(const QRect& r)
+void TSmithChart::ShowArea(const QRegion& r)
 {
     if (fPaintBox)
         fPaintBox->update(r);

@@ -9,7 +9,12 @@
 #include <QString>
 #include <QWidget>
 
+class QFont;
+class QPainter;
+class QRegion;
+
 #include <memory>
+#include <vector>
 
 #include "data/sweep.h"
 
@@ -37,6 +42,12 @@ struct TCirclePoint {
 // false when they do not meet; left picks the solution with the smaller x.
 bool CircleIntersection(double x1, double y1, double r1, double x2, double y2, double r2,
                         bool left, TCirclePoint& out);
+
+// A text the last paint placed: its opaque cell, top-left at the label position.
+struct TChartLabel {
+    QString text;
+    QRect cell;
+};
 
 struct TNearestPoint {
     int index = -1;
@@ -88,6 +99,8 @@ public:
     QWidget* PaintBox() const { return fPaintBox; }
     const TDataFld& Data() const { return fData; }
     const TDataFld& Points() const { return fPoints; }
+    // Caption and value labels of the last paint, in drawing order.
+    const std::vector<TChartLabel>& Labels() const { return fLabels; }
     float Radius() const { return fRadius; }
     int PointCount() const { return fPointCount; }
     float StartFreq() const { return fStartFreq; }
@@ -132,12 +145,14 @@ private:
     void Init(int pointCount);
     void Paint();
     void DrawCurve(QRgb colour, float radius);
-    void ShowArea(const QRect& r);
+    void DrawLabel(QPainter& p, const QFont& base, int size, QPoint at, const QString& text);
+    void ShowArea(const QRegion& r);
     void EnsureSurfaceSize(QSize size);
     void SavePixels(int x, int y);
     void RestorePixels(int x, int y);
 
     QImage fImage;
+    std::vector<TChartLabel> fLabels;
     std::unique_ptr<TSurfaceHook> fHook;
     char fDecimalSep = '.';
 };

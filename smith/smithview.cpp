@@ -119,6 +119,12 @@ QString FieldNumber(double value, int decimals, int width, char decimalSep)
     return QString::fromStdString(FormatFixed(value, decimals, width, decimalSep));
 }
 
+QString ResistanceText(const char* name, double ohms, char decimalSep)
+{
+    const QString number = FieldNumber(ohms, 2, 5, decimalSep);
+    return QLatin1String(name) + (std::isfinite(ohms) ? number + QStringLiteral(" Ohm") : number);
+}
+
 QString Prefix(int e)
 {
     static const std::array<const char16_t*, 14> table = {
@@ -195,8 +201,8 @@ TSmithCursorTexts SmithCursorTexts(float re, float im, float f, char decimalSep)
     const double omega = 6.283185307179586477 * f;
     t.xs = ReactanceText('s', X, omega, decimalSep);
     t.xp = ReactanceText('p', Xp, omega, decimalSep);
-    t.rp = QStringLiteral("Rp ") + FieldNumber(Rp, 2, 5, decimalSep) + QStringLiteral(" Ohm");
-    t.rs = QStringLiteral("Rs ") + FieldNumber(R, 2, 5, decimalSep) + QStringLiteral(" Ohm");
+    t.rp = ResistanceText("Rp ", Rp, decimalSep);
+    t.rs = ResistanceText("Rs ", R, decimalSep);
     return t;
 }
 
