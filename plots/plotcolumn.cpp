@@ -112,6 +112,11 @@ void TPlotColumn::ApplyLayout()
 
 void TPlotColumn::resizeEvent(QResizeEvent*)
 {
+    // Later changes of the column's height go to the S21 panel (stretch factors).
+    if (!m_laidOut && height() > 0) {
+        m_laidOut = true;
+        ApplyLayout();
+    }
     m_splitter->setGeometry(rect());
 }
 

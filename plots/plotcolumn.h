@@ -49,5 +49,6 @@ private:
     QWidget* m_paS21;
     QPointer<TfrmXYBase> m_xy;
     bool m_splitterShown = true;
-    int m_s11Height = 0;
+    int m_s11Height = 300;   // the S11 panel's height until the window restores its own
+    bool m_laidOut = false;
 };

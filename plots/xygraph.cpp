@@ -144,13 +144,17 @@ QBrush LinePattern(const QColor& color, bool dashed)
 bool Finite(double v) { return std::isfinite(v); }
 
 // Liang-Barsky: cuts the segment to the rectangle; false when nothing is left.
+// An end cut at an edge is put on that edge exactly: with values far beyond the
+// axes, x0 + t * dx would lose the few pixels that lie inside.
 bool ClipSegment(double& x0, double& y0, double& x1, double& y1,
                  double left, double top, double right, double bottom)
 {
     const double dx = x1 - x0, dy = y1 - y0;
     double t0 = 0.0, t1 = 1.0;
+    int edge0 = -1, edge1 = -1;
     const double p[4] = {-dx, dx, -dy, dy};
     const double q[4] = {x0 - left, right - x0, y0 - top, bottom - y0};
+    const double edgeValue[4] = {left, right, top, bottom};
     for (int i = 0; i < 4; ++i) {
         if (p[i] == 0.0) {
             if (q[i] < 0.0)
@@ -161,18 +165,34 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1,
         if (p[i] < 0.0) {
             if (r > t1)
                 return false;
-            t0 = std::max(t0, r);
+            if (r > t0) {
+                t0 = r;
+                edge0 = i;
+            }
         } else {
             if (r < t0)
                 return false;
-            t1 = std::min(t1, r);
+            if (r < t1) {
+                t1 = r;
+                edge1 = i;
+            }
         }
     }
-    const double nx0 = x0 + t0 * dx, ny0 = y0 + t0 * dy;
-    x1 = x0 + t1 * dx;
-    y1 = y0 + t1 * dy;
+    auto place = [&](double t, int edge, double& x, double& y) {
+        x = std::clamp(x0 + t * dx, left, right);
+        y = std::clamp(y0 + t * dy, top, bottom);
+        if (edge == 0 || edge == 1)
+            x = edgeValue[edge];
+        else if (edge == 2 || edge == 3)
+            y = edgeValue[edge];
+    };
+    double nx0 = x0, ny0 = y0, nx1 = x1, ny1 = y1;
+    place(t0, edge0, nx0, ny0);
+    place(t1, edge1, nx1, ny1);
     x0 = nx0;
     y0 = ny0;
+    x1 = nx1;
+    y1 = ny1;
     return true;
 }
 
@@ -195,9 +215,11 @@ void TXYGraph::BeginDraw(QPainter& painter, int width, int height, const QColor&
     m_painter->setClipping(false);
     if (clear) {
         m_painter->fillRect(0, 0, m_width, m_height, background);
-        m_painter->setPen(QPen(penColor, 0));
-        m_painter->setBrush(Qt::NoBrush);
-        m_painter->drawRect(0, 0, m_width - 1, m_height - 1);
+        // The outline as four strips, so that even a 1-pixel surface gets it.
+        m_painter->fillRect(0, 0, m_width, 1, penColor);
+        m_painter->fillRect(0, m_height - 1, m_width, 1, penColor);
+        m_painter->fillRect(0, 0, 1, m_height, penColor);
+        m_painter->fillRect(m_width - 1, 0, 1, m_height, penColor);
     }
     m_painter->setFont(m_font);
 }
@@ -298,7 +320,8 @@ void TXYGraph::FrequencyAxis(const QColor& color, const QString& title, double m
         const int lx = x - w / 2;
         if (lx <= lastLabelRight + 2)
             continue;   // never write over the previous label
-        p.drawText(QRect(lx, labelTop, w, fm.height()), Qt::AlignCenter, label);
+        m_labels.emplace_back(lx, labelTop, w, fm.height());
+        p.drawText(m_labels.back(), Qt::AlignCenter, label);
         lastLabelRight = lx + w;
     }
     if (!title.isEmpty()) {
@@ -362,7 +385,8 @@ void TXYGraph::VerticalAxis(const QColor& color, const QString& title, Side side
         if (ly + textHeight >= lastTop)
             continue;
         const int lx = side == Side::Left ? x - kMajorTick - kLabelGap - w : x + kMajorTick + kLabelGap;
-        p.drawText(QRect(lx, ly, w, textHeight), Qt::AlignCenter, label);
+        m_labels.emplace_back(lx, ly, w, textHeight);
+        p.drawText(m_labels.back(), Qt::AlignCenter, label);
         lastTop = ly;
     }
     if (!title.isEmpty()) {

@@ -85,6 +85,9 @@ public:
                           int insetLeft, int insetRight, int insetTop, int insetBottom,
                           QRect& region, QRect& plot);
 
+    // Where the tick labels of this drawing went, for checking their spacing.
+    const std::vector<QRect>& TickLabelRects() const { return m_labels; }
+
     QFont TextFont() const { return m_font; }
     void SetDecimalPoint(QChar c) { m_decimalPoint = c; }
 
@@ -106,6 +109,7 @@ private:
     double m_xMin = 0.0, m_xMax = 1.0, m_yMin = 0.0, m_yMax = 1.0;
     int m_penWidth = 1;
     QColor m_penColor = Qt::black;
+    std::vector<QRect> m_labels;
     bool m_lineReady = false;   // clip and pen set up for curve segments
     bool m_havePoint = false;
     double m_lastX = 0.0, m_lastY = 0.0;   // pixels
