@@ -768,6 +768,19 @@ void RunSwitches(TPlotColumn& column, const QString& steps)
     }
 }
 
+// A shown plot column whose settings go to a scratch directory.
+struct ShownColumn {
+    QTemporaryDir dir;
+    TPlotColumn column;
+    explicit ShownColumn(QSize size)
+    {
+        SetProgramPath(dir.filePath("velquor.exe").toStdString());
+        column.resize(size);
+        column.show();
+    }
+    bool Exposed() { return QTest::qWaitForWindowExposed(&column); }
+};
+
 QRect ShownGeometry(QWidget* w)
 {
     return w->isVisible() ? w->geometry() : QRect();
@@ -806,12 +819,9 @@ void TestPlots::columnLayout()
     QFETCH(QRect, s11);
     QFETCH(QRect, s21);
     QFETCH(bool, bar);
-    QTemporaryDir dir;
-    SetProgramPath(dir.filePath("velquor.exe").toStdString());
-    TPlotColumn column;
-    column.resize(300, 504);
-    column.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&column));
+    ShownColumn shown(QSize(300, 504));
+    QVERIFY(shown.Exposed());
+    TPlotColumn& column = shown.column;
     column.ShowS21Changed(true, true);
     if (s11Height >= 0)
         column.SetS11Height(s11Height);
@@ -833,12 +843,9 @@ void TestPlots::columnLayout()
 
 void TestPlots::columnResizeKeepsS11Height()
 {
-    QTemporaryDir dir;
-    SetProgramPath(dir.filePath("velquor.exe").toStdString());
-    TPlotColumn column;
-    column.resize(300, 504);
-    column.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&column));
+    ShownColumn shown(QSize(300, 504));
+    QVERIFY(shown.Exposed());
+    TPlotColumn& column = shown.column;
     column.ShowS21Changed(true, true);
     QCOMPARE(column.S11Height(), 252);
     column.resize(300, 700);
@@ -851,12 +858,9 @@ void TestPlots::columnResizeKeepsS11Height()
 
 void TestPlots::captionSeenOnlyWithBothPanesOff()
 {
-    QTemporaryDir dir;
-    SetProgramPath(dir.filePath("velquor.exe").toStdString());
-    TPlotColumn column;
-    column.resize(400, 504);
-    column.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&column));
+    ShownColumn shown(QSize(400, 504));
+    QVERIFY(shown.Exposed());
+    TPlotColumn& column = shown.column;
     const QColor red(255, 0, 0);
     const QRect middle(0, 230, 400, 44);
     column.ShowS21Changed(true, true);
