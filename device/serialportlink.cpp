@@ -79,7 +79,11 @@ void SerialPortLink::onError(QSerialPort::SerialPortError error)
         return;
     if (!m_port.isOpen())
         return;
-    m_error = m_port.errorString();
+    // A read that finds the line hung up (a pseudo-terminal whose server went
+    // away) leaves Qt quoting a stale errno; say what happened instead.
+    m_error = error == QSerialPort::ReadError
+                  ? QStringLiteral("reading failed: the device hung up or was unplugged")
+                  : m_port.errorString();
     m_port.close();
     emit failed(error, m_error);
 }

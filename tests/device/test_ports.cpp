@@ -1,0 +1,389 @@
+// Port numbers, discovery, the "COM port" menu and the device-manager window.
+#include "app/devicemanager.h"
+#include "app/portmenu.h"
+#include "data/settings.h"
+#include "device/ports.h"
+#include "device/serialdevices.h"
+#include "device/vnadevice.h"
+#include "devicetesting.h"
+
+#include <QtTest>
+#include <QLabel>
+#include <QMenu>
+#include <QTableWidget>
+
+namespace {
+
+const QString kSim = QStringLiteral(VELQUOR_BIN_DIR "/tools/velquor-sim");
+
+QStringList captions(const QMenu& menu)
+{
+    QStringList l;
+    for (const QAction* a : menu.actions())
+        l << a->text();
+    return l;
+}
+
+QStringList toList(const std::vector<std::string>& v)
+{
+    QStringList l;
+    for (const std::string& s : v)
+        l << QString::fromStdString(s);
+    return l;
+}
+
+QIcon image5()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::green);
+    return QIcon(p);
+}
+
+// The window's part: a device, a recorder and the "COM port" menu.
+struct MenuRig {
+    MenuRig() : device(sweep, ui, '.'), ports(device, ui, nullptr)
+    {
+        ports.Install(&comPort, image5());
+        QObject::connect(&ports, &TPortMenu::statusChanged, [this](const QString& s) { status << s; });
+        ports.Discovery.SetSource([this] { return names; });
+    }
+    QAction* entry(const QString& caption)
+    {
+        for (QAction* a : ports.selectCOMport1->actions())
+            if (a->text() == caption)
+                return a;
+        return nullptr;
+    }
+
+    TSweepRecord sweep;
+    RecordingUi ui;
+    TVNADevice device;
+    QMenu comPort{QStringLiteral("COM port")};
+    TPortMenu ports;
+    std::vector<std::string> names;
+    QStringList status;
+};
+
+} // namespace
+
+class TestPorts : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase()
+    {
+        m_sim.terminate();
+        QVERIFY(m_sim.waitForFinished(5000));
+    }
+    void init();
+    void portDevicePath_data();
+    void portDevicePath();
+    void portNumberFromName_data();
+    void portNumberFromName();
+    void listDosDevices_data();
+    void listDosDevices();
+    void systemDeviceNames();
+    void portMenu_data();
+    void portMenu();
+    void everyOpeningDiscoversAgain();
+    void noPortFound();
+    void choosingAPort();
+    void simulatedAnalyserEntry();
+    void connectStoredPort();
+    void deviceManagerListsMappedDevices();
+    void deviceManagerShowsWhatHelps();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_sim;
+    QString m_simPath;
+};
+
+void TestPorts::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_sim.start(kSim, {});
+    QVERIFY(m_sim.waitForStarted(5000));
+    QByteArray line;
+    while (!line.contains('\n') && m_sim.waitForReadyRead(5000))
+        line += m_sim.readAllStandardOutput();
+    m_simPath = QString::fromUtf8(line).trimmed();
+    QVERIFY(m_simPath.startsWith("/dev/"));
+}
+
+void TestPorts::init()
+{
+    QTest::failOnWarning(QRegularExpression(".*"));
+    // a fresh settings file for every test
+    static int n = 0;
+    SetProgramPath(m_dir.filePath(QStringLiteral("run%1/velquor").arg(++n)).toStdString());
+    QDir().mkpath(m_dir.filePath(QStringLiteral("run%1").arg(n)));
+}
+
+void TestPorts::portDevicePath_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("mapped");   // the "ports" entry for n, if any
+    QTest::addColumn<QString>("path");
+    QTest::newRow("COM 1") << 1 << "" << "/dev/ttyACM0";
+    QTest::newRow("COM 10") << 10 << "" << "/dev/ttyACM9";
+    QTest::newRow("COM 11") << 11 << "" << "/dev/ttyUSB0";
+    QTest::newRow("COM 20") << 20 << "" << "/dev/ttyUSB9";
+    QTest::newRow("COM 0") << 0 << "" << "";
+    QTest::newRow("COM 21") << 21 << "" << "";
+    QTest::newRow("settings win") << 3 << "/dev/serial/by-id/usb-x" << "/dev/serial/by-id/usb-x";
+    QTest::newRow("settings beyond 20 ignored") << 21 << "/dev/pts/9" << "";
+}
+
+void TestPorts::portDevicePath()
+{
+    QFETCH(int, n);
+    QFETCH(QString, mapped);
+    QFETCH(QString, path);
+    if (!mapped.isEmpty())
+        WriteIniString("ports", QString::number(n).toStdString(), mapped.toStdString());
+    QCOMPARE(QString::fromStdString(PortDevicePath(n)), path);
+    if (!path.isEmpty())
+        QCOMPARE(PortNumberOf(path.toStdString()), n);
+}
+
+void TestPorts::portNumberFromName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("n");
+    QTest::newRow("COM1") << "COM1" << 1;
+    QTest::newRow("COM20") << "COM20" << 20;
+    QTest::newRow("COM21") << "COM21" << 0;
+    QTest::newRow("COM0") << "COM0" << 0;
+    QTest::newRow("leading zero") << "COM03" << 0;
+    QTest::newRow("lower case") << "com3" << 0;
+    QTest::newRow("no number") << "COM" << 0;
+    QTest::newRow("trailing text") << "COM3x" << 0;
+    QTest::newRow("blank") << "COM 3" << 0;
+    QTest::newRow("LPT1") << "LPT1" << 0;
+}
+
+void TestPorts::portNumberFromName()
+{
+    QFETCH(QString, name);
+    QFETCH(int, n);
+    QCOMPARE(PortNumberFromName(name.toStdString()), n);
+}
+
+void TestPorts::listDosDevices_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("COM") << "COM" << QStringList{"COM3", "COM10", "COMX"};
+    QTest::newRow("empty prefix takes all") << "" << QStringList{"COM3", "LPT1", "COM10", "CNCA0", "COMX", "com4"};
+    QTest::newRow("case-sensitive") << "com" << QStringList{"com4"};
+    QTest::newRow("longer than the names") << "COM100" << QStringList{};
+}
+
+void TestPorts::listDosDevices()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QStringList, listed);
+    std::vector<std::string> list{"before"};
+    ListDosDevices(list, prefix.toStdString(),
+                   [] { return std::vector<std::string>{"COM3", "LPT1", "COM10", "CNCA0", "COMX", "com4"}; });
+    QCOMPARE(toList(list), QStringList{"before"} + listed);
+}
+
+void TestPorts::systemDeviceNames()
+{
+    WriteIniString("ports", "4", m_simPath.toStdString());
+    WriteIniString("ports", "5", m_dir.filePath("absent").toStdString());
+    const std::vector<std::string> names = SystemDeviceNames();
+    QVERIFY(std::find(names.begin(), names.end(), "COM4") != names.end());
+    QVERIFY(std::find(names.begin(), names.end(), "COM5") == names.end());
+}
+
+void TestPorts::portMenu_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("count");
+    QTest::newRow("COM3 and COM10") << QStringList{"COM3", "COM10"} << QStringList{"COM 3", "COM 10"}
+                                    << QStringList{"available COM port 3", "available COM port 10"} << 2;
+    QTest::newRow("LPT1 is not a port") << QStringList{"LPT1", "COM2"} << QStringList{"COM 2"}
+                                        << QStringList{"available COM port 2"} << 1;
+    QTest::newRow("7 and 2 listed in order") << QStringList{"COM7", "COM2"} << QStringList{"COM 2", "COM 7"}
+                                             << QStringList{"available COM port 7", "available COM port 2"} << 2;
+    QTest::newRow("names without a port number") << QStringList{"COM21", "COM0", "COMX"} << QStringList{}
+                                                 << QStringList{} << 0;
+    QTest::newRow("a name listed twice") << QStringList{"COM4", "COM4"} << QStringList{"COM 4"}
+                                         << QStringList{"available COM port 4", "available COM port 4"} << 2;
+}
+
+void TestPorts::portMenu()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, log);
+    QFETCH(int, count);
+    MenuRig rig;
+    for (const QString& n : names)
+        rig.names.push_back(n.toStdString());
+    emit rig.comPort.aboutToShow();
+    QCOMPARE(captions(*rig.ports.selectCOMport1), entries);
+    QCOMPARE(toList(rig.ui.log), log);
+    QCOMPARE(rig.ports.Discovery.PortCount, count);
+    for (const QAction* a : rig.ports.selectCOMport1->actions()) {
+        QCOMPARE(a->data().toInt(), a->text().mid(4).toInt());
+        QVERIFY(!a->icon().isNull());
+    }
+    QCOMPARE(captions(rig.comPort), QStringList({"select COM port", "", "device manger", "simulated analyser"}));
+}
+
+void TestPorts::everyOpeningDiscoversAgain()
+{
+    MenuRig rig;
+    rig.names = {"COM3"};
+    emit rig.comPort.aboutToShow();
+    emit rig.comPort.aboutToShow();
+    QCOMPARE(toList(rig.ui.log), QStringList({"available COM port 3", "available COM port 3"}));
+    QCOMPARE(captions(*rig.ports.selectCOMport1), QStringList{"COM 3"});
+    // the port went away: its entry goes too
+    rig.names.clear();
+    emit rig.comPort.aboutToShow();
+    QVERIFY(rig.ports.selectCOMport1->actions().isEmpty());
+    QCOMPARE(rig.ports.Discovery.PortSet, 0u);
+}
+
+void TestPorts::noPortFound()
+{
+    MenuRig rig;
+    emit rig.comPort.aboutToShow();
+    emit rig.ports.selectCOMport1->aboutToShow();
+    QTRY_COMPARE(toList(rig.ui.texts()), QStringList{"no COM port found"});
+    QCOMPARE(rig.ui.messages[0].kind, DlgKind::Warning);
+    QCOMPARE(rig.ui.messages[0].buttons, DlgButton::Cancel);
+    // with a port found, opening the sub-menu says nothing
+    rig.names = {"COM1"};
+    emit rig.comPort.aboutToShow();
+    emit rig.ports.selectCOMport1->aboutToShow();
+    QCoreApplication::processEvents();
+    QCOMPARE(int(rig.ui.messages.size()), 1);
+}
+
+void TestPorts::choosingAPort()
+{
+    WriteIniString("ports", "9", m_simPath.toStdString());
+    WriteIniString("ports", "8", m_dir.filePath("absent").toStdString());
+    MenuRig rig;
+    rig.names = {"COM9", "COM8"};
+    emit rig.comPort.aboutToShow();
+    rig.entry("COM 9")->trigger();
+    QCOMPARE(rig.status, QStringList{"COM 9"});
+    QCOMPARE(ReadIniInt("port", "nr", 0), 9);
+    QVERIFY(rig.device.IsOpen());
+    // a port that does not open: no port afterwards, the remembered one stays
+    rig.entry("COM 8")->trigger();
+    QCOMPARE(rig.status, QStringList({"COM 9", "not connected"}));
+    QCOMPARE(toList(rig.ui.texts()), QStringList{"com port not open"});
+    QCOMPARE(rig.ui.messages[0].buttons, DlgButton::Cancel);
+    QCOMPARE(ReadIniInt("port", "nr", 0), 9);
+    QVERIFY(!rig.device.IsOpen());
+    QCOMPARE(toList(rig.ui.log).mid(2), QStringList({"connected", "connection error"}));
+}
+
+void TestPorts::simulatedAnalyserEntry()
+{
+    WriteIniInt("port", "nr", 4);
+    MenuRig rig;
+    rig.ports.simulatedAnalyser1->trigger();
+    QCOMPARE(rig.status, QStringList{"simulated analyser"});
+    QVERIFY(rig.device.IsOpen());
+    QCOMPARE(rig.device.PortLabel(), QString("simulated analyser"));
+    QCOMPARE(ReadIniInt("port", "nr", 0), 4);
+    QVERIFY(rig.device.FetchSweep());
+    // unplugged: the status bar follows
+    auto* link = qobject_cast<SimulatedLink*>(rig.device.Link());
+    QVERIFY(link);
+    link->engine().faults().vanishAfterLines = 0;
+    QVERIFY(!rig.device.ReadSweep());
+    QCOMPARE(rig.status, QStringList({"simulated analyser", "not connected"}));
+    QCOMPARE(int(rig.ui.messages.size()), 1);
+}
+
+void TestPorts::connectStoredPort()
+{
+    MenuRig rig;
+    rig.ports.ConnectStoredPort();
+    QCOMPARE(rig.status, QStringList{"not connected"});
+    QVERIFY(rig.ui.log.empty());
+    WriteIniString("ports", "2", m_simPath.toStdString());
+    WriteIniInt("port", "nr", 2);
+    rig.ports.ConnectStoredPort();
+    QCOMPARE(rig.status, QStringList({"not connected", "COM 2"}));
+    WriteIniInt("port", "nr", 3);
+    WriteIniString("ports", "3", m_dir.filePath("absent").toStdString());
+    rig.ports.ConnectStoredPort();
+    QCOMPARE(rig.status.last(), QString("not connected"));
+    QVERIFY(rig.ui.messages.empty());
+}
+
+void TestPorts::deviceManagerListsMappedDevices()
+{
+    WriteIniString("ports", "6", m_simPath.toStdString());
+    WriteIniString("ports", "7", m_dir.filePath("absent").toStdString());
+    const QList<TSerialDeviceInfo> devices = ListSerialDevices();
+    const auto find = [&](int n) {
+        return std::find_if(devices.begin(), devices.end(), [n](const TSerialDeviceInfo& d) { return d.comNumber == n; });
+    };
+    QVERIFY(find(6) != devices.end());
+    QCOMPARE(find(6)->path, m_simPath);
+    QVERIFY(find(6)->exists);
+    QVERIFY(find(6)->accessible);
+    QVERIFY(find(7) != devices.end());
+    QVERIFY(!find(7)->exists);
+    QCOMPARE(find(7)->hint, QString("the device is not present"));
+
+    TDeviceManagerDialog dialog;
+    QTableWidget* table = dialog.twDevices;
+    QList<QStringList> rows;
+    for (int r = 0; r < table->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < table->columnCount(); ++c)
+            row << table->item(r, c)->text();
+        rows << row;
+    }
+    QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const QStringList& r) {
+        return r[0] == "COM 6" && r[1] == m_simPath && r[6] == "yes";
+    }));
+    QVERIFY(std::any_of(rows.begin(), rows.end(), [](const QStringList& r) { return r[0] == "COM 7" && r[6] == "absent"; }));
+    QVERIFY(dialog.laSettings->text().contains(QString::fromStdString(IniFileName())));
+}
+
+void TestPorts::deviceManagerShowsWhatHelps()
+{
+    TSerialDeviceInfo analyser;
+    analyser.comNumber = 1;
+    analyser.path = "/dev/ttyACM0";
+    analyser.description = "ChibiOS/RT Virtual COM Port";
+    analyser.hasUsbId = true;
+    analyser.vendorId = kAnalyserVendorId;
+    analyser.productId = kAnalyserProductId;
+    analyser.isAnalyser = true;
+    analyser.accessible = false;
+    analyser.hint = "the device belongs to group \"dialout\": add yourself to it";
+    TSerialDeviceInfo other;
+    other.path = "/dev/ttyS0";
+    other.accessible = true;
+    TDeviceManagerDialog dialog;
+    dialog.Show({analyser, other});
+    QCOMPARE(dialog.twDevices->rowCount(), 2);
+    QCOMPARE(dialog.twDevices->item(0, 4)->text(), QString("0483:5740"));
+    QCOMPARE(dialog.twDevices->item(0, 5)->text(), QString("NanoVNA"));
+    QCOMPARE(dialog.twDevices->item(0, 6)->text(), QString("no"));
+    QCOMPARE(dialog.twDevices->item(1, 0)->text(), QString("none"));
+    QCOMPARE(dialog.twDevices->item(1, 5)->text(), QString());
+    QVERIFY(dialog.laHints->text().contains("/dev/ttyACM0: the device belongs to group \"dialout\""));
+    QVERIFY(!dialog.laHints->text().contains("ttyS0"));
+    QVERIFY(AccessHint(m_simPath).isEmpty() || ::geteuid() != 0);
+}
+
+QTEST_MAIN(TestPorts)
+#include "test_ports.moc"
