@@ -836,6 +836,9 @@ void TestPlots::columnLayout()
         QCOMPARE(column.S11Height(), s11.height());
     // The bar is seen wherever it is shown, in the highlight colour.
     const QImage shot = column.grab().toImage();
+    for (const QRect& panel : {s11, s21})
+        if (panel.isValid())
+            QCOMPARE(shot.pixelColor(panel.center()), QColor(Qt::white));
     const int barRow = s11.isValid() && s21.isValid() ? s11.bottom() + 2 : 1;
     const bool highlighted = shot.pixelColor(150, barRow) == column.palette().color(QPalette::Highlight);
     QCOMPARE(highlighted, bar);
