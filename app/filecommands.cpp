@@ -1,0 +1,184 @@
+#include "app/filecommands.h"
+
+#include "app/commentdialog.h"
+#include "data/datafile.h"
+#include "data/numfmt.h"
+#include "data/touchstone.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLocale>
+#include <QStringDecoder>
+
+namespace {
+
+// Axes of both panes after an open: dB and degrees.
+constexpr double kMagnitudeMin = -80.0;
+constexpr double kMagnitudeMax = 0.0;
+constexpr double kPhaseMin = -270.0;
+constexpr double kPhaseMax = 270.0;
+
+std::string fileSystemName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+// Our own files hold UTF-8; a comment typed into an older program is single-byte text.
+QString commentText(const std::string& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(QByteArray::fromStdString(bytes));
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+QStringList dataFilters(const QString& ext)
+{
+    // Linux names are case-sensitive, the extension in the filter is not meant to be.
+    QStringList patterns{QStringLiteral("*.") + ext};
+    for (const QString& other : {ext.toUpper(), ext.toLower()})
+        if (!patterns.contains(QStringLiteral("*.") + other))
+            patterns << QStringLiteral("*.") + other;
+    return {QStringLiteral("nanoVNA Data(") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'),
+            QStringLiteral("all Files (*.*)")};
+}
+
+} // namespace
+
+char ScreenDecimalSep()
+{
+    const QString sep = QLocale().decimalPoint();
+    return !sep.isEmpty() && sep.at(0).unicode() < 128 ? static_cast<char>(sep.at(0).unicode()) : '.';
+}
+
+TFileCommands::TFileCommands(TSweepRecord& sweep, TfrmComment* commentWindow, TFileCommandHooks hooks,
+                             QWidget* dialogParent)
+    : QObject(dialogParent), Hooks(std::move(hooks)), m_sweep(sweep), m_commentWindow(commentWindow)
+{
+    OpenDialog1 = new QFileDialog(dialogParent);
+    OpenDialog1->setObjectName("OpenDialog1");
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    // a name that does not exist is accepted here and refused by the reader
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+
+    SaveDialog1 = new QFileDialog(dialogParent);
+    SaveDialog1->setObjectName("SaveDialog1");
+    SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1->setFileMode(QFileDialog::AnyFile);
+    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
+
+    ExecuteDialog = [](QFileDialog* dialog) {
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return QString();
+        return dialog->selectedFiles().constFirst();
+    };
+}
+
+void TFileCommands::PrepareFileDialogs(const QString& ext)
+{
+    const QStringList filters = dataFilters(ext);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const struct {
+        QFileDialog* dialog;
+        const char* title;
+        const QString& last;
+    } dialogs[] = {{OpenDialog1, "open", m_lastOpened}, {SaveDialog1, "save", m_lastSaved}};
+    for (const auto& d : dialogs) {
+        d.dialog->setWindowTitle(QString::fromLatin1(d.title));
+        d.dialog->setNameFilters(filters);
+        d.dialog->selectNameFilter(filters.constFirst());
+        d.dialog->setDefaultSuffix(ext);
+        d.dialog->setDirectory(programDir);
+        // as on the original platform, a proposed name with a folder opens in that folder
+        d.dialog->selectFile(d.last);
+    }
+}
+
+QString TFileCommands::chooseFile(QFileDialog* dialog, QString& lastChosen)
+{
+    const QString name = ExecuteDialog ? ExecuteDialog(dialog) : QString();
+    if (!name.isEmpty())
+        lastChosen = name;
+    return name;
+}
+
+void TFileCommands::showError(const QString& text)
+{
+    if (Hooks.ShowError)
+        Hooks.ShowError(QCoreApplication::applicationName(), text);
+}
+
+void TFileCommands::save1Click()
+{
+    PrepareFileDialogs(QStringLiteral("CSV"));
+    const QString name = chooseFile(SaveDialog1, m_lastSaved);
+    if (name.isEmpty())
+        return;
+    // OK or Cancel, the file is saved; Cancel has emptied the comment
+    QString comment;
+    if (m_commentWindow)
+        m_commentWindow->AskComment(comment);
+    std::string error;
+    if (!WriteDataFile(fileSystemName(name), m_sweep, comment.toStdString(), &error))
+        showError(QString::fromLocal8Bit(error));
+}
+
+void TFileCommands::open1Click()
+{
+    PrepareFileDialogs(QStringLiteral("CSV"));
+    const QString name = chooseFile(OpenDialog1, m_lastOpened);
+    if (name.isEmpty())
+        return;
+    const TDataFileResult file = LoadDataFile(fileSystemName(name), ScreenDecimalSep());
+    if (!file.ok) {
+        showError(QString::fromLocal8Bit(file.errorText));
+        return;
+    }
+    CommitDataFile(file, m_sweep);
+
+    const double startMHz = m_sweep.StartFreq / kMHz;
+    const double stopMHz = m_sweep.StopFreq / kMHz;
+    const struct {
+        int pane;
+        const char* name;
+        const TVNADataFld& data;
+    } panes[] = {{1, "S11", m_sweep.S11Data}, {2, "S21", m_sweep.S21Data}};
+    for (const auto& p : panes) {
+        if (Hooks.SetAxes)
+            Hooks.SetAxes(p.pane, QString::fromLatin1(p.name), startMHz, stopMHz, kMagnitudeMin, kMagnitudeMax,
+                          kPhaseMin, kPhaseMax);
+        if (Hooks.PlotPane)
+            Hooks.PlotPane(p.pane, SweepPoints, p.data);
+    }
+    if (Hooks.RepaintPanes)
+        Hooks.RepaintPanes();
+    if (Hooks.SetCommentPanel)
+        Hooks.SetCommentPanel(QStringLiteral("file comment: ") + commentText(file.comment));
+    if (Hooks.SetFrequencyFields) {
+        const char sep = ScreenDecimalSep();
+        Hooks.SetFrequencyFields(QString::fromStdString(FormatFreqMHz(m_sweep.StartFreq, sep)),
+                                 QString::fromStdString(FormatFreqMHz(m_sweep.StopFreq, sep)));
+    }
+    if (Hooks.SetSmithRange)
+        Hooks.SetSmithRange(m_sweep.StartFreq, m_sweep.StopFreq, file.count);
+    if (Hooks.SetSmithData)
+        Hooks.SetSmithData(m_sweep.S11Data);
+}
+
+void TFileCommands::exportS1PClick()
+{
+    exportTouchstone(QStringLiteral("S1P"), 1);
+}
+
+void TFileCommands::exportS2PClick()
+{
+    exportTouchstone(QStringLiteral("S2P"), 2);
+}
+
+void TFileCommands::exportTouchstone(const QString& ext, int ports)
+{
+    PrepareFileDialogs(ext);
+    const QString name = chooseFile(SaveDialog1, m_lastSaved);
+    if (name.isEmpty())
+        return;
+    std::string error;
+    if (!WriteTouchstone(ports, fileSystemName(name), m_sweep, ScreenDecimalSep(), &error))
+        showError(QString::fromLocal8Bit(error));
+}
