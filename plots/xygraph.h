@@ -77,8 +77,6 @@ public:
     // scale is set).
     double MapX(double x) const;
     double MapY(double y) const;
-    bool HasXScale() const { return m_xScale; }
-    bool HasYScale() const { return m_yScale; }
 
     // The region and plot area GraphRegion would set on a surface of this size.
     static void RegionFor(int width, int height, double xFrom, double xTo, double yFrom, double yTo,
@@ -87,9 +85,6 @@ public:
 
     // Where the tick labels of this drawing went, for checking their spacing.
     const std::vector<QRect>& TickLabelRects() const { return m_labels; }
-
-    QFont TextFont() const { return m_font; }
-    void SetDecimalPoint(QChar c) { m_decimalPoint = c; }
 
 private:
     bool StartAxis(double min, double max);
