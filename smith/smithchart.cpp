@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QPolygon>
+#include <QTransform>
 #include <QRegion>
 
 #include <array>
@@ -388,14 +389,31 @@ void TSmithChart::DrawCurve(QRgb colour, float radius)
 // Opaque text: its cell is filled with the background, hiding grid lines under it.
 void TSmithChart::DrawLabel(QPainter& p, const QFont& base, int size, QPoint at, const QString& text)
 {
+    if (base != fTextFont) {
+        fTextFont = base;
+        fTextCache.clear();
+    }
     QFont font = base;
     font.setPointSize(size);
-    p.setFont(font);
-    const QFontMetrics fm(font, p.device());
-    const QRect cell(at, QSize(fm.horizontalAdvance(text), fm.height()));
+    if (p.font() != font)
+        p.setFont(font);
+    const QString key = QString::number(size) + QLatin1Char('|') + text;
+    auto it = fTextCache.find(key);
+    if (it == fTextCache.end()) {
+        const QFontMetrics fm(font, p.device());
+        TCachedText entry;
+        entry.text = QStaticText(text);
+        entry.text.setTextFormat(Qt::PlainText);
+        entry.text.setPerformanceHint(QStaticText::AggressiveCaching);
+        entry.text.prepare(QTransform(), font);
+        entry.cell = QSize(fm.horizontalAdvance(text), fm.height());
+        entry.ascent = fm.ascent();
+        it = fTextCache.insert(key, entry);
+    }
+    const QRect cell(at, it->cell);
     p.fillRect(cell, QColor(fBackColor));
     p.setPen(QColor(fTextColor));
-    p.drawText(at.x(), at.y() + fm.ascent(), text);
+    p.drawStaticText(at, it->text);
     fLabels.push_back({text, cell});
 }
 

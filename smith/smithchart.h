@@ -3,13 +3,15 @@
 // sample nearest the pointer. The chart draws into an off-screen image; when it
 // is attached to a widget, the widget shows that image and feeds it mouse moves.
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QRgb>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 
-class QFont;
 class QPainter;
 class QRegion;
 
@@ -153,6 +155,15 @@ private:
 
     QImage fImage;
     std::vector<TChartLabel> fLabels;
+    // Laid-out label texts: the labels hardly ever change, and laying text out
+    // is most of a paint's cost.
+    struct TCachedText {
+        QStaticText text;
+        QSize cell;
+        int ascent = 0;
+    };
+    QFont fTextFont;
+    QHash<QString, TCachedText> fTextCache;
     std::unique_ptr<TSurfaceHook> fHook;
     char fDecimalSep = '.';
 };

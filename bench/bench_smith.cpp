@@ -1,0 +1,77 @@
+// Smith chart: a full paint at 800 by 800, and one cursor step over a 101-point curve.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cmath>
+#include <complex>
+
+#include "smith/smithchart.h"
+
+namespace {
+
+// Text needs a Gui application; the benchmarks share one, whoever makes it first.
+void EnsureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "velquor-bench";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
+
+// A series R-L-C through resonance, swept over 1 to 201 MHz: a curve that
+// wanders across the chart like a real antenna's.
+TDataFld ResonatorSweep()
+{
+    TDataFld d(101);
+    for (int i = 0; i < 101; ++i) {
+        const double w = 2.0 * 3.141592653589793 * (1e6 + i * 2e6);
+        const std::complex<double> z(20.0, w * 1e-6 - 1.0 / (w * 1e-10));
+        const std::complex<double> g = (z - 50.0) / (z + 50.0);
+        d[static_cast<size_t>(i)] = {static_cast<float>(g.real()), static_cast<float>(g.imag())};
+    }
+    return d;
+}
+
+void BM_SmithFullPaint(benchmark::State& state)
+{
+    EnsureApplication();
+    TSmithChart chart(QSize(800, 800), 101);
+    chart.SetCurveColor(qRgb(0, 128, 0));
+    chart.SetData(ResonatorSweep());
+    for (auto _ : state) {
+        chart.Repaint();
+        benchmark::DoNotOptimize(chart.Image().constBits());
+    }
+}
+BENCHMARK(BM_SmithFullPaint)->Unit(benchmark::kMicrosecond);
+
+void BM_SmithCursorMove(benchmark::State& state)
+{
+    EnsureApplication();
+    TSmithChart chart(QSize(800, 800), 101);
+    chart.SetCurveColor(qRgb(0, 128, 0));
+    chart.SetData(ResonatorSweep());
+    chart.SetStartFreq(1e6f);
+    chart.SetStopFreq(201e6f);
+    int calls = 0;
+    chart.fOnCursorMove = {[](void* ctx, float, float, float) { ++*static_cast<int*>(ctx); }, &calls};
+    const TVNASample a = chart.Points()[30];
+    const TVNASample b = chart.Points()[70];
+    bool flip = false;
+    for (auto _ : state) {
+        const TVNASample& p = flip ? a : b;
+        flip = !flip;
+        chart.MouseMove(Qt::NoButton, Qt::NoModifier, static_cast<int>(p.re) + 1, static_cast<int>(p.im) - 1);
+    }
+    benchmark::DoNotOptimize(calls);
+    if (calls != static_cast<int>(state.iterations()))
+        state.SkipWithError("the cursor did not fire on every step");
+}
+BENCHMARK(BM_SmithCursorMove)->Unit(benchmark::kMicrosecond);
+
+} // namespace
