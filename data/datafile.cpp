@@ -221,20 +221,10 @@ std::string DataFileBytes(const TSweepRecord& record, std::string_view comment)
     return out;
 }
 
-bool WriteWholeFile(const std::string& fileName, std::string_view bytes, std::string* errorText)
-{
-    if (::access(fileName.c_str(), F_OK) == 0 && ::access(fileName.c_str(), W_OK) != 0) {
-        if (errorText)
-            *errorText = fileName + ": " + std::strerror(errno);
-        return false;
-    }
-    return WriteFileAtomically(fileName, bytes, errorText);
-}
-
 bool WriteDataFile(const std::string& fileName, const TSweepRecord& record, std::string_view comment,
                    std::string* errorText)
 {
-    return WriteWholeFile(fileName, DataFileBytes(record, comment), errorText);
+    return WriteFileAtomically(fileName, DataFileBytes(record, comment), errorText);
 }
 
 TDataFileResult ParseDataFile(std::string_view bytes, char decimalSep, const std::string& fileName)

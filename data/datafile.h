@@ -28,12 +28,8 @@ struct TDataFileResult {
 // blanks, since either would cut the file apart when it is read back.
 std::string DataFileBytes(const TSweepRecord& record, std::string_view comment);
 
-// Writes through a temporary file renamed over the target; on failure the
-// target is untouched and errorText holds the file name and the system's text.
-// A target the user made read-only is refused: the rename alone would replace it.
-bool WriteWholeFile(const std::string& fileName, std::string_view bytes, std::string* errorText = nullptr);
-
-// WriteWholeFile of DataFileBytes.
+// DataFileBytes written with WriteFileAtomically: the target is either the old
+// file or the new one, and a read-only target is refused.
 bool WriteDataFile(const std::string& fileName, const TSweepRecord& record, std::string_view comment,
                    std::string* errorText = nullptr);
 

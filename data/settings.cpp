@@ -233,6 +233,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
             *errorText = what + ": " + std::strerror(err);
         return false;
     };
+    // a rename would replace a read-only file; refuse it as a direct write would be refused
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return fail(path, errno);
     std::string tmpl = path + ".XXXXXX";
     const int fd = mkstemp(tmpl.data());
     if (fd < 0)

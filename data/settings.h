@@ -45,5 +45,6 @@ private:
 bool ReadTextFile(const std::string& path, std::string& out);
 // Writes a temporary file beside the target, flushes it to disk and renames it
 // over the target, so that the target is always either old or new, never half.
-// On failure errorText says why and the target is untouched.
+// On failure errorText says why and the target is untouched. A target the user
+// made read-only is refused, since the rename alone would replace it.
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* errorText = nullptr);

@@ -1,5 +1,7 @@
 #include "data/touchstone.h"
 
+#include "data/settings.h"
+
 #include "data/numfmt.h"
 #include "data/datafile.h"
 
@@ -50,5 +52,5 @@ std::string TouchstoneBytes(int ports, const TSweepRecord& record, char decimalS
 bool WriteTouchstone(int ports, const std::string& fileName, const TSweepRecord& record, char decimalSep,
                      std::string* errorText)
 {
-    return WriteWholeFile(fileName, TouchstoneBytes(ports, record, decimalSep), errorText);
+    return WriteFileAtomically(fileName, TouchstoneBytes(ports, record, decimalSep), errorText);
 }

@@ -10,6 +10,6 @@
 // a point, so the bytes are the same whatever separator is passed.
 std::string TouchstoneBytes(int ports, const TSweepRecord& record, char decimalSep);
 
-// Written like the data file (WriteWholeFile): all or nothing.
+// Written like the data file (WriteFileAtomically): all or nothing.
 bool WriteTouchstone(int ports, const std::string& fileName, const TSweepRecord& record, char decimalSep,
                      std::string* errorText = nullptr);
