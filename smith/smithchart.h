@@ -12,13 +12,13 @@
 #include <QString>
 #include <QWidget>
 
-class QPainter;
-class QRegion;
-
 #include <memory>
 #include <vector>
 
 #include "data/sweep.h"
+
+class QPainter;
+class QRegion;
 
 // Reflection samples (re, im), and also screen positions (x, y) of samples.
 using TDataFld = TVNADataFld;

@@ -21,6 +21,8 @@ private slots:
     void createdState();
     void samplePositions_data();
     void samplePositions();
+    void circleIntersection_data();
+    void circleIntersection();
     void halvesRoundToEven();
     void reactanceArcOfRadiusR();
     void circlesSwitch();
@@ -109,6 +111,38 @@ void TestSmithChart::samplePositions()
     QCOMPARE(chart.Points()[0].im, float(y));
     QCOMPARE(PixelAt(chart.Image(), x, y) == kGreen, drawn);
     QCOMPARE(ColourNear(chart.Image(), x, y, kGreen, 3), drawn);
+}
+
+void TestSmithChart::circleIntersection_data()
+{
+    QTest::addColumn<QList<double>>("circles");   // x1, y1, r1, x2, y2, r2
+    QTest::addColumn<bool>("meet");
+    QTest::addColumn<QPointF>("left");
+    QTest::addColumn<QPointF>("right");
+    QTest::newRow("arc of radius R") << QList<double>{150, 250, 110, 260, 140, 110} << true
+                                     << QPointF(150, 140) << QPointF(260, 250);
+    QTest::newRow("lower arc") << QList<double>{150, 250, 110, 260, 360, 110} << true
+                               << QPointF(150, 360) << QPointF(260, 250);
+    QTest::newRow("touching") << QList<double>{0, 0, 5, 0, 10, 5} << true << QPointF(0, 5) << QPointF(0, 5);
+    QTest::newRow("apart") << QList<double>{0, 0, 1, 0, 10, 1} << false << QPointF() << QPointF();
+    QTest::newRow("one inside the other") << QList<double>{0, 0, 50, 0, 1, 2} << false << QPointF() << QPointF();
+    QTest::newRow("same height") << QList<double>{0, 0, 5, 6, 0, 5} << false << QPointF() << QPointF();
+}
+
+void TestSmithChart::circleIntersection()
+{
+    QFETCH(QList<double>, circles);
+    QFETCH(bool, meet);
+    QFETCH(QPointF, left);
+    QFETCH(QPointF, right);
+    const auto& c = circles;
+    TCirclePoint l, r;
+    QCOMPARE(CircleIntersection(c[0], c[1], c[2], c[3], c[4], c[5], true, l), meet);
+    QCOMPARE(CircleIntersection(c[0], c[1], c[2], c[3], c[4], c[5], false, r), meet);
+    if (!meet)
+        return;
+    QVERIFY(std::fabs(l.x - left.x()) < 1e-9 && std::fabs(l.y - left.y()) < 1e-9);
+    QVERIFY(std::fabs(r.x - right.x()) < 1e-9 && std::fabs(r.y - right.y()) < 1e-9);
 }
 
 void TestSmithChart::halvesRoundToEven()
@@ -284,29 +318,33 @@ void TestSmithChart::skippedSamplesDoNotBreakTheLine()
 
 void TestSmithChart::narrowSurfaces_data()
 {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("arcLabels");
-    QTest::newRow("0") << 0 << 0;
-    QTest::newRow("1") << 1 << 0;
-    QTest::newRow("40") << 40 << 0;
-    QTest::newRow("80: radius 0") << 80 << 0;
-    QTest::newRow("81") << 81 << -1;
-    QTest::newRow("150") << 150 << -1;
-    QTest::newRow("261: no room for the R/5 labels") << 261 << 10;
-    QTest::newRow("262: all labels") << 262 << 12;
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("arcLabels");   // -1: not counted
+    QTest::newRow("0 wide") << QSize(0, 300) << 0;
+    QTest::newRow("1 wide") << QSize(1, 300) << 0;
+    QTest::newRow("40 wide") << QSize(40, 300) << 0;
+    QTest::newRow("80 wide: radius 0") << QSize(80, 300) << 0;
+    QTest::newRow("81 wide") << QSize(81, 300) << -1;
+    QTest::newRow("150 wide") << QSize(150, 300) << -1;
+    QTest::newRow("261 wide: no room for the R/5 labels") << QSize(261, 300) << 10;
+    QTest::newRow("262 wide: all labels") << QSize(262, 300) << 12;
+    QTest::newRow("1 high") << QSize(300, 1) << 12;
+    QTest::newRow("2 high") << QSize(300, 2) << 12;
+    QTest::newRow("0 high") << QSize(300, 0) << 0;
 }
 
 void TestSmithChart::narrowSurfaces()
 {
-    QFETCH(int, width);
+    QFETCH(QSize, size);
     QFETCH(int, arcLabels);
-    TSmithChart chart(QSize(width, 300), 101);
+    TSmithChart chart(size, 101);
     chart.SetDecimalSeparator('.');
     chart.SetData(Ring(101, 0.7f));
     chart.SetStartFreq(1e6f);
     chart.SetStopFreq(2e6f);
-    for (int x = 0; x < width; x += 7)
-        chart.MouseMove(Qt::NoButton, Qt::NoModifier, x, 150);
+    for (int y = 0; y <= size.height(); y += 5)
+        for (int x = 0; x <= size.width(); x += 7)
+            chart.MouseMove(Qt::NoButton, Qt::NoModifier, x, y);
     if (arcLabels >= 0) {
         const auto& labels = chart.Labels();
         const auto n = std::count_if(labels.begin(), labels.end(),
