@@ -49,6 +49,7 @@ std::string FormatFixed(long double value, int decimals, int minWidth, char deci
 {
     if (!std::isfinite(value))
         return padLeft(specialText(value), minWidth);
+    decimals = std::clamp(decimals, 0, kExactFraction - 1);
     const bool negative = std::signbit(value);
     const long double mag = std::fabs(value);
 
@@ -64,7 +65,7 @@ std::string FormatFixed(long double value, int decimals, int minWidth, char deci
     if (next >= '5') {
         std::string all = intPart + frac;
         if (incrementDigits(all))
-            all.insert(0, "1");
+            all.insert(all.begin(), '1');
         intPart = all.substr(0, all.size() - frac.size());
         frac = all.substr(all.size() - frac.size());
     }
@@ -107,10 +108,11 @@ std::string FormatLong(float value)
     int exponent = 0;
     std::from_chars(exact.data() + e + 1 + (exact[e + 1] == '+' ? 1 : 0), exact.data() + exact.size(), exponent);
 
-    const bool roundUp = digits[15] >= '5';
-    digits.resize(15);
+    const bool roundUp = digits.size() > 15 && digits[15] >= '5';
+    digits.resize(15, '0');
     if (roundUp && incrementDigits(digits)) {
-        digits = "1" + digits.substr(0, 14);
+        digits.insert(digits.begin(), '1');   // all nines became zeros
+        digits.resize(15);
         ++exponent;
     }
     out += digits[0];
