@@ -1,13 +1,17 @@
+#include "app/mainwindow.h"
+#include "app/velquorapp.h"
+#include "data/settings.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Velquor");
-    QMainWindow w;
-    w.setWindowTitle("Velquor");
-    w.setGeometry(86, 103, 1235, 611);
-    w.show();
+    QApplication::setApplicationName(QStringLiteral("Velquor"));
+    // Before any window reads a setting: the ini file lives beside the program.
+    SetProgramPath(QCoreApplication::applicationFilePath().toStdString());
+    TVelquorApp windows;
+    windows.frmMain->show();
+    windows.frmMain->activateWindow();
     return app.exec();
 }

@@ -1,0 +1,544 @@
+#include "app/mainwindow.h"
+
+#include "app/about.h"
+#include "app/keypreview.h"
+#include "app/menuimages.h"
+#include "app/messagedlg.h"
+#include "app/whatsnew.h"
+#include "data/numfmt.h"
+#include "data/settings.h"
+#include "smith/smithchart.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSmithMinWidth = 300;
+constexpr int kSwitchWidth = 97;
+
+const TColorSet kColorSets[2] = {
+    {qRgb(255, 255, 255), qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 0),
+     qRgb(0, 128, 0), qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(255, 0, 0)},
+    {qRgb(0, 0, 0), qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(255, 255, 255),
+     qRgb(0, 255, 0), qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(255, 0, 0)},
+};
+
+QLineEdit* newEdit(const char* name)
+{
+    auto* ed = new QLineEdit;
+    ed->setObjectName(QString::fromLatin1(name));
+    return ed;
+}
+
+QPushButton* newButton(const char* name, const char* caption)
+{
+    auto* bt = new QPushButton(QString::fromLatin1(caption));
+    bt->setObjectName(QString::fromLatin1(name));
+    bt->setFixedSize(153, 25);
+    return bt;
+}
+
+QAction* newAction(QObject* owner, const char* name, const char* caption)
+{
+    auto* a = new QAction(QString::fromLatin1(caption), owner);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+} // namespace
+
+const TColorSet* ColorSetFor(int number)
+{
+    return number == 1 || number == 2 ? &kColorSets[number - 1] : nullptr;
+}
+
+TfrmMain::TfrmMain(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setObjectName("frmMain");
+    setWindowTitle(QStringLiteral("Velquor"));
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+
+    BuildToolBar();
+    BuildCentre();
+    BuildMenu();
+    BuildStatusBar();
+    setGeometry(86, 103, 1235, 611);
+
+    // F2, F3 and F4 belong to the window, whatever control has the focus.
+    m_keyPreview = new TKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
+
+    // Closing one of our own windows hands the activation back to this one,
+    // also where no window manager does it.
+    qApp->installEventFilter(this);
+
+    WireDeviceControls();
+    WireFileCommands();
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+void TfrmMain::BuildToolBar()
+{
+    ToolBar1 = new QToolBar(QStringLiteral("ToolBar1"), this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setFixedHeight(29);
+    ToolBar1->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    addToolBar(Qt::TopToolBarArea, ToolBar1);
+
+    const struct {
+        QCheckBox** box;
+        const char* name;
+        const char* caption;
+    } switches[] = {
+        {&cbShowPhiS11, "cbShowPhiS11", "show phi  S11"},
+        {&cbShowS11, "cbShowS11", "show S11"},
+        {&cbShowPhiS21, "cbShowPhiS21", "show phi S21"},
+        {&cbShowS21, "cbShowS21", "show S21"},
+        {&cbSmith, "cbSmith", "show smith chart"},
+    };
+    bool first = true;
+    for (const auto& s : switches) {
+        auto* spacer = new QWidget;
+        spacer->setFixedWidth(first ? 26 : 8);
+        ToolBar1->addWidget(spacer);
+        first = false;
+        auto* box = new QCheckBox(QString::fromLatin1(s.caption));
+        box->setObjectName(QString::fromLatin1(s.name));
+        box->setChecked(true);
+        // At least the form's width, wider where the font needs it.
+        box->setFixedWidth(std::max(kSwitchWidth, box->sizeHint().width()));
+        ToolBar1->addWidget(box);
+        *s.box = box;
+    }
+    for (QCheckBox* box : {cbShowPhiS11, cbShowPhiS21, cbShowS11, cbShowS21})
+        connect(box, &QCheckBox::clicked, this, [this, box] { RunPlotSwitch(box); });
+    connect(cbSmith, &QCheckBox::clicked, this, [this] { cbSmithClick(); });
+}
+
+void TfrmMain::BuildControlColumn()
+{
+    gbControl = new QGroupBox(QStringLiteral("control parameter"));
+    gbControl->setObjectName("gbControl");
+    gbControl->setFixedWidth(179);
+    auto* column = new QVBoxLayout(gbControl);
+    column->setContentsMargins(6, 6, 6, 4);
+    column->setSpacing(2);
+
+    edStartF = newEdit("edStartF");
+    edStopF = newEdit("edStopF");
+    btSetFrq = newButton("btSetFrq", "send start stop frequency");
+    brReadFrq = newButton("brReadFrq", "read start stop frequencies");
+    btGetData = newButton("btGetData", "get data  and plot [F2]");
+    btStartAuto = newButton("btStartAuto", "start auto [F3]");
+    btStopAuto = newButton("btStopAuto", "stop auto [F4]");
+    btSaveSettings = newButton("btSaveSettings", "&save settings");
+
+    column->addWidget(new QLabel(QStringLiteral("start f [MHz]")));
+    column->addWidget(edStartF);
+    column->addWidget(new QLabel(QStringLiteral("stop f [MHz]")));
+    column->addWidget(edStopF);
+    column->addSpacing(6);
+    for (QPushButton* bt : {btSetFrq, brReadFrq, btGetData, btStartAuto, btStopAuto, btSaveSettings})
+        column->addWidget(bt, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("smithchart cursor"));
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setFixedHeight(185);
+    auto* grid = new QGridLayout(GroupBox1);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    edFrq = newEdit("edFrq");
+    edReal = newEdit("edReal");
+    edImag = newEdit("edImag");
+    edXs = newEdit("edXs");
+    edRs = newEdit("edRs");
+    edXp = newEdit("edXp");
+    edRp = newEdit("edRp");
+    for (QLineEdit* ed : {edFrq, edReal, edImag, edXs, edRs, edXp, edRp})
+        ed->setReadOnly(true);
+    grid->addWidget(new QLabel(QStringLiteral("f/Mhz")), 0, 0);
+    grid->addWidget(edFrq, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("real")), 1, 0);
+    grid->addWidget(edReal, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("imag")), 2, 0);
+    grid->addWidget(edImag, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("serial")), 3, 0);
+    grid->addWidget(new QLabel(QStringLiteral("patallel")), 3, 1);
+    grid->addWidget(edXs, 4, 0);
+    grid->addWidget(edXp, 4, 1);
+    grid->addWidget(edRs, 5, 0);
+    grid->addWidget(edRp, 5, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    column->addWidget(GroupBox1);
+
+    paMemo = new QWidget;
+    paMemo->setObjectName("paMemo");
+    paMemo->setFixedHeight(68);
+    auto* memoLayout = new QVBoxLayout(paMemo);
+    memoLayout->setContentsMargins(0, 0, 0, 0);
+    Memo1 = new QPlainTextEdit;
+    Memo1->setObjectName("Memo1");
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoLayout->addWidget(Memo1);
+    column->addWidget(paMemo);
+}
+
+void TfrmMain::BuildCentre()
+{
+    BuildControlColumn();
+
+    paRight = CreatePlotColumn();
+    paRight->setObjectName("paRight");
+
+    paSmith = new QWidget;
+    paSmith->setObjectName("paSmith");
+    paSmith->setMinimumWidth(kSmithMinWidth);
+    auto* smithLayout = new QVBoxLayout(paSmith);
+    smithLayout->setContentsMargins(0, 0, 0, 0);
+    pbSmith = new QWidget;
+    pbSmith->setObjectName("pbSmith");
+    pbSmith->setToolTip(QStringLiteral("move mosue on curve"));
+    smithLayout->addWidget(pbSmith);
+
+    Splitter2 = new QSplitter(Qt::Horizontal);
+    Splitter2->setObjectName("Splitter2");
+    Splitter2->setHandleWidth(4);
+    Splitter2->setChildrenCollapsible(false);
+    Splitter2->setStyleSheet(QStringLiteral("QSplitter#Splitter2::handle { background: palette(highlight); }"));
+    Splitter2->addWidget(paRight);
+    Splitter2->addWidget(paSmith);
+    // The plot column takes what a growing window adds; the chart keeps its width.
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+
+    auto* centre = new QWidget;
+    centre->setObjectName("centre");
+    auto* row = new QHBoxLayout(centre);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(gbControl);
+    row->addWidget(Splitter2, 1);
+    setCentralWidget(centre);
+}
+
+void TfrmMain::BuildMenu()
+{
+    const QList<QIcon>& images = MenuImageList();
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+
+    file1 = bar->addMenu(QStringLiteral("file"));
+    file1->setObjectName("file1");
+    save1 = newAction(this, "save1", "save");
+    save1->setIcon(images.at(kImageSave));
+    open1 = newAction(this, "open1", "open");
+    open1->setIcon(images.at(kImageOpen));
+    exportS1P = newAction(this, "exportS1P", "export as s1p (1 port)");
+    exportS1P->setVisible(false);
+    exportS2P = newAction(this, "exportS2P", "export as s2p (2 port)");
+    exportS2P->setVisible(false);
+    exit1 = newAction(this, "exit1", "exit");
+    file1->addActions({save1, open1, exportS1P, exportS2P});
+    file1->addSeparator();
+    file1->addAction(exit1);
+    connect(exit1, &QAction::triggered, this, &TfrmMain::exit1Click);
+
+    ComPortSelect = bar->addMenu(QStringLiteral("COM port"));
+    ComPortSelect->setObjectName("ComPortSelect");
+    selectCOMport1 = ComPortSelect->addMenu(QStringLiteral("select COM port"));
+    selectCOMport1->setObjectName("selectCOMport1");
+    ComPortSelect->addSeparator();
+    devicemanger1 = newAction(this, "devicemanger1", "device manger");
+    ComPortSelect->addAction(devicemanger1);
+
+    view1 = bar->addMenu(QStringLiteral("view"));
+    view1->setObjectName("view1");
+    colorset11 = newAction(this, "colorset11", "color set 1 (white)");
+    colorset21 = newAction(this, "colorset21", "color set 2 (black)");
+    view1->addActions({colorset11, colorset21});
+    connect(colorset11, &QAction::triggered, this, &TfrmMain::colorset11Click);
+    connect(colorset21, &QAction::triggered, this, &TfrmMain::colorset21Click);
+
+    whatsnew1 = newAction(this, "whatsnew1", "what's new");
+    bar->addAction(whatsnew1);
+    connect(whatsnew1, &QAction::triggered, this, &TfrmMain::whatsnew1Click);
+    about1 = newAction(this, "about1", "about");
+    bar->addAction(about1);
+    connect(about1, &QAction::triggered, this, &TfrmMain::about1Click);
+}
+
+void TfrmMain::BuildStatusBar()
+{
+    StatusBar1 = statusBar();
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setSizeGripEnabled(true);
+    for (int i = 0; i < 3; ++i) {
+        auto* panel = new QLabel;
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(100);
+        // The last panel carries the file comment, which may be long.
+        StatusBar1->addPermanentWidget(panel, i == 2 ? 1 : 0);
+        m_statusPanels[i] = panel;
+    }
+}
+
+void TfrmMain::FormCreate()
+{
+    FirstActivation = true;
+    Memo1->clear();
+    S11Data.assign(SweepPoints, TVNASample{});
+    S21Data.assign(SweepPoints, TVNASample{});
+    SmithBuffer.assign(SweepPoints, TVNASample{});
+    btStopAuto->setEnabled(false);
+    for (QLineEdit* ed : {edReal, edImag, edFrq, edXp, edXs, edRp, edRs})
+        ed->clear();
+    Commands = InitCommands();
+    StartFreq = kDefaultStartFreq;
+    StopFreq = kDefaultStopFreq;
+    const char sep = ScreenDecimalSeparator();
+    edStartF->setText(QString::fromStdString(FormatFreqMHz(StartFreq, sep)));
+    edStopF->setText(QString::fromStdString(FormatFreqMHz(StopFreq, sep)));
+    Memo1->hide();
+}
+
+void TfrmMain::FormActivate()
+{
+    if (FirstActivation) {
+        FirstActivation = false;
+        AttachPlotPanes();
+        SetStartupAxes();
+        const struct {
+            QCheckBox* box;
+            const char* key;
+        } switches[] = {
+            {cbShowPhiS11, "phiS11"}, {cbShowPhiS21, "phiS21"}, {cbShowS11, "S11"}, {cbShowS21, "S21"}};
+        for (const auto& s : switches) {
+            s.box->setChecked(ReadIniBool("show", s.key, true));
+            RunPlotSwitch(s.box);
+        }
+        SetS11Height(ReadIniInt("layout", "S11", 300));
+        cbSmith->setChecked(ReadIniBool("show", "smith", true));
+        CreateSmithChart();
+        cbSmithClick();
+        ApplyColorSet(ReadIniInt("view", "colors", 1));
+        QCoreApplication::processEvents();
+        ReconnectStoredPort();
+    }
+    SetSmithWidth(ReadIniInt("layout", "smith", 200));
+    RepaintPanes();
+}
+
+void TfrmMain::FormClose()
+{
+    WriteIniInt("layout", "smith", paSmith->width());
+    WriteIniInt("layout", "S11", S11Height());
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(watched);
+        if (w->isWindow() && w != this && w->parentWidget() && w->parentWidget()->window() == this) {
+            QTimer::singleShot(0, this, [this] {
+                if (isVisible() && !QApplication::activeWindow() && !QApplication::activeModalWidget())
+                    activateWindow();
+            });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::ApplyColorSet(int number)
+{
+    if (const TColorSet* set = ColorSetFor(number)) {
+        SetPlotColors(*set);
+        if (SmithChart) {
+            SmithChart->SetCurveColor(set->SmithCurve);
+            SmithChart->SetBackColor(set->SmithBack);
+            SmithChart->SetTextColor(set->SmithText);
+            SmithChart->SetGridColor(set->SmithGrid);
+            SmithChart->SetCursorColor(set->SmithCursor);
+        }
+    }
+    WriteIniInt("view", "colors", number);
+    RepaintPanes();
+    if (SmithChart)
+        SmithChart->ForgetCursor();
+}
+
+void TfrmMain::exit1Click()
+{
+    close();
+}
+
+void TfrmMain::ShowModalCentred(QDialog* dialog)
+{
+    if (!dialog)
+        return;
+    QRect frame = dialog->frameGeometry();
+    frame.moveCenter(frameGeometry().center());
+    dialog->move(frame.topLeft());
+    dialog->exec();
+}
+
+void TfrmMain::about1Click()
+{
+    ShowModalCentred(frmAbout);
+}
+
+void TfrmMain::whatsnew1Click()
+{
+    ShowModalCentred(frmWhatsNew);
+}
+
+int TfrmMain::MessageDlg(const std::string& text, DlgKind kind, std::uint32_t buttons)
+{
+    return VNAMessageDlg(QString::fromStdString(text), kind, buttons, 0);
+}
+
+void TfrmMain::Log(const std::string& line)
+{
+    Memo1->appendPlainText(QString::fromStdString(line));
+}
+
+void TfrmMain::SetStatusText(int panel, const QString& text)
+{
+    if (panel >= 0 && panel < 3)
+        m_statusPanels[panel]->setText(text);
+}
+
+QString TfrmMain::StatusText(int panel) const
+{
+    return panel >= 0 && panel < 3 ? m_statusPanels[panel]->text() : QString();
+}
+
+char TfrmMain::ScreenDecimalSeparator()
+{
+    const QString sep = QLocale().decimalPoint();
+    return !sep.isEmpty() && sep.at(0).unicode() < 128 ? static_cast<char>(sep.at(0).unicode()) : '.';
+}
+
+bool TfrmMain::FormKeyDown(QKeyEvent* event)
+{
+    Q_UNUSED(event);
+    return false;
+}
+
+void TfrmMain::SetSmithWidth(int width)
+{
+    width = std::max(width, kSmithMinWidth);
+    const QList<int> sizes = Splitter2->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    Splitter2->setSizes({std::max(0, total - width), width});
+}
+
+// ---- seams to the other areas ------------------------------------------------
+
+QWidget* TfrmMain::CreatePlotColumn()
+{
+    // seam plots/: TPlotColumn
+    return new QWidget;
+}
+
+int TfrmMain::S11Height() const
+{
+    // seam plots/: height of paS11
+    return 300;
+}
+
+void TfrmMain::SetS11Height(int height)
+{
+    Q_UNUSED(height);   // seam plots/
+}
+
+void TfrmMain::AttachPlotPanes()
+{
+    // seam plots/: AttachPane (1, paS11), AttachPane (2, paS21)
+}
+
+void TfrmMain::SetStartupAxes()
+{
+    // seam plots/: SetAxes of both panes
+}
+
+void TfrmMain::RunPlotSwitch(QCheckBox* box)
+{
+    Q_UNUSED(box);   // seam plots/: the four switch handlers
+}
+
+void TfrmMain::cbSmithClick()
+{
+    // seam smith/: show or hide the Smith panel
+}
+
+void TfrmMain::CreateSmithChart()
+{
+    // seam smith/: TSmithChart on pbSmith with the cursor readout
+}
+
+void TfrmMain::SetPlotColors(const TColorSet& set)
+{
+    Q_UNUSED(set);   // seam plots/: SetColors
+}
+
+void TfrmMain::RepaintPanes()
+{
+    // seam plots/: RepaintPanes
+}
+
+void TfrmMain::ReconnectStoredPort()
+{
+    const int n = ReadIniInt("port", "nr", 0);
+    // seam device/: ConnectPort (n)
+    Q_UNUSED(n);
+    SetStatusText(0, QStringLiteral("not connected"));
+}
+
+void TfrmMain::WireDeviceControls()
+{
+    // seam device/: buttons, F2 to F4, frequency fields, port menu
+}
+
+void TfrmMain::WireFileCommands()
+{
+    // seam files/: save1, open1, exportS1P, exportS2P
+}

@@ -1,0 +1,178 @@
+#pragma once
+// The main window: the program's one working window and its controller. It owns
+// the sweep record, the Smith chart and the panels the plot panes live in, lays
+// out the controls and wires them to the operations of their areas.
+#include "data/sweep.h"
+#include "device/commands.h"
+#include "device/userinterface.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QToolBar;
+class TKeyPreview;
+class TSmithChart;
+class TfrmAbout;
+class TfrmComment;
+class TfrmWhatsNew;
+class TfrmXYBase;
+
+// The colours of one colour set, 24-bit RGB.
+struct TColorSet {
+    QRgb PlotBack, Magnitude, Phase, Axis;
+    QRgb SmithCurve, SmithBack, SmithText, SmithGrid, SmithCursor;
+};
+// Sets 1 and 2; nullptr for any other number.
+const TColorSet* ColorSetFor(int number);
+
+class TfrmMain : public QMainWindow, public IVNAUserInterface {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The windows created after this one at program start; set before the first activation.
+    void SetCommentWindow(TfrmComment* w) { frmComment = w; }
+    void SetAboutWindow(TfrmAbout* w) { frmAbout = w; }
+    void SetPlotHolder(TfrmXYBase* w) { frmXYBase = w; }
+    void SetWhatsNewWindow(TfrmWhatsNew* w) { frmWhatsNew = w; }
+
+    // Window events. FormActivate runs whenever the window becomes the active
+    // window; tests call it where the platform does not activate windows.
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    // Sees every key before the focused control; true when the key was used.
+    bool FormKeyDown(QKeyEvent* event);
+
+    void ApplyColorSet(int number);
+
+    // Menu handlers.
+    void colorset11Click() { ApplyColorSet(1); }
+    void colorset21Click() { ApplyColorSet(2); }
+    void exit1Click();
+    void about1Click();
+    void whatsnew1Click();
+
+    // IVNAUserInterface
+    int MessageDlg(const std::string& text, DlgKind kind, std::uint32_t buttons) override;
+    void Log(const std::string& line) override;
+
+    // Status bar panels 0 to 2.
+    void SetStatusText(int panel, const QString& text);
+    QString StatusText(int panel) const;
+
+    bool FirstActivationPending() const { return FirstActivation; }
+    TSmithChart* Chart() const { return SmithChart.get(); }
+    // The decimal separator shown on screen.
+    static char ScreenDecimalSeparator();
+
+    // The sweep record and the device's command state.
+    TSweepRecord Sweep;
+    TVNADataFld& S11Data = Sweep.S11Data;
+    TVNADataFld& S21Data = Sweep.S21Data;
+    float& StartFreq = Sweep.StartFreq;
+    float& StopFreq = Sweep.StopFreq;
+    TVNADataFld SmithBuffer;
+    TVNACmds Commands;
+
+    // Controls, by their names in the window.
+    QToolBar* ToolBar1;
+    QCheckBox* cbShowPhiS11;
+    QCheckBox* cbShowS11;
+    QCheckBox* cbShowPhiS21;
+    QCheckBox* cbShowS21;
+    QCheckBox* cbSmith;
+    QGroupBox* gbControl;
+    QLineEdit* edStartF;
+    QLineEdit* edStopF;
+    QPushButton* btSetFrq;
+    QPushButton* brReadFrq;
+    QPushButton* btGetData;
+    QPushButton* btStartAuto;
+    QPushButton* btStopAuto;
+    QPushButton* btSaveSettings;
+    QGroupBox* GroupBox1;
+    QLineEdit* edFrq;
+    QLineEdit* edReal;
+    QLineEdit* edImag;
+    QLineEdit* edXs;
+    QLineEdit* edRs;
+    QLineEdit* edXp;
+    QLineEdit* edRp;
+    QWidget* paMemo;
+    QPlainTextEdit* Memo1;
+    QSplitter* Splitter2;
+    QWidget* paRight;
+    QWidget* paSmith;
+    QWidget* pbSmith;
+    QStatusBar* StatusBar1;
+
+    // Menu entries.
+    QMenu* file1;
+    QAction* save1;
+    QAction* open1;
+    QAction* exportS1P;
+    QAction* exportS2P;
+    QAction* exit1;
+    QMenu* ComPortSelect;
+    QMenu* selectCOMport1;
+    QAction* devicemanger1;
+    QMenu* view1;
+    QAction* colorset11;
+    QAction* colorset21;
+    QAction* whatsnew1;
+    QAction* about1;
+
+    TfrmComment* frmComment = nullptr;
+    TfrmAbout* frmAbout = nullptr;
+    TfrmXYBase* frmXYBase = nullptr;
+    TfrmWhatsNew* frmWhatsNew = nullptr;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildToolBar();
+    void BuildControlColumn();
+    void BuildCentre();
+    void BuildMenu();
+    void BuildStatusBar();
+    void ShowModalCentred(QDialog* dialog);
+
+    // Smith panel and plot column geometry.
+    void SetSmithWidth(int width);
+    int S11Height() const;
+    void SetS11Height(int height);
+
+    // Seams to the other areas, each wired in one place.
+    QWidget* CreatePlotColumn();
+    void AttachPlotPanes();
+    void SetStartupAxes();
+    void RunPlotSwitch(QCheckBox* box);
+    void cbSmithClick();
+    void CreateSmithChart();
+    void SetPlotColors(const TColorSet& set);
+    void RepaintPanes();
+    void ReconnectStoredPort();
+    void WireDeviceControls();
+    void WireFileCommands();
+
+    bool FirstActivation = true;
+    std::unique_ptr<TSmithChart> SmithChart;
+    TKeyPreview* m_keyPreview = nullptr;
+    QLabel* m_statusPanels[3] = {};
+};
