@@ -52,6 +52,21 @@ private:
     QProcess m_proc;
 };
 
+// velquor-sim behind COM 7 and a device connected to it.
+struct PtyRig {
+    bool start(const QStringList& args)
+    {
+        if (!sim.start(args))
+            return false;
+        WriteIniString("ports", "7", sim.path.toStdString());
+        return device.ConnectPort(7);
+    }
+    SimProcess sim;
+    TSweepRecord sweep;
+    RecordingUi ui;
+    TVNADevice device{sweep, ui, '.'};
+};
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -76,13 +91,9 @@ private:
 
 void TestEndToEnd::dataOverThePseudoTerminal()
 {
-    SimProcess sim;
-    QVERIFY(sim.start({}));
-    WriteIniString("ports", "7", sim.path.toStdString());
-    TSweepRecord sweep;
-    RecordingUi ui;
-    TVNADevice device(sweep, ui, '.');
-    QVERIFY(device.ConnectPort(7));
+    PtyRig rig;
+    QVERIFY(rig.start({}));
+    auto& [sim, sweep, ui, device] = rig;
     QCOMPARE(device.PortLabel(), QString("COM 7"));
     QVERIFY(device.FetchTrace(0));
     QCOMPARE(device.State.RxCount, SweepPoints);
@@ -100,13 +111,9 @@ void TestEndToEnd::dataOverThePseudoTerminal()
 
 void TestEndToEnd::cyclesAcrossCloseAndReopen()
 {
-    SimProcess sim;
-    QVERIFY(sim.start({}));
-    WriteIniString("ports", "7", sim.path.toStdString());
-    TSweepRecord sweep;
-    RecordingUi ui;
-    TVNADevice device(sweep, ui, '.');
-    QVERIFY(device.ConnectPort(7));
+    PtyRig rig;
+    QVERIFY(rig.start({}));
+    auto& [sim, sweep, ui, device] = rig;
     device.SendSweep("433.92", "3000");
     QVERIFY(device.FetchSweep());
     QCOMPARE(sweep.StopFreq, 3000000000.0f);
@@ -128,17 +135,13 @@ void TestEndToEnd::analyserGoesAway_data()
 void TestEndToEnd::analyserGoesAway()
 {
     QFETCH(QString, how);
-    SimProcess sim;
-    QVERIFY(sim.start(how == "kill" ? QStringList{"--target", "data 1", "--delay", "800"}
-                                    : QStringList{"--target", "data 1", "--vanish-after", "41"}));
-    WriteIniString("ports", "7", sim.path.toStdString());
-    TSweepRecord sweep;
-    RecordingUi ui;
-    TVNADevice device(sweep, ui, '.');
+    PtyRig rig;
+    auto& [sim, sweep, ui, device] = rig;
     TMeasurementControl control(device, ui);
     QSignalSpy lost(&device, &TVNADevice::linkLost);
     QSignalSpy plots(&control, &TMeasurementControl::plotRequested);
-    QVERIFY(device.ConnectPort(7));
+    QVERIFY(rig.start(how == "kill" ? QStringList{"--target", "data 1", "--delay", "800"}
+                                    : QStringList{"--target", "data 1", "--vanish-after", "41"}));
     int dataCommands = 0;
     connect(&device, &TVNADevice::smithRangeChanged, this, [&] {
         if (++dataCommands == 2 && how == "kill")
