@@ -33,6 +33,8 @@ bool SerialPortLink::open()
     // The analyser ignores the modem lines; a pseudo-terminal refuses them.
     m_port.setDataTerminalReady(false);
     m_port.setRequestToSend(false);
+    // whatever waited in the line before we opened it answers none of our commands
+    m_port.clear(QSerialPort::AllDirections);
     m_port.clearError();
     m_error.clear();
     return true;

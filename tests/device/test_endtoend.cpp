@@ -81,6 +81,7 @@ private slots:
     void init() { QTest::failOnWarning(QRegularExpression(".*")); }
     void dataOverThePseudoTerminal();
     void cyclesAcrossCloseAndReopen();
+    void repliesToAnEarlierConnectionAreDropped();
     void analyserGoesAway_data();
     void analyserGoesAway();
     void stopsCleanlyAndRemovesItsLink();
@@ -123,6 +124,22 @@ void TestEndToEnd::cyclesAcrossCloseAndReopen()
     QCOMPARE(sweep.StartFreq, 433920000.0f);
     QCOMPARE(sim.received(), QByteArray::fromStdString("sweep 433920000 3000000000\n\r\n\r" + kCycle + kCycle));
     QVERIFY(ui.messages.empty());
+}
+
+void TestEndToEnd::repliesToAnEarlierConnectionAreDropped()
+{
+    PtyRig rig;
+    QVERIFY(rig.start({"--target", "data 0", "--delay", "100"}));
+    auto& [sim, sweep, ui, device] = rig;
+    QVERIFY(device.Link()->write("data 0\n\r"));
+    WriteIniString("ports", "8", "/nonexistent/tty");
+    QVERIFY(!device.ConnectPort(8));   // closed while the reply is on its way
+    device.WaitPumping(300);
+    QVERIFY(device.ConnectPort(7));
+    device.State.CmdKind = kCmdData1;
+    device.WaitPumping(100);
+    QCOMPARE(device.State.RxCount, 0);
+    QVERIFY(device.FetchTrace(1));
 }
 
 void TestEndToEnd::analyserGoesAway_data()
