@@ -1,12 +1,20 @@
 #include "app/mainwindow.h"
 
 #include "app/about.h"
+#include "app/commentdialog.h"
+#include "app/filecommands.h"
 #include "app/keypreview.h"
 #include "app/menuimages.h"
 #include "app/messagedlg.h"
+#include "app/portmenu.h"
 #include "app/whatsnew.h"
 #include "data/numfmt.h"
 #include "data/settings.h"
+#include "device/measurementcontrol.h"
+#include "device/vnadevice.h"
+#include "plots/plotcolumn.h"
+#include "plots/plotfeed.h"
+#include "plots/xybase.h"
 #include "smith/smithchart.h"
 
 #include <QApplication>
@@ -213,8 +221,7 @@ void TfrmMain::BuildCentre()
 {
     BuildControlColumn();
 
-    paRight = CreatePlotColumn();
-    paRight->setObjectName("paRight");
+    paRight = new TPlotColumn;
 
     paSmith = new QWidget;
     paSmith->setObjectName("paSmith");
@@ -271,11 +278,7 @@ void TfrmMain::BuildMenu()
 
     ComPortSelect = bar->addMenu(QStringLiteral("COM port"));
     ComPortSelect->setObjectName("ComPortSelect");
-    selectCOMport1 = ComPortSelect->addMenu(QStringLiteral("select COM port"));
-    selectCOMport1->setObjectName("selectCOMport1");
-    ComPortSelect->addSeparator();
-    devicemanger1 = newAction(this, "devicemanger1", "device manger");
-    ComPortSelect->addAction(devicemanger1);
+    // "select COM port", the separator and "device manger" come with the port menu (WireDeviceControls).
 
     view1 = bar->addMenu(QStringLiteral("view"));
     view1->setObjectName("view1");
@@ -321,7 +324,7 @@ void TfrmMain::FormCreate()
     Commands = InitCommands();
     StartFreq = kDefaultStartFreq;
     StopFreq = kDefaultStopFreq;
-    const char sep = ScreenDecimalSeparator();
+    const char sep = LocaleDecimalSeparator();
     edStartF->setText(QString::fromStdString(FormatFreqMHz(StartFreq, sep)));
     edStopF->setText(QString::fromStdString(FormatFreqMHz(StopFreq, sep)));
     Memo1->hide();
@@ -331,8 +334,11 @@ void TfrmMain::FormActivate()
 {
     if (FirstActivation) {
         FirstActivation = false;
-        AttachPlotPanes();
-        SetStartupAxes();
+        if (frmXYBase) {
+            frmXYBase->AttachPane(1, paRight->paS11());
+            frmXYBase->AttachPane(2, paRight->paS21());
+        }
+        SetAxesBoth(StartFreq, StopFreq);
         const struct {
             QCheckBox* box;
             const char* key;
@@ -342,13 +348,15 @@ void TfrmMain::FormActivate()
             s.box->setChecked(ReadIniBool("show", s.key, true));
             RunPlotSwitch(s.box);
         }
-        SetS11Height(ReadIniInt("layout", "S11", 300));
+        paRight->SetS11Height(ReadIniInt("layout", "S11", 300));
         cbSmith->setChecked(ReadIniBool("show", "smith", true));
-        CreateSmithChart();
+        SmithChart = std::make_unique<TSmithChart>(pbSmith, SweepPoints);
+        SmithChart->SetCurveColor(qRgb(0, 128, 0));
+        SmithChart->fOnCursorMove = {&TSmithReadout::ShowSmithCursor, &Readout};
         cbSmithClick();
         ApplyColorSet(ReadIniInt("view", "colors", 1));
         QCoreApplication::processEvents();
-        ReconnectStoredPort();
+        PortMenu->ConnectStoredPort();
     }
     SetSmithWidth(ReadIniInt("layout", "smith", 200));
     RepaintPanes();
@@ -357,7 +365,7 @@ void TfrmMain::FormActivate()
 void TfrmMain::FormClose()
 {
     WriteIniInt("layout", "smith", paSmith->width());
-    WriteIniInt("layout", "S11", S11Height());
+    WriteIniInt("layout", "S11", paRight->S11Height());
 }
 
 void TfrmMain::changeEvent(QEvent* event)
@@ -369,6 +377,8 @@ void TfrmMain::changeEvent(QEvent* event)
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (FrequencyFieldKey(watched, event))
+        return true;
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
         if (w->isWindow() && w != this && w->parentWidget() && w->parentWidget()->window() == this) {
@@ -390,7 +400,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 void TfrmMain::ApplyColorSet(int number)
 {
     if (const TColorSet* set = ColorSetFor(number)) {
-        SetPlotColors(*set);
+        if (frmXYBase)
+            frmXYBase->SetColors(QColor(set->PlotBack), QColor(set->Magnitude), QColor(set->Phase), QColor(set->Axis));
         if (SmithChart) {
             SmithChart->SetCurveColor(set->SmithCurve);
             SmithChart->SetBackColor(set->SmithBack);
@@ -451,16 +462,15 @@ QString TfrmMain::StatusText(int panel) const
     return panel >= 0 && panel < 3 ? m_statusPanels[panel]->text() : QString();
 }
 
-char TfrmMain::ScreenDecimalSeparator()
-{
-    const QString sep = QLocale().decimalPoint();
-    return !sep.isEmpty() && sep.at(0).unicode() < 128 ? static_cast<char>(sep.at(0).unicode()) : '.';
-}
-
 bool TfrmMain::FormKeyDown(QKeyEvent* event)
 {
-    Q_UNUSED(event);
-    return false;
+    // Modifiers are not looked at, and a key works even while its button is disabled.
+    switch (event->key()) {
+    case Qt::Key_F2: Controls->btGetDataClick(); return true;
+    case Qt::Key_F3: Controls->btStartAutoClick(); return true;
+    case Qt::Key_F4: Controls->btStopAutoClick(); return true;
+    default: return false;
+    }
 }
 
 void TfrmMain::SetSmithWidth(int width)
@@ -471,74 +481,162 @@ void TfrmMain::SetSmithWidth(int width)
     Splitter2->setSizes({std::max(0, total - width), width});
 }
 
-// ---- seams to the other areas ------------------------------------------------
+// ---- the other areas' parts ---------------------------------------------------
 
-QWidget* TfrmMain::CreatePlotColumn()
+void TfrmMain::SetPlotHolder(TfrmXYBase* w)
 {
-    // seam plots/: TPlotColumn
-    return new QWidget;
+    frmXYBase = w;
+    paRight->SetPlotHolder(w);
 }
 
-int TfrmMain::S11Height() const
+void TfrmMain::SetAxesBoth(float startHz, float stopHz)
 {
-    // seam plots/: height of paS11
-    return 300;
-}
-
-void TfrmMain::SetS11Height(int height)
-{
-    Q_UNUSED(height);   // seam plots/
-}
-
-void TfrmMain::AttachPlotPanes()
-{
-    // seam plots/: AttachPane (1, paS11), AttachPane (2, paS21)
-}
-
-void TfrmMain::SetStartupAxes()
-{
-    // seam plots/: SetAxes of both panes
+    if (!frmXYBase)
+        return;
+    const float fMin = static_cast<float>(startHz / kMHz), fMax = static_cast<float>(stopHz / kMHz);
+    frmXYBase->SetAxes(1, QStringLiteral("S11"), fMin, fMax, -80.0f, 0.0f, -270.0f, 270.0f);
+    frmXYBase->SetAxes(2, QStringLiteral("S21"), fMin, fMax, -80.0f, 0.0f, -270.0f, 270.0f);
 }
 
 void TfrmMain::RunPlotSwitch(QCheckBox* box)
 {
-    Q_UNUSED(box);   // seam plots/: the four switch handlers
+    const bool on = box->isChecked();
+    if (box == cbShowPhiS11)
+        paRight->ShowPhiS11Changed(on);
+    else if (box == cbShowPhiS21)
+        paRight->ShowPhiS21Changed(on);
+    else if (box == cbShowS11)
+        paRight->ShowS11Changed(on, cbShowS21->isChecked());
+    else if (box == cbShowS21)
+        paRight->ShowS21Changed(cbShowS11->isChecked(), on);
 }
 
 void TfrmMain::cbSmithClick()
 {
-    // seam smith/: show or hide the Smith panel
-}
-
-void TfrmMain::CreateSmithChart()
-{
-    // seam smith/: TSmithChart on pbSmith with the cursor readout
-}
-
-void TfrmMain::SetPlotColors(const TColorSet& set)
-{
-    Q_UNUSED(set);   // seam plots/: SetColors
+    ShowSmithPanel(cbSmith->isChecked(), Splitter2, paRight, paSmith);
 }
 
 void TfrmMain::RepaintPanes()
 {
-    // seam plots/: RepaintPanes
+    if (frmXYBase)
+        frmXYBase->RepaintPanes();
 }
 
-void TfrmMain::ReconnectStoredPort()
+void TfrmMain::ClearLog()
 {
-    const int n = ReadIniInt("port", "nr", 0);
-    // seam device/: ConnectPort (n)
-    Q_UNUSED(n);
-    SetStatusText(0, QStringLiteral("not connected"));
+    Memo1->clear();
+}
+
+void TfrmMain::PlotSweep()
+{
+    if (frmXYBase)
+        PlotSweepPanes(*frmXYBase, Sweep, [this] { ClearLog(); });
+    if (SmithChart)
+        SetSmithData(*SmithChart, SmithBuffer, S11Data);
 }
 
 void TfrmMain::WireDeviceControls()
 {
-    // seam device/: buttons, F2 to F4, frequency fields, port menu
+    Device = new TVNADevice(Sweep, *this, LocaleDecimalSeparator(), this);
+    Controls = new TMeasurementControl(*Device, *this, this);
+    PortMenu = new TPortMenu(*Device, *this, this, this);
+    PortMenu->Install(ComPortSelect, MenuImageList().at(kImagePort));
+    selectCOMport1 = PortMenu->selectCOMport1;
+    devicemanger1 = PortMenu->devicemanger1;
+
+    connect(btGetData, &QPushButton::clicked, Controls, &TMeasurementControl::btGetDataClick);
+    connect(btSetFrq, &QPushButton::clicked, this, [this] { Controls->btSetFrqClick(edStartF->text(), edStopF->text()); });
+    connect(brReadFrq, &QPushButton::clicked, Controls, &TMeasurementControl::brReadFrqClick);
+    connect(btSaveSettings, &QPushButton::clicked, Controls, &TMeasurementControl::btSaveSettingsClick);
+    connect(btStartAuto, &QPushButton::clicked, Controls, &TMeasurementControl::btStartAutoClick);
+    connect(btStopAuto, &QPushButton::clicked, Controls, &TMeasurementControl::btStopAutoClick);
+
+    connect(Controls, &TMeasurementControl::getDataEnabledChanged, btGetData, &QPushButton::setEnabled);
+    connect(Controls, &TMeasurementControl::autoModeChanged, this, [this](bool on) {
+        btStartAuto->setEnabled(!on);
+        btStopAuto->setEnabled(on);
+    });
+    connect(Controls, &TMeasurementControl::frequencyFieldsChanged, this, [this](const QString& start, const QString& stop) {
+        edStartF->setText(start);
+        edStopF->setText(stop);
+    });
+    // Panel 1 is otherwise unused: it shows how far a fetch has come.
+    connect(Controls, &TMeasurementControl::progressChanged, this, [this](const QString& text) { SetStatusText(1, text); });
+    connect(Controls, &TMeasurementControl::plotRequested, this, &TfrmMain::PlotSweep);
+    connect(Device, &TVNADevice::smithRangeChanged, this, [this](float startHz, float stopHz) {
+        if (SmithChart) {
+            SmithChart->SetStartFreq(startHz);
+            SmithChart->SetStopFreq(stopHz);
+        }
+    });
+    connect(PortMenu, &TPortMenu::statusChanged, this, [this](const QString& text) { SetStatusText(0, text); });
+
+    Readout.edFrq = edFrq;
+    Readout.edReal = edReal;
+    Readout.edImag = edImag;
+    Readout.edXs = edXs;
+    Readout.edRs = edRs;
+    Readout.edXp = edXp;
+    Readout.edRp = edRp;
+
+    edStartF->installEventFilter(this);
+    edStopF->installEventFilter(this);
+}
+
+bool TfrmMain::FrequencyFieldKey(QObject* field, QEvent* event)
+{
+    if ((field != edStartF && field != edStopF) || event->type() != QEvent::KeyPress)
+        return false;
+    const QString typed = static_cast<QKeyEvent*>(event)->text();
+    if (typed.size() != 1 || (typed != "." && typed != ","))
+        return false;
+    // The field gets the separator of the screen, whichever of the two was typed.
+    static_cast<QLineEdit*>(field)->insert(QString(FilterDecimalKey(typed.at(0), QChar(LocaleDecimalSeparator()))));
+    return true;
+}
+
+TFileCommands& TfrmMain::FileCommands()
+{
+    if (!m_fileCommands) {
+        TFileCommandHooks hooks;
+        hooks.SetAxes = [this](int pane, const QString& name, double minX, double maxX, double minMag, double maxMag,
+                               double minPhi, double maxPhi) {
+            if (frmXYBase)
+                frmXYBase->SetAxes(pane, name, float(minX), float(maxX), float(minMag), float(maxMag), float(minPhi),
+                                   float(maxPhi));
+        };
+        hooks.PlotPane = [this](int pane, int count, const TVNADataFld& data) {
+            if (frmXYBase)
+                ::PlotPane(*frmXYBase, pane, count, data, [this] { ClearLog(); });
+        };
+        hooks.RepaintPanes = [this] { RepaintPanes(); };
+        hooks.SetCommentPanel = [this](const QString& text) { SetStatusText(2, text); };
+        hooks.SetFrequencyFields = [this](const QString& start, const QString& stop) {
+            edStartF->setText(start);
+            edStopF->setText(stop);
+        };
+        hooks.SetSmithRange = [this](float startHz, float stopHz, int pointCount) {
+            if (SmithChart) {
+                SmithChart->SetStartFreq(startHz);
+                SmithChart->SetStopFreq(stopHz);
+                SmithChart->SetPointCount(pointCount);
+            }
+        };
+        hooks.SetSmithData = [this](const TVNADataFld& s11) {
+            if (SmithChart)
+                SetSmithData(*SmithChart, SmithBuffer, s11);
+        };
+        // The program's report of a failed file command: its text in an error box.
+        hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
+        m_fileCommands = new TFileCommands(Sweep, frmComment, std::move(hooks), this);
+    }
+    return *m_fileCommands;
 }
 
 void TfrmMain::WireFileCommands()
 {
-    // seam files/: save1, open1, exportS1P, exportS2P
+    connect(save1, &QAction::triggered, this, [this] { FileCommands().save1Click(); });
+    connect(open1, &QAction::triggered, this, [this] { FileCommands().open1Click(); });
+    connect(exportS1P, &QAction::triggered, this, [this] { FileCommands().exportS1PClick(); });
+    connect(exportS2P, &QAction::triggered, this, [this] { FileCommands().exportS2PClick(); });
 }

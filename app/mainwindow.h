@@ -5,6 +5,7 @@
 #include "data/sweep.h"
 #include "device/commands.h"
 #include "device/userinterface.h"
+#include "smith/smithview.h"
 
 #include <QMainWindow>
 
@@ -21,8 +22,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QToolBar;
+class TFileCommands;
 class TKeyPreview;
+class TMeasurementControl;
+class TPlotColumn;
+class TPortMenu;
 class TSmithChart;
+class TVNADevice;
 class TfrmAbout;
 class TfrmComment;
 class TfrmWhatsNew;
@@ -45,7 +51,7 @@ public:
     // The windows created after this one at program start; set before the first activation.
     void SetCommentWindow(TfrmComment* w) { frmComment = w; }
     void SetAboutWindow(TfrmAbout* w) { frmAbout = w; }
-    void SetPlotHolder(TfrmXYBase* w) { frmXYBase = w; }
+    void SetPlotHolder(TfrmXYBase* w);
     void SetWhatsNewWindow(TfrmWhatsNew* w) { frmWhatsNew = w; }
 
     // Window events. FormActivate runs whenever the window becomes the active
@@ -57,6 +63,8 @@ public:
     bool FormKeyDown(QKeyEvent* event);
 
     void ApplyColorSet(int number);
+    // A fetched sweep into both panes and onto the Smith chart.
+    void PlotSweep();
 
     // Menu handlers.
     void colorset11Click() { ApplyColorSet(1); }
@@ -75,8 +83,8 @@ public:
 
     bool FirstActivationPending() const { return FirstActivation; }
     TSmithChart* Chart() const { return SmithChart.get(); }
-    // The decimal separator shown on screen.
-    static char ScreenDecimalSeparator();
+    // The file menu's commands, made on first use (the comment window comes after this window).
+    TFileCommands& FileCommands();
 
     // The sweep record and the device's command state.
     TSweepRecord Sweep;
@@ -114,7 +122,7 @@ public:
     QWidget* paMemo;
     QPlainTextEdit* Memo1;
     QSplitter* Splitter2;
-    QWidget* paRight;
+    TPlotColumn* paRight;
     QWidget* paSmith;
     QWidget* pbSmith;
     QStatusBar* StatusBar1;
@@ -127,8 +135,8 @@ public:
     QAction* exportS2P;
     QAction* exit1;
     QMenu* ComPortSelect;
-    QMenu* selectCOMport1;
-    QAction* devicemanger1;
+    QMenu* selectCOMport1 = nullptr;
+    QAction* devicemanger1 = nullptr;
     QMenu* view1;
     QAction* colorset11;
     QAction* colorset21;
@@ -139,6 +147,12 @@ public:
     TfrmAbout* frmAbout = nullptr;
     TfrmXYBase* frmXYBase = nullptr;
     TfrmWhatsNew* frmWhatsNew = nullptr;
+
+    // The analyser and the controllers of the other areas, owned by the window.
+    TVNADevice* Device = nullptr;
+    TMeasurementControl* Controls = nullptr;
+    TPortMenu* PortMenu = nullptr;
+    TSmithReadout Readout;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -153,26 +167,21 @@ private:
     void BuildStatusBar();
     void ShowModalCentred(QDialog* dialog);
 
-    // Smith panel and plot column geometry.
     void SetSmithWidth(int width);
-    int S11Height() const;
-    void SetS11Height(int height);
 
-    // Seams to the other areas, each wired in one place.
-    QWidget* CreatePlotColumn();
-    void AttachPlotPanes();
-    void SetStartupAxes();
+    // The other areas' parts, each wired in one place.
     void RunPlotSwitch(QCheckBox* box);
     void cbSmithClick();
-    void CreateSmithChart();
-    void SetPlotColors(const TColorSet& set);
+    void SetAxesBoth(float startHz, float stopHz);
     void RepaintPanes();
-    void ReconnectStoredPort();
+    void ClearLog();
     void WireDeviceControls();
     void WireFileCommands();
+    bool FrequencyFieldKey(QObject* field, QEvent* event);
 
     bool FirstActivation = true;
     std::unique_ptr<TSmithChart> SmithChart;
     TKeyPreview* m_keyPreview = nullptr;
+    TFileCommands* m_fileCommands = nullptr;
     QLabel* m_statusPanels[3] = {};
 };

@@ -1,30 +1,26 @@
 #include "app/velquorapp.h"
 
 #include "app/about.h"
+#include "app/commentdialog.h"
 #include "app/mainwindow.h"
 #include "app/whatsnew.h"
+#include "plots/xybase.h"
 
 TVelquorApp::TVelquorApp()
 {
     m_main = std::make_unique<TfrmMain>();
     frmMain = m_main.get();
-    CreateCommentWindow();
+    frmComment = new TfrmComment(frmMain);
+    frmMain->SetCommentWindow(frmComment);
     // The small windows are children of the main window, so they stay over it and go with it.
     frmAbout = new TfrmAbout(frmMain);
     frmMain->SetAboutWindow(frmAbout);
-    CreatePlotHolder();
+    // Never shown: it keeps the panes' state, and its paint boxes move into the main window.
+    m_xyBase = std::make_unique<TfrmXYBase>();
+    frmXYBase = m_xyBase.get();
+    frmMain->SetPlotHolder(frmXYBase);
     frmWhatsNew = new TfrmWhatsNew(frmMain);
     frmMain->SetWhatsNewWindow(frmWhatsNew);
 }
 
 TVelquorApp::~TVelquorApp() = default;
-
-void TVelquorApp::CreateCommentWindow()
-{
-    // seam files/: TfrmComment
-}
-
-void TVelquorApp::CreatePlotHolder()
-{
-    // seam plots/: TfrmXYBase
-}

@@ -22,6 +22,5 @@ public:
 
 private:
     std::unique_ptr<TfrmMain> m_main;
-    void CreateCommentWindow();
-    void CreatePlotHolder();
+    std::unique_ptr<TfrmXYBase> m_xyBase;
 };
