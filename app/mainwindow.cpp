@@ -176,8 +176,8 @@ void TfrmMain::BuildControlColumn()
     GroupBox1->setObjectName("GroupBox1");
     GroupBox1->setFixedHeight(185);
     auto* grid = new QGridLayout(GroupBox1);
-    grid->setContentsMargins(4, 4, 4, 4);
-    grid->setHorizontalSpacing(4);
+    grid->setContentsMargins(3, 3, 3, 3);
+    grid->setHorizontalSpacing(2);
     grid->setVerticalSpacing(2);
     edFrq = newEdit("edFrq");
     edReal = newEdit("edReal");
@@ -186,21 +186,24 @@ void TfrmMain::BuildControlColumn()
     edRs = newEdit("edRs");
     edXp = newEdit("edXp");
     edRp = newEdit("edRp");
-    for (QLineEdit* ed : {edFrq, edReal, edImag, edXs, edRs, edXp, edRp})
+    for (QLineEdit* ed : {edFrq, edReal, edImag, edXs, edRs, edXp, edRp}) {
         ed->setReadOnly(true);
-    grid->addWidget(new QLabel(QStringLiteral("f/Mhz")), 0, 0);
-    grid->addWidget(edFrq, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("real")), 1, 0);
-    grid->addWidget(edReal, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("imag")), 2, 0);
-    grid->addWidget(edImag, 2, 1);
-    grid->addWidget(new QLabel(QStringLiteral("serial")), 3, 0);
-    grid->addWidget(new QLabel(QStringLiteral("patallel")), 3, 1);
-    grid->addWidget(edXs, 4, 0);
-    grid->addWidget(edXp, 4, 1);
-    grid->addWidget(edRs, 5, 0);
-    grid->addWidget(edRp, 5, 1);
-    grid->setColumnStretch(0, 1);
+        // A text too long for the field shows its beginning, where it says what it is.
+        connect(ed, &QLineEdit::textChanged, ed, [ed] { ed->setCursorPosition(0); });
+    }
+    // Label column at the left; the series and parallel pairs each under their label,
+    // so every field gets the group's full width for texts such as "Rp 294.17 Ohm".
+    const struct {
+        const char* label;
+        QLineEdit* field;
+    } rows[] = {{"f/Mhz", edFrq}, {"real", edReal}, {"imag", edImag}, {"serial", edXs},
+                {nullptr, edRs},   {"patallel", edXp}, {nullptr, edRp}};
+    int r = 0;
+    for (const auto& row : rows) {
+        if (row.label)
+            grid->addWidget(new QLabel(QString::fromLatin1(row.label)), r, 0);
+        grid->addWidget(row.field, r++, 1);
+    }
     grid->setColumnStretch(1, 1);
     column->addWidget(GroupBox1);
 

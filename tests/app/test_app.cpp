@@ -3,6 +3,9 @@
 #include "app/velquorapp.h"
 #include "app/whatsnew.h"
 #include "data/settings.h"
+#include "plots/plotcolumn.h"
+#include "plots/xybase.h"
+#include "smith/smithchart.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -11,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -30,6 +34,15 @@ private slots:
     void startFromSettings_data();
     void startFromSettings();
     void unknownColorSetIsWrittenBackUnchanged();
+    void colorSets_data();
+    void colorSets();
+    void colorSetMenu();
+    void storedPortReconnects();
+    void restartRestoresLayout();
+    void functionKeysReachTheWindowFirst();
+    void fetchWithSimulatedAnalyser();
+    void frequencyFieldTakesEitherSeparator_data();
+    void frequencyFieldTakesEitherSeparator();
     void activationRestoresSmithWidth();
     void closingWritesLayout();
     void exitCloses();
@@ -141,29 +154,301 @@ void TestApp::startWithoutSettingsFile()
     for (QLineEdit* ed : {w->edFrq, w->edReal, w->edImag, w->edXs, w->edRs, w->edXp, w->edRp})
         QVERIFY(ed->text().isEmpty());
     QCOMPARE(ReadIniInt("view", "colors", -1), 1);
+
+    // The panes sit in their panels, S11 above S21, with the start-up range.
+    TfrmXYBase* xy = m_app->frmXYBase;
+    QCOMPARE(xy->HostPanel(1), w->paRight->paS11());
+    QCOMPARE(xy->HostPanel(2), w->paRight->paS21());
+    QCOMPARE(xy->PaintBox(1)->size(), w->paRight->paS11()->size());
+    QCOMPARE(w->paRight->paS11()->height(), 300);
+    QVERIFY(w->paRight->paS21()->y() > w->paRight->paS11()->y());
+    QVERIFY(xy->State().ShowPhi[0] && xy->State().ShowPhi[1]);
+    QCOMPARE(xy->State().FreqMin, 0.1f);
+    QCOMPARE(xy->State().FreqMax, 900.0f);
+    QCOMPARE(xy->State().MagMin, -80.0f);
+    QCOMPARE(xy->State().PhiMax, 270.0f);
+    QCOMPARE(xy->State().PaneCaption[0], QStringLiteral("S11"));
+    QCOMPARE(xy->State().PaneCaption[1], QStringLiteral("S21"));
+    // The chart fills the panel at the right edge.
+    QVERIFY(w->Chart());
+    QCOMPARE(w->pbSmith->size(), w->paSmith->size());
+    QCOMPARE(w->paSmith->geometry().right(), w->Splitter2->width() - 1);
+    // The switches' handlers wrote their state on the way.
+    for (const char* key : {"phiS11", "phiS21", "S11", "S21", "smith"})
+        QVERIFY2(ReadIniInt("show", key, -1) == 1, key);
 }
 
 void TestApp::startFromSettings_data()
 {
     QTest::addColumn<QByteArray>("ini");
-    QTest::addColumn<int>("smithWidth");
+    QTest::addColumn<int>("smithWidth");   // 0: chart hidden
+    QTest::addColumn<int>("s11Height");    // 0: pane hidden
+    QTest::addColumn<bool>("s21Shown");
+    QTest::addColumn<bool>("phiS11");
     QTest::addColumn<QString>("status");
 
-    QTest::newRow("wide chart") << QByteArray("[layout]\r\nsmith=420\r\n") << 420 << "not connected";
-    QTest::newRow("narrow chart raised to 300") << QByteArray("[layout]\r\nsmith=120\r\n") << 300 << "not connected";
-    QTest::newRow("port 0") << QByteArray("[port]\r\nnr=0\r\n") << 300 << "not connected";
-    QTest::newRow("colour set 2") << QByteArray("[view]\r\ncolors=2\r\n") << 300 << "not connected";
+    QTest::newRow("wide chart") << QByteArray("[layout]\r\nsmith=420\r\n") << 420 << 300 << true << true
+                                << "not connected";
+    QTest::newRow("narrow chart raised to 300") << QByteArray("[layout]\r\nsmith=120\r\n") << 300 << 300 << true
+                                                << true << "not connected";
+    QTest::newRow("S11 pane height") << QByteArray("[layout]\r\nS11=180\r\n") << 300 << 180 << true << true
+                                     << "not connected";
+    QTest::newRow("port 0") << QByteArray("[port]\r\nnr=0\r\n") << 300 << 300 << true << true << "not connected";
+    QTest::newRow("chart off") << QByteArray("[show]\r\nsmith=0\r\n") << 0 << 300 << true << true
+                               << "not connected";
+    QTest::newRow("S11 phase off") << QByteArray("[show]\r\nphiS11=0\r\n") << 300 << 300 << true << false
+                                   << "not connected";
+    QTest::newRow("S21 off") << QByteArray("[show]\r\nS21=0\r\n") << 300 << -1 << false << true
+                             << "not connected";
+    QTest::newRow("S11 off") << QByteArray("[show]\r\nS11=0\r\n") << 300 << 0 << true << true << "not connected";
 }
 
 void TestApp::startFromSettings()
 {
     QFETCH(QByteArray, ini);
     QFETCH(int, smithWidth);
+    QFETCH(int, s11Height);
+    QFETCH(bool, s21Shown);
+    QFETCH(bool, phiS11);
     QFETCH(QString, status);
     writeIni(ini);
     start();
-    QCOMPARE(m_app->frmMain->paSmith->width(), smithWidth);
-    QCOMPARE(m_app->frmMain->StatusText(0), status);
+    TfrmMain* w = m_app->frmMain;
+    QCOMPARE(w->paSmith->isVisible(), smithWidth != 0);
+    QCOMPARE(w->cbSmith->isChecked(), smithWidth != 0);
+    if (smithWidth)
+        QCOMPARE(w->paSmith->width(), smithWidth);
+    QWidget* s11 = w->paRight->paS11();
+    QCOMPARE(s11->isVisible(), s11Height != 0);
+    if (s11Height > 0)
+        QCOMPARE(s11->height(), s11Height);
+    if (s11Height < 0)   // alone in the column: it fills it
+        QCOMPARE(s11->height(), w->paRight->height());
+    QCOMPARE(w->paRight->paS21()->isVisible(), s21Shown);
+    QCOMPARE(w->cbShowS21->isChecked(), s21Shown);
+    QCOMPARE(w->cbShowPhiS11->isChecked(), phiS11);
+    QCOMPARE(m_app->frmXYBase->State().ShowPhi[0], phiS11);
+    QCOMPARE(w->StatusText(0), status);
+}
+
+void TestApp::colorSets_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QRgb>("back");
+    QTest::addColumn<QRgb>("magnitude");
+    QTest::addColumn<QRgb>("phase");
+    QTest::addColumn<QRgb>("axis");
+    QTest::addColumn<QRgb>("curve");
+    QTest::addColumn<QRgb>("text");
+    const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+    QTest::newRow("set 1 by default") << QByteArray() << white << qRgb(0, 0, 255) << qRgb(255, 0, 0) << black
+                                      << qRgb(0, 128, 0) << black;
+    QTest::newRow("set 2") << QByteArray("[view]\r\ncolors=2\r\n") << black << qRgb(0, 255, 255)
+                           << qRgb(255, 0, 255) << white << qRgb(0, 255, 0) << white;
+    // An unknown set changes nothing: the colours after creation, which are set 1's.
+    QTest::newRow("set 3") << QByteArray("[view]\r\ncolors=3\r\n") << white << qRgb(0, 0, 255)
+                           << qRgb(255, 0, 0) << black << qRgb(0, 128, 0) << black;
+}
+
+void TestApp::colorSets()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QRgb, back);
+    QFETCH(QRgb, magnitude);
+    QFETCH(QRgb, phase);
+    QFETCH(QRgb, axis);
+    QFETCH(QRgb, curve);
+    QFETCH(QRgb, text);
+    if (!ini.isEmpty())
+        writeIni(ini);
+    start();
+    TfrmMain* w = m_app->frmMain;
+    const TPlotState& plot = m_app->frmXYBase->State();
+    QCOMPARE(plot.BackColor.rgb(), back);
+    QCOMPARE(plot.MagColor.rgb(), magnitude);
+    QCOMPARE(plot.PhiColor.rgb(), phase);
+    QCOMPARE(plot.AxisColor.rgb(), axis);
+    TSmithChart* chart = w->Chart();
+    QCOMPARE(chart->CurveColor(), curve);
+    QCOMPARE(chart->BackColor(), back);
+    QCOMPARE(chart->GridColor(), text);
+    QCOMPARE(chart->TextColor(), text);
+    QCOMPARE(chart->CursorColor(), qRgb(255, 0, 0));
+    // What reaches the screen: the panes' and the chart's background.
+    for (QWidget* panel : {w->paRight->paS11(), w->paRight->paS21()}) {
+        const QImage shown = panel->grab().toImage();
+        QCOMPARE(shown.pixel(10, 10) & 0xffffff, back & 0xffffff);
+    }
+    const QImage smith = w->pbSmith->grab().toImage();
+    QCOMPARE(smith.pixel(smith.width() / 2, smith.height() - 12) & 0xffffff, back & 0xffffff);
+    // The number read stays in the file as it was.
+    QCOMPARE(ReadIniInt("view", "colors", -1), ini.isEmpty() ? 1 : ini.right(3).left(1).toInt());
+}
+
+void TestApp::colorSetMenu()
+{
+    start();
+    TfrmMain* w = m_app->frmMain;
+    w->colorset21->trigger();
+    QCOMPARE(ReadIniInt("view", "colors", -1), 2);
+    QCOMPARE(m_app->frmXYBase->State().BackColor, QColor(0, 0, 0));
+    QCOMPARE(w->Chart()->CurveColor(), qRgb(0, 255, 0));
+    QVERIFY(!w->Chart()->CursorSaved());
+    w->colorset11->trigger();
+    QCOMPARE(ReadIniInt("view", "colors", -1), 1);
+    QCOMPARE(m_app->frmXYBase->State().MagColor, QColor(0, 0, 255));
+    QCOMPARE(w->Chart()->BackColor(), qRgb(255, 255, 255));
+}
+
+namespace {
+
+// velquor-sim serving a pseudo-terminal for one test.
+class SimProcess {
+public:
+    ~SimProcess()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.terminate();
+            m_proc.waitForFinished(5000);
+        }
+    }
+    // The pseudo-terminal's path, empty when the simulator did not start.
+    QString start()
+    {
+        m_proc.start(QStringLiteral(VELQUOR_BIN_DIR "/tools/velquor-sim"), {});
+        if (!m_proc.waitForStarted(5000))
+            return QString();
+        QByteArray line;
+        while (!line.contains('\n') && m_proc.waitForReadyRead(5000))
+            line += m_proc.readAllStandardOutput();
+        return QString::fromUtf8(line).trimmed();
+    }
+
+private:
+    QProcess m_proc;
+};
+
+} // namespace
+
+void TestApp::storedPortReconnects()
+{
+    // A port whose device is missing: the window starts all the same.
+    writeIni("[port]\r\nnr=7\r\n[ports]\r\n7=" + m_dir->filePath("missing").toUtf8() + "\r\n");
+    start();
+    QCOMPARE(m_app->frmMain->StatusText(0), QStringLiteral("not connected"));
+    QVERIFY(m_app->frmMain->Memo1->toPlainText().contains("connection error"));
+    QVERIFY(m_app->frmMain->isVisible());
+    cleanup();
+    init();
+
+    // The same number on a port that answers.
+    SimProcess sim;
+    const QString pty = sim.start();
+    QVERIFY2(pty.startsWith("/dev/"), qPrintable(pty));
+    writeIni("[port]\r\nnr=7\r\n[ports]\r\n7=" + pty.toUtf8() + "\r\n");
+    start();
+    QCOMPARE(m_app->frmMain->StatusText(0), QStringLiteral("COM 7"));
+    QVERIFY(m_app->frmMain->Memo1->toPlainText().contains("connected"));
+}
+
+void TestApp::restartRestoresLayout()
+{
+    start();
+    TfrmMain* w = m_app->frmMain;
+    QList<int> sizes = w->Splitter2->sizes();
+    w->Splitter2->setSizes({sizes[0] - 80, sizes[1] + 80});
+    QSplitter* column = w->paRight->Splitter1();
+    sizes = column->sizes();
+    column->setSizes({220, sizes[0] + sizes[1] - 220});
+    QCOMPARE(w->paRight->paS11()->height(), 220);
+    w->close();
+    QCOMPARE(ReadIniInt("layout", "smith", -1), 380);
+    QCOMPARE(ReadIniInt("layout", "S11", -1), 220);
+
+    m_app.reset();
+    start();
+    QCOMPARE(m_app->frmMain->paSmith->width(), 380);
+    QCOMPARE(m_app->frmMain->paRight->paS11()->height(), 220);
+}
+
+void TestApp::functionKeysReachTheWindowFirst()
+{
+    start();
+    TfrmMain* w = m_app->frmMain;
+    w->edStartF->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), w->edStartF);
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3}) {
+        QString caption, text;
+        whileModal([&] { QTest::keyClick(w->edStartF, key, Qt::ShiftModifier); }, [&](QWidget* box) {
+            caption = box->windowTitle();
+            text = box->findChild<QLabel*>("Message")->text();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        });
+        QCOMPARE(caption, QStringLiteral("warning"));
+        QCOMPARE(text, QStringLiteral("com port not open"));
+    }
+    // Stop auto needs no port and says nothing.
+    QTest::keyClick(w->edStartF, Qt::Key_F4);
+    QVERIFY(!w->btStopAuto->isEnabled());
+    QVERIFY(w->btStartAuto->isEnabled());
+    QCOMPARE(w->edStartF->text(), QStringLiteral("0") + QLocale().decimalPoint() + "100");
+}
+
+void TestApp::fetchWithSimulatedAnalyser()
+{
+    start();
+    TfrmMain* w = m_app->frmMain;
+    QVERIFY(w->ComPortSelect->findChild<QMenu*>("selectCOMport1"));
+    QAction* simulated = w->ComPortSelect->findChild<QAction*>("simulatedAnalyser1", Qt::FindDirectChildrenOnly);
+    if (!simulated) {
+        for (QAction* a : w->ComPortSelect->actions())
+            if (a->objectName() == "simulatedAnalyser1")
+                simulated = a;
+    }
+    QVERIFY(simulated);
+    simulated->trigger();
+    QTRY_COMPARE(w->StatusText(0), QStringLiteral("simulated analyser"));
+
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_F2);
+    TfrmXYBase* xy = m_app->frmXYBase;
+    QTRY_COMPARE(xy->State().PointCount, SweepPoints);
+    QVERIFY(w->btGetData->isEnabled());
+    TSmithChart* chart = w->Chart();
+    QCOMPARE(int(chart->Data().size()), SweepPoints);
+    for (int i = 0; i < SweepPoints; ++i) {
+        QCOMPARE(chart->Data()[i].re, w->S11Data[i].re);
+        QCOMPARE(chart->Data()[i].im, w->S11Data[i].im);
+    }
+    QVERIFY(w->S11Data[50].re != 0.0f || w->S11Data[50].im != 0.0f);
+
+    // The pointer on sample 50 fills the readout.
+    const TVNASample at = chart->Points()[50];
+    QTest::mouseMove(w->pbSmith, QPoint(int(at.re), int(at.im)));
+    QTRY_VERIFY(!w->edFrq->text().isEmpty());
+    QVERIFY2(w->edFrq->text().startsWith("450"), qPrintable(w->edFrq->text()));
+    QVERIFY(w->edRs->text().startsWith("Rs "));
+    QVERIFY(w->edRp->text().startsWith("Rp "));
+}
+
+void TestApp::frequencyFieldTakesEitherSeparator_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("point") << "12.5";
+    QTest::newRow("comma") << "12,5";
+}
+
+void TestApp::frequencyFieldTakesEitherSeparator()
+{
+    QFETCH(QString, typed);
+    start();
+    TfrmMain* w = m_app->frmMain;
+    for (QLineEdit* field : {w->edStartF, w->edStopF}) {
+        field->clear();
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, typed);
+        QCOMPARE(field->text(), QStringLiteral("12") + QLocale().decimalPoint() + "5");
+    }
 }
 
 void TestApp::unknownColorSetIsWrittenBackUnchanged()
@@ -172,6 +457,10 @@ void TestApp::unknownColorSetIsWrittenBackUnchanged()
     start();
     QVERIFY(readIni().contains("colors=3"));
     QVERIFY(ColorSetFor(3) == nullptr);
+    m_app->frmMain->ApplyColorSet(3);
+    QCOMPARE(m_app->frmXYBase->State().BackColor, QColor(255, 255, 255));
+    QCOMPARE(m_app->frmMain->Chart()->CurveColor(), qRgb(0, 128, 0));
+    QCOMPARE(ReadIniInt("view", "colors", -1), 3);
 }
 
 void TestApp::activationRestoresSmithWidth()
