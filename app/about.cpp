@@ -33,8 +33,9 @@ QImage AboutPicture()
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
-    const QPointF c(177.5, 160.0);
-    const double r = 130.0;
+    // The chart below the name, clear of it.
+    const QPointF c(177.5, 176.0);
+    const double r = 126.0;
     p.setBrush(Qt::white);
     p.setPen(QPen(Qt::black, 1.5));
     p.drawEllipse(c, r, r);
@@ -77,7 +78,7 @@ QImage AboutPicture()
     title.setBold(true);
     p.setFont(title);
     p.setPen(QColor(255, 255, 0));
-    p.drawText(QRectF(0, 0, 355, 36), Qt::AlignCenter, QStringLiteral("Velquor"));
+    p.drawText(QRectF(0, 2, 355, 44), Qt::AlignCenter, QStringLiteral("Velquor"));
     return image;
 }
 

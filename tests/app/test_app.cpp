@@ -1,4 +1,6 @@
 #include "app/about.h"
+#include "app/commentdialog.h"
+#include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "app/velquorapp.h"
 #include "app/whatsnew.h"
@@ -41,6 +43,7 @@ private slots:
     void restartRestoresLayout();
     void functionKeysReachTheWindowFirst();
     void fetchWithSimulatedAnalyser();
+    void savedFileOpensIntoTheWindow();
     void frequencyFieldTakesEitherSeparator_data();
     void frequencyFieldTakesEitherSeparator();
     void activationRestoresSmithWidth();
@@ -69,8 +72,8 @@ private:
 
 void TestApp::init()
 {
-    // The offscreen platform cannot pass size hints on and says so.
-    QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support propagateSizeHints).*"));
+    // The offscreen platform cannot pass size hints on or raise a window, and says so.
+    QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support (propagateSizeHints|raise)\\(\\)).*"));
     m_dir = std::make_unique<QTemporaryDir>();
     SetProgramPath(m_dir->filePath("velquor.exe").toStdString());
 }
@@ -428,6 +431,47 @@ void TestApp::fetchWithSimulatedAnalyser()
     QVERIFY2(w->edFrq->text().startsWith("450"), qPrintable(w->edFrq->text()));
     QVERIFY(w->edRs->text().startsWith("Rs "));
     QVERIFY(w->edRp->text().startsWith("Rp "));
+}
+
+void TestApp::savedFileOpensIntoTheWindow()
+{
+    start();
+    TfrmMain* w = m_app->frmMain;
+    TFileCommands& files = w->FileCommands();
+    const QString path = m_dir->filePath("sweep.csv");
+    files.ExecuteDialog = [path](QFileDialog*) { return path; };
+    w->StartFreq = 1.0e6f;
+    w->StopFreq = 31.0e6f;
+    for (int i = 0; i < SweepPoints; ++i) {
+        w->S11Data[i] = {0.5f - i * 0.005f, 0.25f};
+        w->S21Data[i] = {0.1f, -0.1f};
+    }
+    // The comment window is our own modal window over the main window.
+    whileModal([w] { w->save1->trigger(); }, [&](QWidget* modal) {
+        QCOMPARE(modal, static_cast<QWidget*>(m_app->frmComment));
+        QTest::keyClicks(QApplication::focusWidget(), "a,b");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    QVERIFY(QFile::exists(path));
+    QTRY_VERIFY(w->isActiveWindow());
+
+    // A fresh window opens it: plots, fields, status and chart follow the file.
+    m_app.reset();
+    start();
+    w = m_app->frmMain;
+    m_app->frmMain->FileCommands().ExecuteDialog = [path](QFileDialog*) { return path; };
+    w->open1->trigger();
+    QCOMPARE(w->StatusText(2), QStringLiteral("file comment: a.b"));
+    const QString sep = QLocale().decimalPoint();
+    QCOMPARE(w->edStartF->text(), "1" + sep + "000");
+    QCOMPARE(w->edStopF->text(), "31" + sep + "000");
+    const TPlotState& plot = m_app->frmXYBase->State();
+    QCOMPARE(plot.PointCount, SweepPoints);
+    QCOMPARE(plot.FreqMin, 1.0f);
+    QCOMPARE(plot.FreqMax, 31.0f);
+    QCOMPARE(w->Chart()->Data()[100].re, 0.0f);
+    QCOMPARE(w->Chart()->Data()[0].im, 0.25f);
+    QCOMPARE(w->S21Data[7].im, -0.1f);
 }
 
 void TestApp::frequencyFieldTakesEitherSeparator_data()
