@@ -134,6 +134,35 @@ std::vector<std::string> SimAnalyser::runCommand(const std::string& line, bool f
     return out;
 }
 
+void SimAnalyser::pace(std::vector<SimReply>& out, std::string bytes, int delayMs) const
+{
+    const auto chunk = static_cast<size_t>(m_faults.chunkBytes);
+    if (chunk > 0) {
+        int at = delayMs;
+        for (size_t i = 0; i < bytes.size(); i += chunk, at += m_faults.chunkGapMs)
+            out.push_back({bytes.substr(i, chunk), at, m_faults.chunkGapMs});
+        return;
+    }
+    const int split = m_faults.splitPromptMs;
+    if (split > 0 && bytes.size() >= kPrompt.size() && bytes.ends_with(kPrompt)) {
+        const size_t cut = bytes.size() - 2;   // "ch" | "> "
+        out.push_back({bytes.substr(0, cut), delayMs, 0});
+        out.push_back({bytes.substr(cut), delayMs + split, split});
+        return;
+    }
+    out.push_back({std::move(bytes), delayMs, 0});
+}
+
+std::string SimAnalyser::noise(int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+        m_noise = m_noise * 1664525u + 1013904223u;
+        out.push_back(static_cast<char>(m_noise >> 24));
+    }
+    return out;
+}
+
 std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
 {
     std::vector<SimReply> replies;
@@ -156,6 +185,8 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
         m_line.clear();
 
         const bool faulty = targets(line);
+        if (faulty && m_faults.noiseBytes > 0)
+            replies.push_back({noise(m_faults.noiseBytes), m_faults.delayMs, 0});
         if (faulty && m_faults.noReply)
             continue;
         std::vector<std::string> lines = runCommand(line, faulty);
@@ -167,18 +198,20 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
                     lines[i] = garble(lines[i]);
         lines.insert(lines.begin(), line);   // the echo
 
-        SimReply reply;
-        reply.delayMs = faulty ? m_faults.delayMs : 0;
+        std::string reply;
         const bool vanish = faulty && m_faults.vanishAfterLines >= 0;
         const size_t keep = vanish ? std::min(lines.size(), static_cast<size_t>(m_faults.vanishAfterLines))
                                    : lines.size();
         for (size_t i = 0; i < keep; ++i) {
-            reply.bytes += lines[i];
-            reply.bytes += "\r\n";
+            reply += lines[i];
+            reply += "\r\n";
         }
         if (!vanish)
-            reply.bytes += kPrompt;
-        replies.push_back(std::move(reply));
+            reply += kPrompt;
+        if (faulty)
+            pace(replies, std::move(reply), m_faults.delayMs);
+        else
+            replies.push_back({std::move(reply), 0, 0});
         if (vanish) {
             m_vanished = true;
             break;

@@ -17,12 +17,17 @@ struct SimFaults {
     int garbleEvery = 0;         // every n-th reply line is damaged
     bool commaDecimal = false;   // numbers carry a decimal comma
     int vanishAfterLines = -1;   // the device disappears after this many lines of a reply
+    int chunkBytes = 0;          // the reply leaves in pieces of this many bytes,
+    int chunkGapMs = 0;          // this far apart
+    int splitPromptMs = 0;       // unless chunked: the prompt's "> " leaves this long after its "ch"
+    int noiseBytes = 0;          // this many random bytes go out ahead of the reply (also of none)
 };
 
 // What the model writes back for one command line.
 struct SimReply {
     std::string bytes;
-    int delayMs = 0;
+    int delayMs = 0;   // after the command arrived
+    int gapMs = 0;     // after the piece before it (velquor-sim keeps this across replies too)
 };
 
 class SimAnalyser {
@@ -54,6 +59,8 @@ public:
 private:
     std::vector<std::string> runCommand(const std::string& line, bool faulty);
     bool targets(const std::string& line) const;
+    void pace(std::vector<SimReply>& out, std::string bytes, int delayMs) const;
+    std::string noise(int n);
 
     std::string m_received;
     std::string m_line;
@@ -63,4 +70,5 @@ private:
     std::uint64_t m_start = 100000;
     std::uint64_t m_stop = 900000000;
     int m_saves = 0;
+    std::uint32_t m_noise = 0x2545f491u;   // fixed seed: the same garbage every run
 };

@@ -51,6 +51,7 @@ void say(int fd, std::string_view text)
     }
     say(2, "usage: velquor-sim [--link PATH] [--record FILE] [--target COMMAND]\n"
            "                   [--short] [--no-reply] [--delay MS] [--garble N] [--comma] [--vanish-after N]\n"
+           "                   [--chunk N] [--gap MS] [--split-prompt MS] [--noise N]\n"
            "  --link PATH       also make PATH a symbolic link to the terminal (removed on exit)\n"
            "  --record FILE     write every byte received to FILE\n"
            "  --target COMMAND  the faults touch only replies to COMMAND (e.g. \"data 1\")\n"
@@ -59,7 +60,11 @@ void say(int fd, std::string_view text)
            "  --delay MS        replies leave MS milliseconds late\n"
            "  --garble N        every N-th reply line is damaged\n"
            "  --comma           numbers carry a decimal comma\n"
-           "  --vanish-after N  the device disappears after N lines of a reply\n");
+           "  --vanish-after N  the device disappears after N lines of a reply\n"
+           "  --chunk N         replies leave in pieces of N bytes...\n"
+           "  --gap MS          ...MS milliseconds apart (--chunk 1 --gap 10: a byte every 10 ms)\n"
+           "  --split-prompt MS the prompt's \"> \" leaves MS milliseconds after its \"ch\"\n"
+           "  --noise N         N random bytes go out ahead of every reply\n");
     std::exit(2);
 }
 
@@ -114,6 +119,14 @@ int main(int argc, char** argv)
             faults.commaDecimal = true;
         else if (a == "--vanish-after")
             faults.vanishAfterLines = intArg(i, argc, argv);
+        else if (a == "--chunk")
+            faults.chunkBytes = intArg(i, argc, argv);
+        else if (a == "--gap")
+            faults.chunkGapMs = intArg(i, argc, argv);
+        else if (a == "--split-prompt")
+            faults.splitPromptMs = intArg(i, argc, argv);
+        else if (a == "--noise")
+            faults.noiseBytes = intArg(i, argc, argv);
         else
             usage(a == "--help" ? "" : "unknown argument: " + std::string(a));
     }
@@ -205,7 +218,7 @@ int main(int argc, char** argv)
                     say(record, std::string_view(buf, size_t(n)));
                 for (SimReply& r : sim.receive(std::string_view(buf, size_t(n)))) {
                     // a serial line keeps its order: a reply never overtakes an earlier one
-                    lastDue = std::max(lastDue, nowMs() + r.delayMs);
+                    lastDue = std::max(lastDue + r.gapMs, nowMs() + r.delayMs);
                     queue.push_back({lastDue, std::move(r.bytes)});
                 }
             }
