@@ -374,7 +374,13 @@ void TfrmMain::FormClose()
 void TfrmMain::changeEvent(QEvent* event)
 {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    // Like a form's activation: coming back from one of our own windows counts,
+    // coming back from another program does not (the user's splitter stays).
+    const bool fromOtherProgram = m_appLeft && !m_ownDialogClosed;
+    m_appLeft = m_ownDialogClosed = false;
+    if (FirstActivation || !fromOtherProgram)
         FormActivate();
 }
 
@@ -382,9 +388,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (FrequencyFieldKey(watched, event))
         return true;
+    if (watched == qApp && event->type() == QEvent::ApplicationStateChange
+        && static_cast<QApplicationStateChangeEvent*>(event)->applicationState() != Qt::ApplicationActive)
+        m_appLeft = true;
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         auto* w = static_cast<QWidget*>(watched);
-        if (w->isWindow() && w != this && w->parentWidget() && w->parentWidget()->window() == this) {
+        if (w->isWindow() && qobject_cast<QDialog*>(w) && w->parentWidget() && w->parentWidget()->window() == this) {
+            m_ownDialogClosed = true;
             QTimer::singleShot(0, this, [this] {
                 if (isVisible() && !QApplication::activeWindow() && !QApplication::activeModalWidget())
                     activateWindow();

@@ -55,7 +55,8 @@ public:
     void SetWhatsNewWindow(TfrmWhatsNew* w) { frmWhatsNew = w; }
 
     // Window events. FormActivate runs whenever the window becomes the active
-    // window; tests call it where the platform does not activate windows.
+    // window from another window of the program (not when the user comes back
+    // from another program); tests call it where the platform does not activate windows.
     void FormCreate();
     void FormActivate();
     void FormClose();
@@ -180,6 +181,8 @@ private:
     bool FrequencyFieldKey(QObject* field, QEvent* event);
 
     bool FirstActivation = true;
+    bool m_appLeft = false;          // the program lost the focus to another one since the last activation
+    bool m_ownDialogClosed = false;  // one of our dialogs over this window closed since then
     std::unique_ptr<TSmithChart> SmithChart;
     TKeyPreview* m_keyPreview = nullptr;
     TFileCommands* m_fileCommands = nullptr;

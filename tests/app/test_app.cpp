@@ -47,6 +47,7 @@ private slots:
     void frequencyFieldTakesEitherSeparator_data();
     void frequencyFieldTakesEitherSeparator();
     void activationRestoresSmithWidth();
+    void activationFromOtherProgramKeepsSmithWidth();
     void closingWritesLayout();
     void exitCloses();
     void logGoesToHiddenMemo();
@@ -520,6 +521,34 @@ void TestApp::activationRestoresSmithWidth()
     whileModal([w] { w->about1Click(); }, [](QWidget*) {});
     QTRY_VERIFY(w->isActiveWindow());
     QCOMPARE(w->paSmith->width(), 350);
+}
+
+void TestApp::activationFromOtherProgramKeepsSmithWidth()
+{
+    start();
+    TfrmMain* w = m_app->frmMain;
+    const QList<int> sizes = w->Splitter2->sizes();
+    w->Splitter2->setSizes({sizes[0] - 100, sizes[1] + 100});
+    // Another program takes the focus: a window that is none of ours, and the
+    // application's state as the platform reports it.
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    QApplicationStateChangeEvent inactive(Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(qApp, &inactive);
+    elsewhere.hide();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(w->paSmith->width(), 400);
+
+    // A window of the program in between does count.
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(w->paSmith->width(), 300);
 }
 
 void TestApp::closingWritesLayout()
