@@ -2,18 +2,14 @@
 
 #include "app/about.h"
 #include "app/commentdialog.h"
-#include "app/filecommands.h"
 #include "app/keypreview.h"
 #include "app/menuimages.h"
-#include "app/messagedlg.h"
 #include "app/portmenu.h"
+#include "app/messagedlg.h"
 #include "app/whatsnew.h"
 #include "data/numfmt.h"
 #include "data/settings.h"
-#include "device/measurementcontrol.h"
-#include "device/vnadevice.h"
 #include "plots/plotcolumn.h"
-#include "plots/plotfeed.h"
 #include "plots/xybase.h"
 #include "smith/smithchart.h"
 
@@ -475,181 +471,10 @@ QString TfrmMain::StatusText(int panel) const
     return panel >= 0 && panel < 3 ? m_statusPanels[panel]->text() : QString();
 }
 
-bool TfrmMain::FormKeyDown(QKeyEvent* event)
-{
-    // Modifiers are not looked at, and a key works even while its button is disabled.
-    switch (event->key()) {
-    case Qt::Key_F2: Controls->btGetDataClick(); return true;
-    case Qt::Key_F3: Controls->btStartAutoClick(); return true;
-    case Qt::Key_F4: Controls->btStopAutoClick(); return true;
-    default: return false;
-    }
-}
-
 void TfrmMain::SetSmithWidth(int width)
 {
     width = std::max(width, kSmithMinWidth);
     const QList<int> sizes = Splitter2->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     Splitter2->setSizes({std::max(0, total - width), width});
-}
-
-// ---- the other areas' parts ---------------------------------------------------
-
-void TfrmMain::SetPlotHolder(TfrmXYBase* w)
-{
-    frmXYBase = w;
-    paRight->SetPlotHolder(w);
-}
-
-void TfrmMain::SetAxesBoth(float startHz, float stopHz)
-{
-    if (!frmXYBase)
-        return;
-    const float fMin = static_cast<float>(startHz / kMHz), fMax = static_cast<float>(stopHz / kMHz);
-    frmXYBase->SetAxes(1, QStringLiteral("S11"), fMin, fMax, -80.0f, 0.0f, -270.0f, 270.0f);
-    frmXYBase->SetAxes(2, QStringLiteral("S21"), fMin, fMax, -80.0f, 0.0f, -270.0f, 270.0f);
-}
-
-void TfrmMain::RunPlotSwitch(QCheckBox* box)
-{
-    const bool on = box->isChecked();
-    if (box == cbShowPhiS11)
-        paRight->ShowPhiS11Changed(on);
-    else if (box == cbShowPhiS21)
-        paRight->ShowPhiS21Changed(on);
-    else if (box == cbShowS11)
-        paRight->ShowS11Changed(on, cbShowS21->isChecked());
-    else if (box == cbShowS21)
-        paRight->ShowS21Changed(cbShowS11->isChecked(), on);
-}
-
-void TfrmMain::cbSmithClick()
-{
-    ShowSmithPanel(cbSmith->isChecked(), Splitter2, paRight, paSmith);
-}
-
-void TfrmMain::RepaintPanes()
-{
-    if (frmXYBase)
-        frmXYBase->RepaintPanes();
-}
-
-void TfrmMain::ClearLog()
-{
-    Memo1->clear();
-}
-
-void TfrmMain::PlotSweep()
-{
-    if (frmXYBase)
-        PlotSweepPanes(*frmXYBase, Sweep, [this] { ClearLog(); });
-    if (SmithChart)
-        SetSmithData(*SmithChart, SmithBuffer, S11Data);
-}
-
-void TfrmMain::WireDeviceControls()
-{
-    Device = new TVNADevice(Sweep, *this, LocaleDecimalSeparator(), this);
-    Controls = new TMeasurementControl(*Device, *this, this);
-    PortMenu = new TPortMenu(*Device, *this, this, this);
-    PortMenu->Install(ComPortSelect, MenuImageList().at(kImagePort));
-    selectCOMport1 = PortMenu->selectCOMport1;
-    devicemanger1 = PortMenu->devicemanger1;
-
-    connect(btGetData, &QPushButton::clicked, Controls, &TMeasurementControl::btGetDataClick);
-    connect(btSetFrq, &QPushButton::clicked, this, [this] { Controls->btSetFrqClick(edStartF->text(), edStopF->text()); });
-    connect(brReadFrq, &QPushButton::clicked, Controls, &TMeasurementControl::brReadFrqClick);
-    connect(btSaveSettings, &QPushButton::clicked, Controls, &TMeasurementControl::btSaveSettingsClick);
-    connect(btStartAuto, &QPushButton::clicked, Controls, &TMeasurementControl::btStartAutoClick);
-    connect(btStopAuto, &QPushButton::clicked, Controls, &TMeasurementControl::btStopAutoClick);
-
-    connect(Controls, &TMeasurementControl::getDataEnabledChanged, btGetData, &QPushButton::setEnabled);
-    connect(Controls, &TMeasurementControl::autoModeChanged, this, [this](bool on) {
-        btStartAuto->setEnabled(!on);
-        btStopAuto->setEnabled(on);
-    });
-    connect(Controls, &TMeasurementControl::frequencyFieldsChanged, this, [this](const QString& start, const QString& stop) {
-        edStartF->setText(start);
-        edStopF->setText(stop);
-    });
-    // Panel 1 is otherwise unused: it shows how far a fetch has come.
-    connect(Controls, &TMeasurementControl::progressChanged, this, [this](const QString& text) { SetStatusText(1, text); });
-    connect(Controls, &TMeasurementControl::plotRequested, this, &TfrmMain::PlotSweep);
-    connect(Device, &TVNADevice::smithRangeChanged, this, [this](float startHz, float stopHz) {
-        if (SmithChart) {
-            SmithChart->SetStartFreq(startHz);
-            SmithChart->SetStopFreq(stopHz);
-        }
-    });
-    connect(PortMenu, &TPortMenu::statusChanged, this, [this](const QString& text) { SetStatusText(0, text); });
-
-    Readout.edFrq = edFrq;
-    Readout.edReal = edReal;
-    Readout.edImag = edImag;
-    Readout.edXs = edXs;
-    Readout.edRs = edRs;
-    Readout.edXp = edXp;
-    Readout.edRp = edRp;
-
-    edStartF->installEventFilter(this);
-    edStopF->installEventFilter(this);
-}
-
-bool TfrmMain::FrequencyFieldKey(QObject* field, QEvent* event)
-{
-    if ((field != edStartF && field != edStopF) || event->type() != QEvent::KeyPress)
-        return false;
-    const QString typed = static_cast<QKeyEvent*>(event)->text();
-    if (typed.size() != 1 || (typed != "." && typed != ","))
-        return false;
-    // The field gets the separator of the screen, whichever of the two was typed.
-    static_cast<QLineEdit*>(field)->insert(QString(FilterDecimalKey(typed.at(0), QChar(LocaleDecimalSeparator()))));
-    return true;
-}
-
-TFileCommands& TfrmMain::FileCommands()
-{
-    if (!m_fileCommands) {
-        TFileCommandHooks hooks;
-        hooks.SetAxes = [this](int pane, const QString& name, double minX, double maxX, double minMag, double maxMag,
-                               double minPhi, double maxPhi) {
-            if (frmXYBase)
-                frmXYBase->SetAxes(pane, name, float(minX), float(maxX), float(minMag), float(maxMag), float(minPhi),
-                                   float(maxPhi));
-        };
-        hooks.PlotPane = [this](int pane, int count, const TVNADataFld& data) {
-            if (frmXYBase)
-                ::PlotPane(*frmXYBase, pane, count, data, [this] { ClearLog(); });
-        };
-        hooks.RepaintPanes = [this] { RepaintPanes(); };
-        hooks.SetCommentPanel = [this](const QString& text) { SetStatusText(2, text); };
-        hooks.SetFrequencyFields = [this](const QString& start, const QString& stop) {
-            edStartF->setText(start);
-            edStopF->setText(stop);
-        };
-        hooks.SetSmithRange = [this](float startHz, float stopHz, int pointCount) {
-            if (SmithChart) {
-                SmithChart->SetStartFreq(startHz);
-                SmithChart->SetStopFreq(stopHz);
-                SmithChart->SetPointCount(pointCount);
-            }
-        };
-        hooks.SetSmithData = [this](const TVNADataFld& s11) {
-            if (SmithChart)
-                SetSmithData(*SmithChart, SmithBuffer, s11);
-        };
-        // The program's report of a failed file command: its text in an error box.
-        hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
-        m_fileCommands = new TFileCommands(Sweep, frmComment, std::move(hooks), this);
-    }
-    return *m_fileCommands;
-}
-
-void TfrmMain::WireFileCommands()
-{
-    connect(save1, &QAction::triggered, this, [this] { FileCommands().save1Click(); });
-    connect(open1, &QAction::triggered, this, [this] { FileCommands().open1Click(); });
-    connect(exportS1P, &QAction::triggered, this, [this] { FileCommands().exportS1PClick(); });
-    connect(exportS2P, &QAction::triggered, this, [this] { FileCommands().exportS2PClick(); });
 }
