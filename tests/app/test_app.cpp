@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QDesktopServices>
 #include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
@@ -23,6 +24,16 @@
 
 #include <functional>
 #include <memory>
+
+// Stands in for the desktop's browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
 
 // The whole program's windows, offscreen, against a real settings file in a
 // scratch directory that stands in for the program's own.
@@ -57,6 +68,7 @@ private slots:
     void creditLineNotWithMouseButton();
     void reopeningAboutHidesCreditLine();
     void aboutClosesOnEscape();
+    void webAddressOpensItsOwnText();
     void releaseNotesStayOneLine();
 
 private:
@@ -683,6 +695,19 @@ void TestApp::aboutClosesOnEscape()
     QCOMPARE(about->btClose->text(), QStringLiteral("&close"));
     // Centred on the main window, inside the main window's frame.
     QVERIFY(m_app->frmMain->frameGeometry().contains(about->geometry()));
+}
+
+void TestApp::webAddressOpensItsOwnText()
+{
+    start();
+    TfrmAbout* about = m_app->frmAbout;
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler("https", &browser, "open");
+    whileModal([this] { m_app->frmMain->about1Click(); },
+               [&](QWidget*) { QTest::mouseClick(about->laNet, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5)); });
+    QDesktopServices::unsetUrlHandler("https");
+    QCOMPARE(browser.opened, QList<QUrl>({QUrl(about->laNet->text())}));
+    QCOMPARE(about->laNet->text(), QStringLiteral("https://velquor.invalid/"));
 }
 
 void TestApp::releaseNotesStayOneLine()
