@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -90,8 +91,11 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
         } else if (a == "--range") {
             if (!need(2))
                 return false;
+            // typed as in the window, where the key filter makes every comma the separator
             o.start = argv[++i];
             o.stop = argv[++i];
+            std::replace(o.start.begin(), o.start.end(), ',', '.');
+            std::replace(o.stop.begin(), o.stop.end(), ',', '.');
             double s = 0, e = 0;
             if (!ParseNumberArg(o.start, s) || !ParseNumberArg(o.stop, e)) {
                 Error("--range takes two frequencies in MHz");
@@ -109,7 +113,9 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
         } else if (a == "--comment") {
             if (!need(1))
                 return false;
+            // as the comment window keeps it: every comma becomes a point
             o.comment = argv[++i];
+            std::replace(o.comment.begin(), o.comment.end(), ',', '.');
         } else if (a == "--count") {
             if (!need(1) || !ParseInteger(argv[++i], n) || n < 1) {
                 Error("--count takes a whole number of at least 1");

@@ -1,0 +1,295 @@
+// velquor-cli end to end: the built program against fixture files and a
+// velquor-sim pseudo-terminal, its outputs compared with the program's writers.
+#include "../simprocess.h"
+
+#include "data/datafile.h"
+#include "data/touchstone.h"
+
+#include <QtTest>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kCli = QStringLiteral(VELQUOR_BIN_DIR "/tools/velquor-cli");
+const QString kFixtures = QStringLiteral(VELQUOR_FIXTURES);
+
+struct Run {
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run cli(const QStringList& args)
+{
+    QProcess p;
+    p.start(kCli, args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The sweep the program would hold after opening the file.
+TSweepRecord opened(const QString& path)
+{
+    const TDataFileResult r = LoadDataFile(path.toStdString(), '.');
+    TSweepRecord rec;
+    if (r.ok)
+        CommitDataFile(r, rec);
+    return rec;
+}
+
+QByteArray bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void help_data();
+    void help();
+    void usageErrors_data();
+    void usageErrors();
+    void convertWritesWhatTheProgramWrites_data();
+    void convertWritesWhatTheProgramWrites();
+    void convertRefusesABadFileAndKeepsTheOldOutput();
+    void fetchSimulatedMatchesThePseudoTerminal();
+    void fetchPrintsTouchstoneWithoutOutput();
+    void fetchNumbersFilesAndSendsTheRange();
+    void fetchFailures_data();
+    void fetchFailures();
+    void renderPutsTheSweepWhereTheChartDoes();
+    void renderViews_data();
+    void renderViews();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_sweep;   // a data file of the simulated analyser's sweep
+};
+
+void TestCli::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_sweep = m_dir.filePath("sweep.csv");
+    const Run r = cli({"fetch", "--sim", "-o", m_sweep, "--comment", "bench, sweep"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(QFile::exists(m_sweep));
+}
+
+void TestCli::help_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("tool") << QStringList{"--help"};
+    QTest::newRow("fetch") << QStringList{"fetch", "--help"};
+    QTest::newRow("convert") << QStringList{"convert", "--help"};
+    QTest::newRow("render") << QStringList{"render", "--help"};
+    QTest::newRow("ports") << QStringList{"ports", "--help"};
+}
+
+void TestCli::help()
+{
+    QFETCH(QStringList, args);
+    const Run r = cli(args);
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.startsWith("usage: velquor-cli"));
+}
+
+void TestCli::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("nothing") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"measure"};
+    QTest::newRow("convert one name") << QStringList{"convert", "a.csv"};
+    QTest::newRow("convert unknown extension") << QStringList{"convert", "a.csv", "b.txt"};
+    QTest::newRow("fetch without source") << QStringList{"fetch"};
+    QTest::newRow("fetch two sources") << QStringList{"fetch", "--sim", "--port", "3"};
+    QTest::newRow("fetch port out of range") << QStringList{"fetch", "--port", "21"};
+    QTest::newRow("fetch bad range") << QStringList{"fetch", "--sim", "--range", "1", "x"};
+    QTest::newRow("fetch zero count") << QStringList{"fetch", "--sim", "--count", "0"};
+    QTest::newRow("fetch unknown output") << QStringList{"fetch", "--sim", "-o", "a.dat"};
+    QTest::newRow("render bad view") << QStringList{"render", "a.csv", "a.png", "--view", "polar"};
+    QTest::newRow("render bad size") << QStringList{"render", "a.csv", "a.png", "--size", "0x10"};
+    QTest::newRow("render bad colours") << QStringList{"render", "a.csv", "a.png", "--colors", "3"};
+    QTest::newRow("ports with arguments") << QStringList{"ports", "x"};
+}
+
+void TestCli::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const Run r = cli(args);
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.err.startsWith("velquor-cli: ") || r.err.startsWith("usage:"));
+}
+
+void TestCli::convertWritesWhatTheProgramWrites_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");   // 0 data file, 1 or 2 Touchstone ports
+    QTest::newRow("csv") << "out.csv" << 0;
+    QTest::newRow("s1p") << "out.s1p" << 1;
+    QTest::newRow("S2P in capitals") << "OUT.S2P" << 2;
+}
+
+void TestCli::convertWritesWhatTheProgramWrites()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    const QString out = m_dir.filePath(name);
+    const Run r = cli({"convert", m_sweep, out});
+    QCOMPARE(r.status, 0);
+    const TSweepRecord rec = opened(m_sweep);
+    const QByteArray expected = kind == 0 ? bytes(DataFileBytes(rec, "bench. sweep")) : bytes(TouchstoneBytes(kind, rec, '.'));
+    QCOMPARE(readAll(out), expected);
+}
+
+void TestCli::convertRefusesABadFileAndKeepsTheOldOutput()
+{
+    const QString out = m_dir.filePath("kept.s1p");
+    writeAll(out, "old contents");
+    const Run r = cli({"convert", kFixtures + "/short_row.csv", out});
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.err.contains("short_row.csv") && r.err.contains("line"), r.err.constData());
+    QCOMPARE(readAll(out), QByteArray("old contents"));
+    QCOMPARE(cli({"convert", m_dir.filePath("missing.csv"), out}).status, 3);
+}
+
+void TestCli::fetchSimulatedMatchesThePseudoTerminal()
+{
+    SimServer sim;
+    QVERIFY(sim.start());
+    const QString viaPty = m_dir.filePath("pty.csv");
+    const Run r = cli({"fetch", "--device", sim.path, "-o", viaPty, "--comment", "bench, sweep"});
+    QCOMPARE(r.status, 0);
+    // the same simulated analyser, once in-process and once through QSerialPort
+    QCOMPARE(readAll(viaPty), readAll(m_sweep));
+    QVERIFY(readAll(m_sweep).contains("\r\nbench. sweep\r\n"));
+}
+
+void TestCli::fetchPrintsTouchstoneWithoutOutput()
+{
+    const Run r = cli({"fetch", "--sim"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, bytes(TouchstoneBytes(2, opened(m_sweep), '.')));
+}
+
+void TestCli::fetchNumbersFilesAndSendsTheRange()
+{
+    const QString pattern = m_dir.filePath("log{n}.csv");
+    const Run r = cli({"fetch", "--sim", "--range", "100", "200,5", "--count", "3", "-o", pattern});
+    QCOMPARE(r.status, 0);
+    for (const char* n : {"1", "2", "3"}) {
+        const QByteArray file = readAll(m_dir.filePath(QStringLiteral("log%1.csv").arg(n)));
+        QVERIFY2(file.contains("fStart ; 1.00000000000000E+0008;fStop ; 2.00500000000000E+0008;cnt ;101"), n);
+    }
+    QVERIFY(!QFile::exists(m_dir.filePath("log4.csv")));
+    // without {n} every cycle replaces the one file
+    const QString single = m_dir.filePath("single.s1p");
+    QCOMPARE(cli({"fetch", "--sim", "--count", "2", "-o", single}).status, 0);
+    QCOMPARE(readAll(single), bytes(TouchstoneBytes(1, opened(m_sweep), '.')));
+}
+
+void TestCli::fetchFailures_data()
+{
+    QTest::addColumn<QStringList>("simArgs");   // empty: no simulator, a missing device
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("missing device") << QStringList{} << "cannot open";
+    QTest::newRow("silent analyser") << QStringList{"--no-reply"} << "timeout";
+    QTest::newRow("one line short") << QStringList{"--target", "data 1", "--short"} << "timeout";
+}
+
+void TestCli::fetchFailures()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(QString, expected);
+    SimServer sim;
+    QString device = m_dir.filePath("no-such-device");
+    if (!simArgs.isEmpty()) {
+        QVERIFY(sim.start(simArgs));
+        device = sim.path;
+    }
+    const QString out = m_dir.filePath("failed.csv");
+    QFile::remove(out);
+    const Run r = cli({"fetch", "--device", device, "-o", out, "--count", "2"});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(expected.toUtf8()), r.err.constData());
+    if (!simArgs.isEmpty())
+        QCOMPARE(r.err.count("cycle "), 2);   // the second cycle follows the failed first
+    QVERIFY(r.err.contains(device.toUtf8()) || expected == "timeout");
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestCli::renderPutsTheSweepWhereTheChartDoes()
+{
+    const QString png = m_dir.filePath("smith.png");
+    const Run r = cli({"render", m_sweep, png, "--view", "smith", "--size", "300x500"});
+    QCOMPARE(r.status, 0);
+    QImage img(png);
+    QCOMPARE(img.size(), QSize(300, 500));
+    // R = (300 - 80) / 2 = 110 around (150, 250); every drawn sample's pixel is the curve colour
+    const TSweepRecord rec = opened(m_sweep);
+    int checked = 0;
+    for (const TVNASample& s : rec.S11Data) {
+        const int dx = static_cast<int>(std::nearbyint(110.0f * s.re));
+        const int dy = -static_cast<int>(std::nearbyint(110.0f * s.im));
+        if (std::sqrt(double(dx * dx + dy * dy)) > 1.02 * 110)
+            continue;
+        QCOMPARE(img.pixel(150 + dx, 250 + dy), qRgb(0, 128, 0));
+        ++checked;
+    }
+    QVERIFY(checked > 90);
+    QCOMPARE(img.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+void TestCli::renderViews_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRgb>("corner");   // background inside the frame
+    QTest::newRow("window at its start-up size") << QStringList{"--view", "window"} << QSize(1235, 611) << QRgb(0);
+    QTest::newRow("s11 black") << QStringList{"--view", "s11", "--colors", "2", "--size", "640x300"} << QSize(640, 300)
+                               << qRgb(0, 0, 0);
+    QTest::newRow("s21 white") << QStringList{"--view", "s21", "--size", "640x300"} << QSize(640, 300)
+                               << qRgb(255, 255, 255);
+    QTest::newRow("smith black") << QStringList{"--view", "smith", "--colors", "2", "--size", "400x400"}
+                                 << QSize(400, 400) << qRgb(0, 0, 0);
+}
+
+void TestCli::renderViews()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QSize, size);
+    QFETCH(QRgb, corner);
+    const QString png = m_dir.filePath("view.png");
+    QFile::remove(png);
+    const Run r = cli(QStringList{"render", m_sweep, png} + options);
+    QCOMPARE(r.status, 0);
+    const QImage img(png);
+    QCOMPARE(img.size(), size);
+    if (corner != 0)
+        QCOMPARE(img.pixel(4, 4) & 0xFFFFFF, corner & 0xFFFFFF);
+}
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
