@@ -3,7 +3,7 @@
 // velquor-sim pseudo-terminal; and the parsing of one data reply.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "bench/bench_app.h"
 #include <QProcess>
 
 #include "device/commands.h"
@@ -14,18 +14,6 @@
 #include "device/vnadevice.h"
 
 namespace {
-
-void EnsureDeviceApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "velquor-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 class QuietUi : public IVNAUserInterface {
 public:
@@ -46,7 +34,7 @@ void RunCycles(benchmark::State& state, TVNADevice& device)
 
 void BM_FetchSweepInProcess(benchmark::State& state)
 {
-    EnsureDeviceApplication();
+    EnsureBenchApplication();
     TSweepRecord sweep;
     QuietUi ui;
     TVNADevice device(sweep, ui, '.');
@@ -57,7 +45,7 @@ BENCHMARK(BM_FetchSweepInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FetchSweepPseudoTerminal(benchmark::State& state)
 {
-    EnsureDeviceApplication();
+    EnsureBenchApplication();
     QProcess sim;
     sim.start(QStringLiteral(VELQUOR_SIM_PATH), {});
     QByteArray line;

@@ -2,7 +2,7 @@
 // way every sweep and every phase switch redraws them.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "bench/bench_app.h"
 
 #include <complex>
 
@@ -10,18 +10,6 @@
 #include "plots/xybase.h"
 
 namespace {
-
-void EnsurePlotApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "velquor-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 // A resonance dip in S11 and a band-pass in S21 over 50 to 150 MHz.
 TSweepRecord ResonanceSweep()
@@ -52,7 +40,7 @@ struct Panes {
 
 void BM_PlotRepaintBothPanes(benchmark::State& state)
 {
-    EnsurePlotApplication();
+    EnsureBenchApplication();
     Panes panes;
     for (auto _ : state) {
         panes.xy.RepaintPanes();
@@ -64,7 +52,7 @@ BENCHMARK(BM_PlotRepaintBothPanes)->Unit(benchmark::kMillisecond);
 // The whole feeding path of one sweep: axes and curves of both panes.
 void BM_PlotSweepPanes(benchmark::State& state)
 {
-    EnsurePlotApplication();
+    EnsureBenchApplication();
     Panes panes;
     const TSweepRecord sweep = ResonanceSweep();
     for (auto _ : state)
@@ -75,7 +63,7 @@ BENCHMARK(BM_PlotSweepPanes)->Unit(benchmark::kMillisecond);
 // One pane into a new image, as a tool rendering pictures does.
 void BM_PlotRenderPaneImage(benchmark::State& state)
 {
-    EnsurePlotApplication();
+    EnsureBenchApplication();
     Panes panes;
     for (auto _ : state) {
         const QImage img = panes.xy.RenderPane(1, QSize(1200, 400));

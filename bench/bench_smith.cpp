@@ -1,7 +1,7 @@
 // Smith chart: a full paint at 800 by 800, and one cursor step over a 101-point curve.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include "bench/bench_app.h"
 
 #include <cmath>
 #include <complex>
@@ -9,19 +9,6 @@
 #include "smith/smithchart.h"
 
 namespace {
-
-// Text needs a Gui application; the benchmarks share one, whoever makes it first.
-void EnsureApplication()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "velquor-bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 // A series R-L-C through resonance, swept over 1 to 201 MHz: a curve that
 // wanders across the chart like a real antenna's.
@@ -39,7 +26,7 @@ TDataFld ResonatorSweep()
 
 void BM_SmithFullPaint(benchmark::State& state)
 {
-    EnsureApplication();
+    EnsureBenchApplication();
     TSmithChart chart(QSize(800, 800), 101);
     chart.SetCurveColor(qRgb(0, 128, 0));
     chart.SetData(ResonatorSweep());
@@ -52,7 +39,7 @@ BENCHMARK(BM_SmithFullPaint)->Unit(benchmark::kMicrosecond);
 
 void BM_SmithCursorMove(benchmark::State& state)
 {
-    EnsureApplication();
+    EnsureBenchApplication();
     TSmithChart chart(QSize(800, 800), 101);
     chart.SetCurveColor(qRgb(0, 128, 0));
     chart.SetData(ResonatorSweep());
