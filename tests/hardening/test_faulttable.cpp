@@ -70,15 +70,17 @@ void TestFaultTable::faults_data()
     QTest::addColumn<bool>("closeEarly");   // the port is closed while the reply is on its way
 
     const QStringList paced64 = {"--chunk", "64", "--gap", "5"};
+    // slow enough that a lagging test still kills it long before the last line
+    const QStringList paced32 = {"--chunk", "32", "--gap", "20"};
     QTest::newRow("vanished before a cycle") << QStringList() << "cycle" << "before" << "lost" << false;
     QTest::newRow("vanished and noticed before a cycle")
         << QStringList() << "cycle" << "idle" << "not connected" << false;
     QTest::newRow("vanished in the middle of data 0")
-        << (QStringList{"--target", "data 0"} + paced64) << "cycle" << "data 0" << "lost" << false;
+        << (QStringList{"--target", "data 0"} + paced32) << "cycle" << "data 0" << "lost" << false;
     QTest::newRow("vanished in the middle of data 1")
-        << (QStringList{"--target", "data 1"} + paced64) << "cycle" << "data 1" << "lost" << false;
+        << (QStringList{"--target", "data 1"} + paced32) << "cycle" << "data 1" << "lost" << false;
     QTest::newRow("vanished during save")
-        << QStringList{"--target", "save", "--delay", "150"} << "save" << "save" << "lost" << false;
+        << QStringList{"--target", "save", "--delay", "1000"} << "save" << "save" << "lost" << false;
     QTest::newRow("silent analyser") << QStringList{"--no-reply"} << "cycle" << "" << "timeout" << false;
     QTest::newRow("silent analyser, save") << QStringList{"--no-reply"} << "save" << "" << "timeout" << false;
     QTest::newRow("garbage bytes instead of replies")
@@ -93,7 +95,7 @@ void TestFaultTable::faults_data()
                                                << "complete" << false;
     QTest::newRow("lines split across reads") << paced64 << "cycle" << "" << "complete" << false;
     QTest::newRow("bytes still arriving after the port was closed")
-        << QStringList{"--target", "sweep", "--delay", "400"} << "read" << "" << "timeout" << true;
+        << QStringList{"--target", "sweep", "--delay", "600"} << "read" << "" << "timeout" << true;
 }
 
 void TestFaultTable::faults()
@@ -220,7 +222,7 @@ void TestFaultTable::faults()
         // next connection to the same analyser.
         QVERIFY(!device.ConnectPort(kMissingPort));
         QVERIFY(!device.IsOpen());
-        device.WaitPumping(600);
+        device.WaitPumping(800);
         QVERIFY(device.ConnectPort(kPort));
         device.WaitPumping(100);
         QCOMPARE(device.State.RxDone, false);
