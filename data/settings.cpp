@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -191,14 +192,18 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
         if (!trim(l.text).empty())
             lastInSection = static_cast<int>(i);
         if (!l.key.empty() && sameName(l.key, key)) {
-            l.text = l.key + "=" + std::string(value);
+            l.text = l.key;
+            l.text += '=';
+            l.text += value;
             return;
         }
     }
     Line line;
     line.section = std::string(section);
     line.key = std::string(key);
-    line.text = line.key + "=" + std::string(value);
+    line.text = line.key;
+    line.text += '=';
+    line.text += value;
     if (haveSection) {
         m_lines.insert(m_lines.begin() + lastInSection + 1, std::move(line));
         return;
@@ -206,7 +211,9 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
     if (!m_lines.empty() && !trim(m_lines.back().text).empty())
         m_lines.push_back(Line{"", m_lines.back().section, "", false});
     Line header;
-    header.text = "[" + std::string(section) + "]";
+    header.text = '[';
+    header.text += section;
+    header.text += ']';
     header.section = std::string(section);
     header.header = true;
     m_lines.push_back(std::move(header));
@@ -226,29 +233,10 @@ bool ReadTextFile(const std::string& path, std::string& out)
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* errorText)
+namespace {
+
+bool writeAll(int fd, std::string_view content)
 {
-    const auto fail = [&](const std::string& what, int err) {
-        if (errorText)
-            *errorText = what + ": " + std::strerror(err);
-        return false;
-    };
-    // a rename would replace a read-only file; refuse it as a direct write would be refused
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-        return fail(path, errno);
-    std::string tmpl = path + ".XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0)
-        return fail(path, errno);
-    // keep the target's permissions where it exists; a new file gets the usual ones
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0)
-        fchmod(fd, st.st_mode & 07777);
-    else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
     const char* p = content.data();
     size_t left = content.size();
     while (left > 0) {
@@ -256,25 +244,99 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            return fail(path, err);
+            return false;
         }
         p += n;
         left -= static_cast<size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
-    const int syncErr = errno;
-    if (::close(fd) != 0 || !synced) {
-        const int err = synced ? errno : syncErr;
-        ::unlink(tmpl.c_str());
-        return fail(path, err);
+    return ::fsync(fd) == 0;
+}
+
+// The target's permissions where it exists; a new file gets the usual ones.
+mode_t modeFor(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Gives an anonymous file a name beside the target, for the rename.
+bool nameAnonymous(int fd, const std::string& path, std::string& name)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device rd;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, fd).ptr;
+    const std::string self = "/proc/self/fd/" + std::string(digits, end);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = path + ".";
+        for (int i = 0; i < 6; ++i)
+            name += kChars[rd() % (sizeof kChars - 1)];
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
     }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
+    return false;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* errorText)
+{
+    const auto fail = [&](int err) {
+        if (errorText)
+            *errorText = path + ": " + std::strerror(err);
+        return false;
+    };
+    // a rename would replace a read-only file; refuse it as a direct write would be refused
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return fail(errno);
+    const mode_t mode = modeFor(path);
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+
+    // Written anonymously first, so a writer killed before it finishes leaves
+    // nothing behind; it gets a name only when it is complete.
+    std::string tmpName;
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        if (!writeAll(fd, content)) {
+            const int err = errno;
+            ::close(fd);
+            return fail(err);
+        }
+        if (!nameAnonymous(fd, path, tmpName)) {
+            ::close(fd);
+            fd = -1;   // no /proc or no linking here: the named way below
+            tmpName.clear();
+        }
+    }
+    if (fd < 0 && tmpName.empty()) {
+        tmpName = path + ".XXXXXX";
+        fd = ::mkstemp(tmpName.data());
+        if (fd < 0)
+            return fail(errno);
+        ::fchmod(fd, mode);
+        if (!writeAll(fd, content)) {
+            const int err = errno;
+            ::close(fd);
+            ::unlink(tmpName.c_str());
+            return fail(err);
+        }
+    }
+    if (fd >= 0 && ::close(fd) != 0) {
         const int err = errno;
-        ::unlink(tmpl.c_str());
-        return fail(path, err);
+        ::unlink(tmpName.c_str());
+        return fail(err);
+    }
+    if (::rename(tmpName.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmpName.c_str());
+        return fail(err);
     }
     return true;
 }
