@@ -1,5 +1,7 @@
 #include "app/filecommands.h"
 
+#include "smith/smithchart.h"
+
 #include "app/commentdialog.h"
 #include "data/datafile.h"
 #include "data/numfmt.h"
@@ -41,12 +43,6 @@ QStringList dataFilters(const QString& ext)
 }
 
 } // namespace
-
-char ScreenDecimalSep()
-{
-    const QString sep = QLocale().decimalPoint();
-    return !sep.isEmpty() && sep.at(0).unicode() < 128 ? static_cast<char>(sep.at(0).unicode()) : '.';
-}
 
 TFileCommands::TFileCommands(TSweepRecord& sweep, TfrmComment* commentWindow, TFileCommandHooks hooks,
                              QWidget* dialogParent)
@@ -126,7 +122,7 @@ void TFileCommands::open1Click()
     const QString name = chooseFile(OpenDialog1, m_lastOpened);
     if (name.isEmpty())
         return;
-    const TDataFileResult file = LoadDataFile(fileSystemName(name), ScreenDecimalSep());
+    const TDataFileResult file = LoadDataFile(fileSystemName(name), LocaleDecimalSeparator());
     if (!file.ok) {
         showError(QString::fromLocal8Bit(file.errorText));
         return;
@@ -152,7 +148,7 @@ void TFileCommands::open1Click()
     if (Hooks.SetCommentPanel)
         Hooks.SetCommentPanel(QStringLiteral("file comment: ") + commentText(file.comment));
     if (Hooks.SetFrequencyFields) {
-        const char sep = ScreenDecimalSep();
+        const char sep = LocaleDecimalSeparator();
         Hooks.SetFrequencyFields(QString::fromStdString(FormatFreqMHz(m_sweep.StartFreq, sep)),
                                  QString::fromStdString(FormatFreqMHz(m_sweep.StopFreq, sep)));
     }
@@ -179,6 +175,6 @@ void TFileCommands::exportTouchstone(const QString& ext, int ports)
     if (name.isEmpty())
         return;
     std::string error;
-    if (!WriteTouchstone(ports, fileSystemName(name), m_sweep, ScreenDecimalSep(), &error))
+    if (!WriteTouchstone(ports, fileSystemName(name), m_sweep, LocaleDecimalSeparator(), &error))
         showError(QString::fromLocal8Bit(error));
 }

@@ -68,5 +68,3 @@ private:
     QString m_lastSaved;
 };
 
-// The screen's decimal separator as one character ("." where the locale's is not ASCII).
-char ScreenDecimalSep();

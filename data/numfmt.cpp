@@ -127,18 +127,20 @@ std::string FormatLong(float value)
     return out;
 }
 
-bool ParseDecimal(std::string_view text, char decimalSep, float& out)
+namespace {
+
+// Checks the grammar and rewrites the number as from_chars reads it.
+bool normalDecimal(std::string_view text, char decimalSep, bool& negative, std::string& normal)
 {
     size_t p = 0;
     const size_t n = text.size();
     while (p < n && isBlank(text[p]))
         ++p;
-    bool negative = false;
+    negative = false;
     if (p < n && (text[p] == '+' || text[p] == '-')) {
         negative = text[p] == '-';
         ++p;
     }
-    std::string normal;   // what from_chars reads: digits, '.', 'e', exponent
     int digits = 0;
     bool seenSep = false;
     for (; p < n; ++p) {
@@ -170,10 +172,17 @@ bool ParseDecimal(std::string_view text, char decimalSep, float& out)
     }
     while (p < n && isBlank(text[p]))
         ++p;
-    if (p != n)
-        return false;
+    return p == n;
+}
 
-    float value = 0.0f;
+template <typename T>
+bool parseDecimalAs(std::string_view text, char decimalSep, T& out)
+{
+    bool negative = false;
+    std::string normal;
+    if (!normalDecimal(text, decimalSep, negative, normal))
+        return false;
+    T value = 0;
     const char* first = normal.data();
     const char* last = normal.data() + normal.size();
     auto res = std::from_chars(first, last, value);
@@ -181,13 +190,25 @@ bool ParseDecimal(std::string_view text, char decimalSep, float& out)
         long double wide = 0.0L;
         std::from_chars(first, last, wide);
         if (!(wide < 1.0L))
-            return false;   // too large for a single
-        value = 0.0f;
+            return false;   // too large
+        value = 0;
     } else if (res.ec != std::errc() || res.ptr != last) {
         return false;
     }
     out = negative ? -value : value;
     return true;
+}
+
+} // namespace
+
+bool ParseDecimal(std::string_view text, char decimalSep, float& out)
+{
+    return parseDecimalAs(text, decimalSep, out);
+}
+
+bool ParseDecimal(std::string_view text, char decimalSep, double& out)
+{
+    return parseDecimalAs(text, decimalSep, out);
 }
 
 bool ParseInteger(std::string_view text, std::int32_t& out)

@@ -22,6 +22,9 @@ std::string FormatLong(float value);
 // exponent "E"/"e" with optional sign and digits, optional blanks. The result is
 // the nearest single. Overflow is a failure; underflow gives a signed zero.
 bool ParseDecimal(std::string_view text, char decimalSep, float& out);
+// The same grammar to the nearest double, for values that are scaled before
+// they are rounded to a single.
+bool ParseDecimal(std::string_view text, char decimalSep, double& out);
 
 // Integers as settings and data files hold them: optional leading blanks,
 // optional sign, decimal digits, or hexadecimal after "$" or "0x"/"0X".

@@ -69,19 +69,11 @@ std::string WholeHertz(float hz)
 
 bool FieldToHertz(std::string_view text, char decimalSep, float& hz)
 {
-    float single = 0.0f;
-    if (!ParseDecimal(text, decimalSep, single))
-        return false;
     // Scale the typed decimal before rounding to a single: 123.456789 MHz is
     // 123456792 Hz, where the single 123.456787 times a million would be 123456784.
-    std::string t;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '+')
-            continue;
-        t.push_back(c == decimalSep ? '.' : c);
-    }
-    double mhz = single;
-    std::from_chars(t.data(), t.data() + t.size(), mhz);
+    double mhz = 0.0;
+    if (!ParseDecimal(text, decimalSep, mhz))
+        return false;
     const float result = static_cast<float>(mhz * kMHz);
     if (!std::isfinite(result))
         return false;

@@ -71,11 +71,7 @@ bool ParseNumberArg(std::string_view text, double& out)
 {
     std::string normal(text);
     std::replace(normal.begin(), normal.end(), ',', '.');
-    float v = 0.0f;
-    if (!ParseDecimal(normal, '.', v))
-        return false;
-    out = v;
-    return true;
+    return ParseDecimal(normal, '.', out);
 }
 
 int RunConvert(int argc, char** argv)
