@@ -229,7 +229,9 @@ int main(int argc, char** argv)
     }
 
     if (sim.vanished()) {
-        // let the client read the last lines before the terminal goes away
+        // let the client read the last lines before the terminal goes away; what
+        // was just written can take a moment to show in the input queue
+        ::usleep(30000);
         const std::int64_t giveUp = nowMs() + 2000;
         int waiting = 0;
         while (!g_stop && nowMs() < giveUp && ::ioctl(slave, TIOCINQ, &waiting) == 0 && waiting > 0)
