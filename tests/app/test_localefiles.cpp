@@ -43,7 +43,7 @@ void TestLocaleFiles::writeEveryFile()
     QVERIFY(simulated);
     simulated->trigger();
     QTRY_COMPARE(w->StatusText(0), QStringLiteral("simulated analyser"));
-    QTest::keyClick(w, Qt::Key_F2);
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_F2);
     QTRY_COMPARE(app.frmXYBase->State().PointCount, SweepPoints);
 
     TFileCommands& files = w->FileCommands();
