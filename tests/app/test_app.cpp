@@ -17,10 +17,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QDesktopServices>
-#include <QProcess>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTemporaryDir>
+
+#include "tests/simprocess.h"
 
 #include <functional>
 #include <memory>
@@ -316,36 +317,6 @@ void TestApp::colorSetMenu()
     QCOMPARE(w->Chart()->BackColor(), qRgb(255, 255, 255));
 }
 
-namespace {
-
-// velquor-sim serving a pseudo-terminal for one test.
-class SimProcess {
-public:
-    ~SimProcess()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.terminate();
-            m_proc.waitForFinished(5000);
-        }
-    }
-    // The pseudo-terminal's path, empty when the simulator did not start.
-    QString start()
-    {
-        m_proc.start(QStringLiteral(VELQUOR_BIN_DIR "/tools/velquor-sim"), {});
-        if (!m_proc.waitForStarted(5000))
-            return QString();
-        QByteArray line;
-        while (!line.contains('\n') && m_proc.waitForReadyRead(5000))
-            line += m_proc.readAllStandardOutput();
-        return QString::fromUtf8(line).trimmed();
-    }
-
-private:
-    QProcess m_proc;
-};
-
-} // namespace
-
 void TestApp::storedPortReconnects()
 {
     // A port whose device is missing: the window starts all the same.
@@ -358,9 +329,9 @@ void TestApp::storedPortReconnects()
     init();
 
     // The same number on a port that answers.
-    SimProcess sim;
-    const QString pty = sim.start();
-    QVERIFY2(pty.startsWith("/dev/"), qPrintable(pty));
+    SimServer sim;
+    QVERIFY(sim.start());
+    const QString pty = sim.path;
     writeIni("[port]\r\nnr=7\r\n[ports]\r\n7=" + pty.toUtf8() + "\r\n");
     start();
     QCOMPARE(m_app->frmMain->StatusText(0), QStringLiteral("COM 7"));

@@ -1,6 +1,6 @@
 // velquor-cli end to end: the built program against fixture files and a
 // velquor-sim pseudo-terminal, its outputs compared with the program's writers.
-#include "../simprocess.h"
+#include "tests/simprocess.h"
 
 #include "data/datafile.h"
 #include "data/touchstone.h"

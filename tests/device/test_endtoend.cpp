@@ -5,6 +5,7 @@
 #include "device/measurementcontrol.h"
 #include "device/vnadevice.h"
 #include "devicetesting.h"
+#include "tests/simprocess.h"
 
 #include <QtTest>
 
@@ -12,30 +13,15 @@
 
 namespace {
 
-const QString kSim = QStringLiteral(VELQUOR_BIN_DIR "/tools/velquor-sim");
 const std::string kCycle = "sweep\n\rsweep\n\rdata 0\n\rsweep\n\rdata 1\n\r";
 
-// velquor-sim started for one test; stopped when the test ends.
-class SimProcess {
+// velquor-sim that records every byte it receives.
+class SimProcess : public SimServer {
 public:
-    bool start(QStringList args)
+    bool start(QStringList args = {})
     {
         args << "--record" << record();
-        m_proc.start(kSim, args);
-        if (!m_proc.waitForStarted(5000))
-            return false;
-        QByteArray line;
-        while (!line.contains('\n') && m_proc.waitForReadyRead(5000))
-            line += m_proc.readAllStandardOutput();
-        path = QString::fromUtf8(line).trimmed();
-        return path.startsWith("/dev/");
-    }
-    ~SimProcess()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.terminate();
-            m_proc.waitForFinished(5000);
-        }
+        return SimServer::start(args);
     }
     QString record() const { return m_dir.filePath("received.bin"); }
     QByteArray received() const
@@ -43,13 +29,9 @@ public:
         QFile f(record());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QProcess& process() { return m_proc; }
-
-    QString path;
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_proc;
 };
 
 // velquor-sim behind COM 7 and a device connected to it.
@@ -74,7 +56,7 @@ class TestEndToEnd : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFile::exists(kSim), qPrintable(kSim));
+        QVERIFY2(QFile::exists(kSimProgram), qPrintable(kSimProgram));
         QVERIFY(m_ini.isValid());
         SetProgramPath(m_ini.filePath("velquor").toStdString());
     }

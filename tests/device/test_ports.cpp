@@ -6,6 +6,7 @@
 #include "device/serialdevices.h"
 #include "device/vnadevice.h"
 #include "devicetesting.h"
+#include "tests/simprocess.h"
 
 #include <QtTest>
 #include <QLabel>
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString kSim = QStringLiteral(VELQUOR_BIN_DIR "/tools/velquor-sim");
 
 QStringList captions(const QMenu& menu)
 {
@@ -72,8 +72,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase()
     {
-        m_sim.terminate();
-        QVERIFY(m_sim.waitForFinished(5000));
+        m_sim.stop();
     }
     void init();
     void portDevicePath_data();
@@ -95,20 +94,15 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_sim;
+    SimServer m_sim;
     QString m_simPath;
 };
 
 void TestPorts::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_sim.start(kSim, {});
-    QVERIFY(m_sim.waitForStarted(5000));
-    QByteArray line;
-    while (!line.contains('\n') && m_sim.waitForReadyRead(5000))
-        line += m_sim.readAllStandardOutput();
-    m_simPath = QString::fromUtf8(line).trimmed();
-    QVERIFY(m_simPath.startsWith("/dev/"));
+    QVERIFY(m_sim.start());
+    m_simPath = m_sim.path;
 }
 
 void TestPorts::init()

@@ -4,55 +4,17 @@
 // and the process's own memory and descriptor counts.
 #include "data/sweep.h"
 #include "device/simanalyser.h"
+#include "tests/simprocess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <unistd.h>
-
-inline const QString kSimProgram = QStringLiteral(VELQUOR_BIN_DIR "/tools/velquor-sim");
-
-// velquor-sim serving one pseudo-terminal; stopped (or found dead) on destruction.
-class SimServer {
-public:
-    bool start(const QStringList& args)
-    {
-        m_proc.start(kSimProgram, args);
-        if (!m_proc.waitForStarted(5000))
-            return false;
-        QByteArray line;
-        while (!line.contains('\n') && m_proc.waitForReadyRead(5000))
-            line += m_proc.readAllStandardOutput();
-        path = QString::fromUtf8(line).trimmed();
-        return path.startsWith("/dev/");
-    }
-    ~SimServer() { stop(); }
-    void stop()
-    {
-        if (m_proc.state() == QProcess::NotRunning)
-            return;
-        m_proc.terminate();
-        if (!m_proc.waitForFinished(5000)) {
-            m_proc.kill();
-            m_proc.waitForFinished(5000);
-        }
-    }
-    // Gone without a word, as an unplugged analyser: SIGKILL, not waited for.
-    void vanish() { m_proc.kill(); }
-    bool running() const { return m_proc.state() != QProcess::NotRunning; }
-    QProcess& process() { return m_proc; }
-
-    QString path;
-
-private:
-    QProcess m_proc;
-};
 
 // Ticks every 10 ms while the event loop runs and keeps the longest time
 // between two ticks, including the stretch up to stop().
