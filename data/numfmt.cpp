@@ -175,6 +175,36 @@ bool normalDecimal(std::string_view text, char decimalSep, bool& negative, std::
     return p == n;
 }
 
+// Whether a number that does not fit is too large (rather than too small):
+// the decimal order of its first significant digit decides.
+bool tooLarge(const std::string& normal)
+{
+    const size_t e = normal.find('e');
+    const std::string_view mantissa = std::string_view(normal).substr(0, e);
+    long long exponent = 0;
+    if (e != std::string::npos) {
+        const char* first = normal.data() + e + 1;
+        const char* last = normal.data() + normal.size();
+        const bool minus = *first == '-';
+        if (*first == '+' || *first == '-')
+            ++first;
+        long long v = 0;
+        for (; first != last; ++first)
+            v = std::min(v * 10 + (*first - '0'), 1000000000LL);   // saturates far beyond any range
+        exponent = minus ? -v : v;
+    }
+    const size_t point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const size_t firstWhole = whole.find_first_not_of('0');
+    if (firstWhole != std::string_view::npos)
+        return exponent + static_cast<long long>(whole.size() - firstWhole) - 1 >= 0;
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+    const size_t firstFraction = fraction.find_first_not_of('0');
+    if (firstFraction == std::string_view::npos)
+        return false;   // zero
+    return exponent - static_cast<long long>(firstFraction) - 1 >= 0;
+}
+
 template <typename T>
 bool parseDecimalAs(std::string_view text, char decimalSep, T& out)
 {
@@ -187,10 +217,8 @@ bool parseDecimalAs(std::string_view text, char decimalSep, T& out)
     const char* last = normal.data() + normal.size();
     auto res = std::from_chars(first, last, value);
     if (res.ec == std::errc::result_out_of_range) {
-        long double wide = 0.0L;
-        std::from_chars(first, last, wide);
-        if (!(wide < 1.0L))
-            return false;   // too large
+        if (tooLarge(normal))
+            return false;
         value = 0;
     } else if (res.ec != std::errc() || res.ptr != last) {
         return false;

@@ -211,6 +211,12 @@ void TestData::parseDecimal_data()
     QTest::newRow("hex") << "0x10" << "." << false << 0.0f;
     QTest::newRow("inf") << "inf" << "." << false << 0.0f;
     QTest::newRow("overflow") << "1e39" << "." << false << 0.0f;
+    QTest::newRow("overflow beyond any type") << "1e5000" << "." << false << 0.0f;
+    QTest::newRow("negative overflow beyond any type") << "-1e5000" << "." << false << 0.0f;
+    QTest::newRow("overflow written small") << "0.0001e99999" << "." << false << 0.0f;
+    QTest::newRow("underflow beyond any type") << "1e-5000" << "." << true << 0.0f;
+    QTest::newRow("underflow written large") << "100000e-99999" << "." << true << 0.0f;
+    QTest::newRow("zero with huge exponent") << "0.000e99999" << "." << true << 0.0f;
 }
 
 void TestData::parseDecimal()
