@@ -4,12 +4,8 @@
 #include "data/settings.h"
 #include "data/textutil.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -173,36 +169,6 @@ bool readRow(TDataFileResult& r, const std::string& fileName, int lineNumber, st
     return true;
 }
 
-bool readWholeFile(const std::string& fileName, std::string& out, std::string& errorText)
-{
-    const auto fail = [&](int err) {
-        errorText = fileName + ": " + std::strerror(err);
-        return false;
-    };
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return fail(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        out.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            break;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            const int err = errno;
-            ::close(fd);
-            return fail(err);
-        }
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return true;
-}
-
 } // namespace
 
 std::string DataFileBytes(const TSweepRecord& record, std::string_view comment)
@@ -256,7 +222,8 @@ TDataFileResult LoadDataFile(const std::string& fileName, char decimalSep)
 {
     std::string bytes;
     std::string errorText;
-    if (!readWholeFile(fileName, bytes, errorText)) {
+    // a data file is some 20 kB; anything far larger is not one
+    if (!ReadTextFile(fileName, bytes, &errorText, 4u << 20)) {
         TDataFileResult r;
         r.errorText = errorText;
         return r;

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <random>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,16 +218,48 @@ void IniDocument::setValue(std::string_view section, std::string_view key, std::
     m_lines.push_back(std::move(line));
 }
 
-bool ReadTextFile(const std::string& path, std::string& out)
+bool ReadTextFile(const std::string& path, std::string& out, std::string* errorText, std::size_t maxBytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto fail = [&](const std::string& why) {
+        if (errorText)
+            *errorText = path + ": " + why;
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad())
-        return false;
-    out = ss.str();
+    };
+    // not blocking: a named pipe typed as a file name must not freeze the program
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        return fail("too large for this kind of file");
+    }
+    std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            break;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            return fail(std::strerror(err));
+        }
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > maxBytes) {   // it grew while we read
+            ::close(fd);
+            return fail("too large for this kind of file");
+        }
+    }
+    ::close(fd);
+    out = std::move(text);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The settings file beside the program. Every accessor opens the file, does one
 // read or write and closes it again; none of them ever reports a failure.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,8 +42,10 @@ private:
     std::vector<Line> m_lines;
 };
 
-// Reads and writes whole files without the process locale or Qt.
-bool ReadTextFile(const std::string& path, std::string& out);
+// Reads and writes whole files without the process locale or Qt. Only a
+// regular file up to maxBytes is read; errorText names the file and the reason.
+bool ReadTextFile(const std::string& path, std::string& out, std::string* errorText = nullptr,
+                  std::size_t maxBytes = 16u << 20);
 // Writes a temporary file beside the target, flushes it to disk and renames it
 // over the target, so that the target is always either old or new, never half.
 // On failure errorText says why and the target is untouched. A target the user

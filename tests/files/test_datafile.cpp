@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <random>
 #include <unistd.h>
 
@@ -346,7 +347,11 @@ void TestDataFile::unreadableFile_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("systemText");
     QTest::newRow("missing") << "missing.csv" << QString::fromLocal8Bit(std::strerror(ENOENT));
-    QTest::newRow("a directory") << "folder.csv" << QString::fromLocal8Bit(std::strerror(EISDIR));
+    QTest::newRow("a directory") << "folder.csv" << QStringLiteral("not a regular file");
+    // a named pipe would block the open, a device would be read without end
+    QTest::newRow("a named pipe") << "pipe.csv" << QStringLiteral("not a regular file");
+    QTest::newRow("a device") << "/dev/zero" << QStringLiteral("not a regular file");
+    QTest::newRow("far too large") << "huge.csv" << QStringLiteral("too large for this kind of file");
 }
 
 void TestDataFile::unreadableFile()
@@ -355,7 +360,11 @@ void TestDataFile::unreadableFile()
     QFETCH(QString, systemText);
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("folder.csv"));
-    const QString path = dir.filePath(name);
+    QCOMPARE(::mkfifo(dir.filePath("pipe.csv").toLocal8Bit().constData(), 0600), 0);
+    QFile huge(dir.filePath("huge.csv"));
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(5 << 20));
+    huge.close();
+    const QString path = name.startsWith('/') ? name : dir.filePath(name);
     TSweepRecord record = previousRecord();
     const TSweepRecord before = record;
     std::int32_t count = 0;
