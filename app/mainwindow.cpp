@@ -320,7 +320,7 @@ void TfrmMain::FormCreate()
     btStopAuto->setEnabled(false);
     for (QLineEdit* ed : {edReal, edImag, edFrq, edXp, edXs, edRp, edRs})
         ed->clear();
-    Commands = InitCommands();
+    // the command table is the device's own, filled when it was made
     StartFreq = kDefaultStartFreq;
     StopFreq = kDefaultStopFreq;
     const char sep = LocaleDecimalSeparator();
@@ -363,7 +363,8 @@ void TfrmMain::FormActivate()
 
 void TfrmMain::FormClose()
 {
-    WriteIniInt("layout", "smith", paSmith->width());
+    // a hidden panel keeps the width it was last given, as a shown one would
+    WriteIniInt("layout", "smith", paSmith->isVisible() ? paSmith->width() : m_smithWidth);
     WriteIniInt("layout", "S11", paRight->S11Height());
 }
 
@@ -474,6 +475,7 @@ QString TfrmMain::StatusText(int panel) const
 void TfrmMain::SetSmithWidth(int width)
 {
     width = std::max(width, kSmithMinWidth);
+    m_smithWidth = width;
     const QList<int> sizes = Splitter2->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     Splitter2->setSizes({std::max(0, total - width), width});

@@ -94,7 +94,6 @@ public:
     float& StartFreq = Sweep.StartFreq;
     float& StopFreq = Sweep.StopFreq;
     TVNADataFld SmithBuffer;
-    TVNACmds Commands;
 
     // Controls, by their names in the window.
     QToolBar* ToolBar1;
@@ -181,6 +180,7 @@ private:
     bool FrequencyFieldKey(QObject* field, QEvent* event);
 
     bool FirstActivation = true;
+    int m_smithWidth = 300;   // the Smith panel's width, also while it is hidden
     bool m_appLeft = false;          // the program lost the focus to another one since the last activation
     bool m_ownDialogClosed = false;  // one of our dialogs over this window closed since then
     std::unique_ptr<TSmithChart> SmithChart;

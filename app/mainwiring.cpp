@@ -173,10 +173,14 @@ TFileCommands& TfrmMain::FileCommands()
 
 void TfrmMain::WireFileCommands()
 {
-    connect(save1, &QAction::triggered, this, [this] { FileCommands().save1Click(); });
-    connect(open1, &QAction::triggered, this, [this] { FileCommands().open1Click(); });
-    connect(exportS1P, &QAction::triggered, this, [this] { FileCommands().exportS1PClick(); });
-    connect(exportS2P, &QAction::triggered, this, [this] { FileCommands().exportS2PClick(); });
+    // never in the middle of a fetch: a save would write half a sweep, an open
+    // would be overwritten by the rest of the reply
+    connect(save1, &QAction::triggered, this, [this] { Device->WhenIdle([this] { FileCommands().save1Click(); }); });
+    connect(open1, &QAction::triggered, this, [this] { Device->WhenIdle([this] { FileCommands().open1Click(); }); });
+    connect(exportS1P, &QAction::triggered, this,
+            [this] { Device->WhenIdle([this] { FileCommands().exportS1PClick(); }); });
+    connect(exportS2P, &QAction::triggered, this,
+            [this] { Device->WhenIdle([this] { FileCommands().exportS2PClick(); }); });
 }
 
 bool TfrmMain::FormKeyDown(QKeyEvent* event)

@@ -92,7 +92,9 @@ void TPortMenu::simulatedAnalyser1Click()
 
 void TPortMenu::devicemanger1Click()
 {
-    m_device.Request([this] {
+    // Only a list to read, so it must not hold automatic mode back: it opens at
+    // once when nothing waits for the analyser, else right after the wait.
+    m_device.WhenIdle([this] {
         TDeviceManagerDialog dialog(m_dialogParent);
         dialog.exec();
     });

@@ -1,5 +1,7 @@
 #include "device/vnadevice.h"
 
+#include <QTimer>
+
 #include "data/numfmt.h"
 #include "device/ports.h"
 #include "device/serialportlink.h"
@@ -110,6 +112,16 @@ void TVNADevice::Request(std::function<void()> request)
     request();
 }
 
+void TVNADevice::WhenIdle(std::function<void()> work)
+{
+    if (!Busy()) {
+        work();
+        return;
+    }
+    // posted, so it runs outside the operation and never marks the device busy
+    m_queue.push_back([this, work = std::move(work)] { QTimer::singleShot(0, this, work); });
+}
+
 bool TVNADevice::RunIfIdle(const std::function<void()>& fn)
 {
     if (Busy())
@@ -126,6 +138,8 @@ void TVNADevice::endOperation()
     if (--m_depth > 0 || m_draining)
         return;
     FlagGuard draining(m_draining, true);
+    if (m_wait.Quitting())
+        m_queue.clear();   // requests for a window that is going away
     while (!m_queue.empty()) {
         std::function<void()> next = std::move(m_queue.front());
         m_queue.pop_front();
@@ -175,7 +189,8 @@ bool TVNADevice::ConnectLink(std::unique_ptr<SerialLink> link, const QString& la
 
 bool TVNADevice::send(std::string_view bytes)
 {
-    if (m_failed)
+    // once the program is closing, nothing more goes to the analyser
+    if (m_failed || m_wait.Quitting())
         return false;
     if (!m_link) {
         m_failed = true;

@@ -65,6 +65,11 @@ public:
     // A user's request (button, key, menu): runs now when no operation is
     // under way, else queued to run, in order, right after it ends.
     void Request(std::function<void()> request);
+    // Work that does not talk to the analyser but must not run in the middle of
+    // a reply (it reads or replaces the sweep, or opens a window): now when
+    // nothing waits, else right after the operation under way. It does not mark
+    // the device busy, so automatic mode goes on while, say, a dialog is open.
+    void WhenIdle(std::function<void()> work);
     // Runs fn now unless an operation is under way; false when it did not run.
     bool RunIfIdle(const std::function<void()>& fn);
     bool Busy() const { return m_depth > 0; }

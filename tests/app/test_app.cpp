@@ -61,6 +61,7 @@ private slots:
     void activationRestoresSmithWidth();
     void activationFromOtherProgramKeepsSmithWidth();
     void closingWritesLayout();
+    void hiddenSmithPanelKeepsItsStoredWidth();
     void exitCloses();
     void logGoesToHiddenMemo();
 
@@ -545,6 +546,16 @@ void TestApp::closingWritesLayout()
     const QByteArray ini = readIni();
     QVERIFY2(ini.contains("smith=410"), ini.constData());
     QVERIFY2(ini.contains("S11="), ini.constData());
+}
+
+void TestApp::hiddenSmithPanelKeepsItsStoredWidth()
+{
+    writeIni("[layout]\r\nsmith=420\r\n[show]\r\nsmith=0\r\n");
+    start();
+    TfrmMain* w = m_app->frmMain;
+    QVERIFY(!w->paSmith->isVisible());
+    w->close();
+    QVERIFY2(readIni().contains("smith=420"), readIni().constData());
 }
 
 void TestApp::exitCloses()

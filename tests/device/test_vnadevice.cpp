@@ -69,6 +69,7 @@ private slots:
     void connectMissingDevice();
     void requestsDuringAWaitQueue();
     void nestedCallsAreRefused();
+    void workWhenIdleWaitsForTheReply();
     void stopAutoDuringCycle();
     void autoModeGoesOnAfterAFailedCycle();
     void portClosedControls();
@@ -345,6 +346,28 @@ void TestVnaDevice::nestedCallsAreRefused()
     QVERIFY(!nested);
     QCOMPARE(rig.received(), kCycle);
     QVERIFY(rig.ui.messages.empty());
+}
+
+void TestVnaDevice::workWhenIdleWaitsForTheReply()
+{
+    // a file command during a fetch must see the whole sweep, and not hold the device
+    Rig rig;
+    rig.faults("data 0", 100);
+    std::vector<int> seenCounts;
+    bool busyInside = true;
+    rig.clock->At(50, [&] {
+        rig.device.WhenIdle([&] {
+            seenCounts.push_back(rig.device.State.RxCount);
+            busyInside = rig.device.Busy();
+        });
+        QVERIFY(seenCounts.empty());
+    });
+    QVERIFY(rig.device.FetchSweep());
+    QVERIFY(seenCounts.empty());   // posted: runs when the event queue is next handled
+    QTRY_COMPARE(seenCounts, std::vector<int>{SweepPoints});
+    QVERIFY(!busyInside);
+    rig.device.WhenIdle([&] { seenCounts.push_back(-1); });   // idle: at once
+    QCOMPARE(seenCounts.back(), -1);
 }
 
 void TestVnaDevice::stopAutoDuringCycle()
