@@ -1,5 +1,7 @@
 #include "app/filecommands.h"
 
+#include "device/vnadevice.h"
+#include "plots/plotfeed.h"
 #include "smith/smithchart.h"
 
 #include "app/commentdialog.h"
@@ -14,12 +16,6 @@
 #include <QStringDecoder>
 
 namespace {
-
-// Axes of both panes after an open: dB and degrees.
-constexpr double kMagnitudeMin = -80.0;
-constexpr double kMagnitudeMax = 0.0;
-constexpr double kPhaseMin = -270.0;
-constexpr double kPhaseMax = 270.0;
 
 std::string fileSystemName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
@@ -138,8 +134,8 @@ void TFileCommands::open1Click()
     } panes[] = {{1, "S11", m_sweep.S11Data}, {2, "S21", m_sweep.S21Data}};
     for (const auto& p : panes) {
         if (Hooks.SetAxes)
-            Hooks.SetAxes(p.pane, QString::fromLatin1(p.name), startMHz, stopMHz, kMagnitudeMin, kMagnitudeMax,
-                          kPhaseMin, kPhaseMax);
+            Hooks.SetAxes(p.pane, QString::fromLatin1(p.name), startMHz, stopMHz, kPlotMagMin, kPlotMagMax,
+                          kPlotPhiMin, kPlotPhiMax);
         if (Hooks.PlotPane)
             Hooks.PlotPane(p.pane, SweepPoints, p.data);
     }
@@ -149,8 +145,7 @@ void TFileCommands::open1Click()
         Hooks.SetCommentPanel(QStringLiteral("file comment: ") + commentText(file.comment));
     if (Hooks.SetFrequencyFields) {
         const char sep = LocaleDecimalSeparator();
-        Hooks.SetFrequencyFields(QString::fromStdString(FormatFreqMHz(m_sweep.StartFreq, sep)),
-                                 QString::fromStdString(FormatFreqMHz(m_sweep.StopFreq, sep)));
+        Hooks.SetFrequencyFields(FrequencyFieldText(m_sweep.StartFreq, sep), FrequencyFieldText(m_sweep.StopFreq, sep));
     }
     if (Hooks.SetSmithRange)
         Hooks.SetSmithRange(m_sweep.StartFreq, m_sweep.StopFreq, file.count);

@@ -8,6 +8,7 @@
 #include "app/messagedlg.h"
 #include "app/whatsnew.h"
 #include "data/numfmt.h"
+#include "device/vnadevice.h"
 #include "data/settings.h"
 #include "plots/plotcolumn.h"
 #include "plots/xybase.h"
@@ -69,6 +70,15 @@ QAction* newAction(QObject* owner, const char* name, const char* caption)
 const TColorSet* ColorSetFor(int number)
 {
     return number == 1 || number == 2 ? &kColorSets[number - 1] : nullptr;
+}
+
+void ApplySmithColors(TSmithChart& chart, const TColorSet& set)
+{
+    chart.SetCurveColor(set.SmithCurve);
+    chart.SetBackColor(set.SmithBack);
+    chart.SetTextColor(set.SmithText);
+    chart.SetGridColor(set.SmithGrid);
+    chart.SetCursorColor(set.SmithCursor);
 }
 
 TfrmMain::TfrmMain(QWidget* parent)
@@ -324,8 +334,8 @@ void TfrmMain::FormCreate()
     StartFreq = kDefaultStartFreq;
     StopFreq = kDefaultStopFreq;
     const char sep = LocaleDecimalSeparator();
-    edStartF->setText(QString::fromStdString(FormatFreqMHz(StartFreq, sep)));
-    edStopF->setText(QString::fromStdString(FormatFreqMHz(StopFreq, sep)));
+    edStartF->setText(FrequencyFieldText(StartFreq, sep));
+    edStopF->setText(FrequencyFieldText(StopFreq, sep));
     Memo1->hide();
 }
 
@@ -413,11 +423,7 @@ void TfrmMain::ApplyColorSet(int number)
         if (frmXYBase)
             frmXYBase->SetColors(QColor(set->PlotBack), QColor(set->Magnitude), QColor(set->Phase), QColor(set->Axis));
         if (SmithChart) {
-            SmithChart->SetCurveColor(set->SmithCurve);
-            SmithChart->SetBackColor(set->SmithBack);
-            SmithChart->SetTextColor(set->SmithText);
-            SmithChart->SetGridColor(set->SmithGrid);
-            SmithChart->SetCursorColor(set->SmithCursor);
+            ApplySmithColors(*SmithChart, *set);
         }
     }
     WriteIniInt("view", "colors", number);

@@ -41,6 +41,8 @@ struct TColorSet {
 };
 // Sets 1 and 2; nullptr for any other number.
 const TColorSet* ColorSetFor(int number);
+// The chart's five colours of a set, in the order the colour-set command sets them.
+void ApplySmithColors(TSmithChart& chart, const TColorSet& set);
 
 class TfrmMain : public QMainWindow, public IVNAUserInterface {
     Q_OBJECT

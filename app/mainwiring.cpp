@@ -31,9 +31,8 @@ void TfrmMain::SetAxesBoth(float startHz, float stopHz)
 {
     if (!frmXYBase)
         return;
-    const float fMin = static_cast<float>(startHz / kMHz), fMax = static_cast<float>(stopHz / kMHz);
-    frmXYBase->SetAxes(1, QStringLiteral("S11"), fMin, fMax, -80.0f, 0.0f, -270.0f, 270.0f);
-    frmXYBase->SetAxes(2, QStringLiteral("S21"), fMin, fMax, -80.0f, 0.0f, -270.0f, 270.0f);
+    SetSweepAxes(*frmXYBase, 1, startHz, stopHz);
+    SetSweepAxes(*frmXYBase, 2, startHz, stopHz);
 }
 
 void TfrmMain::RunPlotSwitch(QCheckBox* box)

@@ -76,7 +76,7 @@ void TPortMenu::PortMenuClick(int n)
             WriteIniInt("port", "nr", n);
         } else {
             emit statusChanged(kNotConnected);
-            m_ui.MessageDlg("com port not open", DlgKind::Warning, DlgButton::Cancel);
+            m_ui.MessageDlg(kPortNotOpen, DlgKind::Warning, DlgButton::Cancel);
         }
     });
 }

@@ -13,13 +13,6 @@ namespace {
 constexpr char kCtrlZ = '\x1A';
 constexpr size_t kQuotedFieldMax = 40;
 
-std::string intText(int value)
-{
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, r.ptr);
-}
-
 TVNASample sampleAt(const TVNADataFld& trace, int i)
 {
     return i < static_cast<int>(trace.size()) ? trace[static_cast<size_t>(i)] : TVNASample{};
@@ -29,7 +22,7 @@ void appendRows(std::string& out, const char* parameter, const TVNADataFld& trac
 {
     for (int i = 0; i < SweepPoints; ++i) {
         const TVNASample s = sampleAt(trace, i);
-        out += intText(i + 1);
+        out += IntText(i + 1);
         out += ';';
         out += parameter;
         out += ';';
@@ -90,8 +83,8 @@ public:
     {
         if (m_fields.size() >= needed)
             return true;
-        return fail(intText(static_cast<int>(m_fields.size())) + (m_fields.size() == 1 ? " field, " : " fields, ")
-                    + what + " needs " + intText(static_cast<int>(needed)));
+        return fail(IntText(static_cast<int>(m_fields.size())) + (m_fields.size() == 1 ? " field, " : " fields, ")
+                    + what + " needs " + IntText(static_cast<int>(needed)));
     }
 
     // Fields count from 1.
@@ -99,21 +92,21 @@ public:
     {
         if (ParseDecimal(m_fields[field - 1], m_sep, out))
             return true;
-        return fail("field " + intText(static_cast<int>(field)) + " " + rawField(field) + " is not a number");
+        return fail("field " + IntText(static_cast<int>(field)) + " " + rawField(field) + " is not a number");
     }
 
     bool integer(size_t field, std::int32_t& out)
     {
         if (ParseInteger(m_fields[field - 1], out))
             return true;
-        return fail("field " + intText(static_cast<int>(field)) + " " + rawField(field) + " is not a whole number");
+        return fail("field " + IntText(static_cast<int>(field)) + " " + rawField(field) + " is not a whole number");
     }
 
     bool fail(const std::string& what)
     {
         m_result.ok = false;
         m_result.lineNumber = m_lineNumber;
-        m_result.errorText = m_fileName + ", line " + intText(m_lineNumber) + ": " + what;
+        m_result.errorText = m_fileName + ", line " + IntText(m_lineNumber) + ": " + what;
         return false;
     }
 
@@ -141,7 +134,7 @@ bool readRangeLine(TDataFileResult& r, const std::string& fileName, std::string_
         return false;
     // the count sizes the Smith chart's sample list
     if (!inPointRange(r.count))
-        return reader.fail("point count " + intText(r.count) + " is outside 1 to " + intText(SweepPoints));
+        return reader.fail("point count " + IntText(r.count) + " is outside 1 to " + IntText(SweepPoints));
     return true;
 }
 
@@ -156,7 +149,7 @@ bool readRow(TDataFileResult& r, const std::string& fileName, int lineNumber, st
         || !reader.decimal(3, frequency) || !reader.decimal(4, s.re) || !reader.decimal(5, s.im))
         return false;
     if (!inPointRange(point))
-        return reader.fail("point number " + intText(point) + " is outside 1 to " + intText(SweepPoints));
+        return reader.fail("point number " + IntText(point) + " is outside 1 to " + IntText(SweepPoints));
     // the row frequencies are not used: the grid always follows line 2
     const size_t index = static_cast<size_t>(point - 1);
     if (parameter == 11) {
@@ -177,7 +170,7 @@ std::string DataFileBytes(const TSweepRecord& record, std::string_view comment)
     out.reserve(20000);
     out += "version; 1.0\r\n";
     out += "fStart ;" + FormatLong(record.StartFreq) + ";fStop ;" + FormatLong(record.StopFreq) + ";cnt ;"
-        + intText(SweepPoints) + "\r\n";
+        + IntText(SweepPoints) + "\r\n";
     for (char c : comment)
         out += (c == '\r' || c == '\n' || c == kCtrlZ) ? ' ' : c;
     out += "\r\n";
@@ -199,8 +192,8 @@ TDataFileResult ParseDataFile(std::string_view bytes, char decimalSep, const std
     const std::vector<std::string_view> lines = splitLines(bytes);
     if (lines.size() < 4) {
         r.lineNumber = static_cast<int>(lines.size()) + 1;
-        r.errorText = fileName + ", line " + intText(r.lineNumber) + ": the file ends after "
-            + intText(static_cast<int>(lines.size())) + (lines.size() == 1 ? " line" : " lines")
+        r.errorText = fileName + ", line " + IntText(r.lineNumber) + ": the file ends after "
+            + IntText(static_cast<int>(lines.size())) + (lines.size() == 1 ? " line" : " lines")
             + "; a data file has at least 4";
         return r;
     }

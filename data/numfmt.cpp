@@ -120,9 +120,7 @@ std::string FormatLong(float value)
     out += digits.substr(1);
     out += 'E';
     out += exponent < 0 ? '-' : '+';
-    char expBuf[12];
-    auto er = std::to_chars(expBuf, expBuf + sizeof expBuf, std::abs(exponent));
-    const std::string expDigits(expBuf, er.ptr);
+    const std::string expDigits = IntText(std::abs(exponent));
     out += std::string(4 - std::min<size_t>(4, expDigits.size()), '0') + expDigits;
     return out;
 }

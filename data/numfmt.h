@@ -1,6 +1,8 @@
 #pragma once
 // One formatter per number shape and one parser per input shape. None of them
 // looks at the process locale: the decimal separator is always passed in.
+#include <charconv>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +11,15 @@
 // value: a digit of 5 or more after the last decimal rounds the magnitude up,
 // and a value that rounds to zero carries no minus sign.
 std::string FormatFixed(long double value, int decimals, int minWidth, char decimalSep);
+
+// A whole number in plain decimal digits, with "-" when negative.
+template <std::integral T>
+std::string IntText(T value)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, r.ptr);
+}
 
 // A frequency in hertz shown in MHz as "%5.3f".
 std::string FormatFreqMHz(float hertz, char decimalSep);

@@ -91,9 +91,7 @@ std::int32_t ReadIniInt(const std::string& section, const std::string& key, std:
 
 void WriteIniInt(const std::string& section, const std::string& key, std::int32_t value)
 {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    writeValue(section, key, std::string(buf, r.ptr));
+    writeValue(section, key, IntText(value));
 }
 
 bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue)
@@ -298,9 +296,7 @@ bool nameAnonymous(int fd, const std::string& path, std::string& name)
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device rd;
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, fd).ptr;
-    const std::string self = "/proc/self/fd/" + std::string(digits, end);
+    const std::string self = "/proc/self/fd/" + IntText(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = path + ".";
         for (int i = 0; i < 6; ++i)

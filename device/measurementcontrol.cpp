@@ -25,7 +25,7 @@ bool TMeasurementControl::portOpen()
 {
     if (m_device.IsOpen())
         return true;
-    m_ui.MessageDlg("com port not open", DlgKind::Warning, DlgButton::Cancel);
+    m_ui.MessageDlg(kPortNotOpen, DlgKind::Warning, DlgButton::Cancel);
     return false;
 }
 
@@ -58,8 +58,8 @@ void TMeasurementControl::brReadFrqClick()
             return;
         if (m_device.ReadSweep()) {
             const char sep = m_device.DecimalSeparator();
-            emit frequencyFieldsChanged(QString::fromStdString(FormatFreqMHz(m_device.Sweep.StartFreq, sep)),
-                                        QString::fromStdString(FormatFreqMHz(m_device.Sweep.StopFreq, sep)));
+            emit frequencyFieldsChanged(FrequencyFieldText(m_device.Sweep.StartFreq, sep),
+                                        FrequencyFieldText(m_device.Sweep.StopFreq, sep));
         } else if (m_device.IsOpen()) {
             emit frequencyFieldsChanged(QStringLiteral("error"), QStringLiteral("error"));
         }

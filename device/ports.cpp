@@ -2,18 +2,13 @@
 
 #include "data/settings.h"
 
+#include "data/numfmt.h"
+
 #include <charconv>
 #include <filesystem>
 #include <system_error>
 
 namespace {
-
-std::string decimal(int n)
-{
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
 
 bool exists(const std::string& path)
 {
@@ -27,10 +22,10 @@ std::string PortDevicePath(int n)
 {
     if (n < 1 || n > kMaxPort)
         return {};
-    const std::string mapped = ReadIniString("ports", decimal(n), "");
+    const std::string mapped = ReadIniString("ports", IntText(n), "");
     if (!mapped.empty())
         return mapped;
-    return n <= 10 ? "/dev/ttyACM" + decimal(n - 1) : "/dev/ttyUSB" + decimal(n - 11);
+    return n <= 10 ? "/dev/ttyACM" + IntText(n - 1) : "/dev/ttyUSB" + IntText(n - 11);
 }
 
 int PortNumberOf(const std::string& devicePath)
@@ -65,7 +60,7 @@ std::vector<std::string> SystemDeviceNames()
     std::vector<std::string> names;
     for (int n = 1; n <= kMaxPort; ++n)
         if (exists(PortDevicePath(n)))
-            names.push_back("COM" + decimal(n));
+            names.push_back("COM" + IntText(n));
     return names;
 }
 
@@ -87,7 +82,7 @@ int TPortDiscovery::FindPorts(IVNAUserInterface& ui)
         const int n = PortNumberFromName(name);
         if (n == 0)
             continue;
-        ui.Log("available COM port " + decimal(n));
+        ui.Log("available COM port " + IntText(n));
         PortSet |= 1u << n;
         ++count;
     }

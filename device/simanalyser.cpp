@@ -8,13 +8,6 @@
 
 namespace {
 
-std::string decimal(std::uint64_t v)
-{
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
-
 bool parseHz(std::string_view text, std::uint64_t& out)
 {
     const char* end = text.data() + text.size();
@@ -100,7 +93,7 @@ std::vector<std::string> SimAnalyser::runCommand(const std::string& line, bool f
         out.push_back("Points: 101");
     } else if (cmd == "sweep") {
         if (w.size() == 1) {
-            out.push_back(decimal(m_start) + ' ' + decimal(m_stop) + ' ' + decimal(kPoints));
+            out.push_back(IntText(m_start) + ' ' + IntText(m_stop) + ' ' + IntText(kPoints));
         } else {
             std::uint64_t start = 0, stop = m_stop, points = kPoints;
             const bool ok = w.size() <= 4 && parseHz(w[1], start) && (w.size() < 3 || parseHz(w[2], stop))
@@ -125,7 +118,7 @@ std::vector<std::string> SimAnalyser::runCommand(const std::string& line, bool f
         }
     } else if (cmd == "frequencies") {
         for (int i = 0; i < kPoints; ++i)
-            out.push_back(decimal(pointHz(i)));
+            out.push_back(IntText(pointHz(i)));
     } else if (cmd == "save") {
         ++m_saves;
     } else {

@@ -24,13 +24,6 @@ private:
 
 namespace {
 
-std::string decimal(int n)
-{
-    char buf[16];
-    const auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
-
 // Keeps a flag set for the life of a scope, restoring what it was.
 class FlagGuard {
 public:
@@ -67,6 +60,11 @@ std::string WholeHertz(float hz)
     if (negative)
         *--p = '-';
     return std::string(p, buf + sizeof buf);
+}
+
+QString FrequencyFieldText(float hz, char decimalSep)
+{
+    return QString::fromStdString(FormatFreqMHz(hz, decimalSep));
 }
 
 bool FieldToHertz(std::string_view text, char decimalSep, float& hz)
@@ -296,7 +294,7 @@ bool TVNADevice::fetchTrace(int which)
         return false;
     const int count = waitReply(DataSlices);
     if (count <= DataSlices && State.RxDone && !m_failed) {
-        m_ui.Log("data ready " + decimal(count));
+        m_ui.Log("data ready " + IntText(count));
         return true;
     }
     m_ui.Log("error data ");
@@ -313,8 +311,7 @@ bool TVNADevice::FetchSweep()
     {
         FlagGuard cycle(m_inCycle, true);
         readSweep();
-        emit frequencyFieldsChanged(QString::fromStdString(FormatFreqMHz(Sweep.StartFreq, m_sep)),
-                                    QString::fromStdString(FormatFreqMHz(Sweep.StopFreq, m_sep)));
+        emit frequencyFieldsChanged(FrequencyFieldText(Sweep.StartFreq, m_sep), FrequencyFieldText(Sweep.StopFreq, m_sep));
         // both traces are fetched whatever the first gave, unless the port is gone
         const bool s11 = !m_failed && fetchTrace(0);
         const bool s21 = !m_failed && fetchTrace(1);
@@ -346,7 +343,7 @@ void TVNADevice::SaveDeviceConfig()
         return;
     Scope scope(*this);
     if (!IsOpen()) {
-        m_ui.MessageDlg("com port not open", DlgKind::Warning, DlgButton::Cancel);
+        m_ui.MessageDlg(kPortNotOpen, DlgKind::Warning, DlgButton::Cancel);
         return;
     }
     if (m_ui.MessageDlg("save configuration in device ?", DlgKind::Confirmation, DlgButton::Yes | DlgButton::Cancel)

@@ -27,6 +27,12 @@ std::string WholeHertz(float hz);
 // rounded to a single. False for text that is not a number or too large.
 bool FieldToHertz(std::string_view text, char decimalSep, float& hz);
 
+// What a frequency field shows for a frequency in hertz: MHz in "%5.3f".
+QString FrequencyFieldText(float hz, char decimalSep);
+
+// The message of every control that needs the port.
+inline constexpr const char* kPortNotOpen = "com port not open";
+
 class TVNADevice : public QObject {
     Q_OBJECT
 public:

@@ -5,11 +5,6 @@
 #include <algorithm>
 #include <array>
 
-namespace {
-constexpr float kPlotMagMin = -80.0f, kPlotMagMax = 0.0f;
-constexpr float kPlotPhiMin = -270.0f, kPlotPhiMax = 270.0f;
-} // namespace
-
 bool PlotPane(TfrmXYBase& xy, int pane, int count, const TVNADataFld& sweep,
               const std::function<void()>& clearLog)
 {
@@ -30,12 +25,16 @@ bool PlotPane(TfrmXYBase& xy, int pane, int count, const TVNADataFld& sweep,
                          std::span<const float>(phases.data(), count));
 }
 
+void SetSweepAxes(TfrmXYBase& xy, int pane, float startHz, float stopHz)
+{
+    xy.SetAxes(pane, pane == 1 ? QStringLiteral("S11") : QStringLiteral("S21"), static_cast<float>(startHz / kMHz),
+               static_cast<float>(stopHz / kMHz), kPlotMagMin, kPlotMagMax, kPlotPhiMin, kPlotPhiMax);
+}
+
 void PlotSweepPanes(TfrmXYBase& xy, const TSweepRecord& sweep, const std::function<void()>& clearLog)
 {
-    const float startMHz = static_cast<float>(sweep.StartFreq / kMHz);
-    const float stopMHz = static_cast<float>(sweep.StopFreq / kMHz);
-    xy.SetAxes(1, QStringLiteral("S11"), startMHz, stopMHz, kPlotMagMin, kPlotMagMax, kPlotPhiMin, kPlotPhiMax);
+    SetSweepAxes(xy, 1, sweep.StartFreq, sweep.StopFreq);
     PlotPane(xy, 1, SweepPoints, sweep.S11Data, clearLog);
-    xy.SetAxes(2, QStringLiteral("S21"), startMHz, stopMHz, kPlotMagMin, kPlotMagMax, kPlotPhiMin, kPlotPhiMax);
+    SetSweepAxes(xy, 2, sweep.StartFreq, sweep.StopFreq);
     PlotPane(xy, 2, SweepPoints, sweep.S21Data);
 }

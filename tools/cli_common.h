@@ -23,8 +23,6 @@ std::string OutputBytes(OutputKind kind, const TSweepRecord& record, std::string
 // Writes through a temporary name; on failure reports on standard error.
 bool WriteOutput(const std::string& fileName, const TSweepRecord& record, std::string_view comment);
 
-std::string IntText(long n);
-
 // A number typed on the command line, with a point or a comma.
 bool ParseNumberArg(std::string_view text, double& out);
 

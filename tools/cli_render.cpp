@@ -165,13 +165,8 @@ int RunRender(int argc, char** argv)
         if (!o.size) {
             picture = w.Chart()->Image();
         } else {
-            const TColorSet& set = *ColorSetFor(o.colors);
             TSmithChart chart(*o.size, SweepPoints);
-            chart.SetCurveColor(set.SmithCurve);
-            chart.SetBackColor(set.SmithBack);
-            chart.SetTextColor(set.SmithText);
-            chart.SetGridColor(set.SmithGrid);
-            chart.SetCursorColor(set.SmithCursor);
+            ApplySmithColors(chart, *ColorSetFor(o.colors));
             chart.SetStartFreq(file.start);
             chart.SetStopFreq(file.stop);
             chart.SetPointCount(file.count);

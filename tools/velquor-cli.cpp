@@ -60,13 +60,6 @@ bool WriteOutput(const std::string& fileName, const TSweepRecord& record, std::s
     return true;
 }
 
-std::string IntText(long n)
-{
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, n);
-    return std::string(buf, r.ptr);
-}
-
 bool ParseNumberArg(std::string_view text, double& out)
 {
     std::string normal(text);
