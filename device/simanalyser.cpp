@@ -57,8 +57,11 @@ void SimAnalyser::Response(double hz, std::complex<double>& s11, std::complex<do
     const double w = 2.0 * std::numbers::pi * std::max(hz, 1.0);
     const std::complex<double> z(r, w * l - 1.0 / (w * c));
     const std::complex<double> den = z + 2.0 * z0;
-    s11 = z / den * std::polar(1.0, -2.0 * w * line);
-    s21 = 2.0 * z0 / den * std::polar(1.0, -w * line);
+    // a real test cable loses a little, more at higher frequencies: 0.6 dB
+    // per pass at 1 GHz, so the reflection off resonance sits just below 0 dB
+    const double pass = std::pow(10.0, -0.6 * std::sqrt(std::max(hz, 0.0) / 1e9) / 20.0);
+    s11 = z / den * std::polar(pass * pass, -2.0 * w * line);
+    s21 = 2.0 * z0 / den * std::polar(pass, -w * line);
 }
 
 std::uint64_t SimAnalyser::pointHz(int i) const

@@ -51,8 +51,8 @@ public:
     std::uint64_t stopHz() const { return m_stop; }
     int saveCount() const { return m_saves; }
 
-    // The device under test: a series RLC between the ports behind a short
-    // line, so S11 dips and S21 peaks at its resonance near 300 MHz.
+    // The device under test: a series RLC between the ports behind a short,
+    // slightly lossy line, so S11 dips and S21 peaks at its resonance near 300 MHz.
     static void Response(double hz, std::complex<double>& s11, std::complex<double>& s21);
     std::uint64_t pointHz(int i) const;
 
