@@ -1,7 +1,7 @@
 #include "data/datafile.h"
 
 #include "data/numfmt.h"
-#include "data/settings.h"
+#include "data/fileio.h"
 #include "data/textutil.h"
 
 #include <charconv>

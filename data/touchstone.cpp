@@ -1,6 +1,6 @@
 #include "data/touchstone.h"
 
-#include "data/settings.h"
+#include "data/fileio.h"
 
 #include "data/numfmt.h"
 #include "data/datafile.h"

@@ -3,6 +3,7 @@
 
 #include "data/datafile.h"
 #include "data/numfmt.h"
+#include "data/fileio.h"
 #include "data/settings.h"
 #include "data/touchstone.h"
 

@@ -1,3 +1,4 @@
+#include "data/fileio.h"
 #include "data/settings.h"
 
 #include <QtTest>
