@@ -3,6 +3,7 @@
 #include "data/numfmt.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -115,29 +116,33 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
     // a rename would replace a read-only file; refuse it as a direct write would be refused
     if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
         return fail(errno);
-    const mode_t mode = modeFor(path);
-    const size_t slash = path.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    // a link is written through: the file it names gets the new content
+    char resolved[PATH_MAX];
+    const std::string target = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    const mode_t mode = modeFor(target);
+    const size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
 
     // Written anonymously first, so a writer killed before it finishes leaves
     // nothing behind; it gets a name only when it is complete.
     std::string tmpName;
     int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
+        ::fchmod(fd, mode);   // the umask applies to the open, not to the target's own mode
         if (!writeAll(fd, content)) {
             const int err = errno;
             ::close(fd);
             return fail(err);
         }
-        if (!nameAnonymous(fd, path, tmpName)) {
+        if (!nameAnonymous(fd, target, tmpName)) {
             ::close(fd);
             fd = -1;   // no /proc or no linking here: the named way below
             tmpName.clear();
         }
     }
     if (fd < 0 && tmpName.empty()) {
-        tmpName = path + ".XXXXXX";
-        fd = ::mkstemp(tmpName.data());
+        tmpName = target + ".XXXXXX";
+        fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
         if (fd < 0)
             return fail(errno);
         ::fchmod(fd, mode);
@@ -153,7 +158,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
         ::unlink(tmpName.c_str());
         return fail(err);
     }
-    if (::rename(tmpName.c_str(), path.c_str()) != 0) {
+    if (::rename(tmpName.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(tmpName.c_str());
         return fail(err);

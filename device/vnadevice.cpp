@@ -116,8 +116,9 @@ void TVNADevice::WhenIdle(std::function<void()> work)
         work();
         return;
     }
-    // posted, so it runs outside the operation and never marks the device busy
-    m_queue.push_back([this, work = std::move(work)] { QTimer::singleShot(0, this, work); });
+    // posted, so it runs outside the operation and never marks the device busy;
+    // it looks again when it comes up, since a queued request may have started
+    m_queue.push_back([this, work = std::move(work)] { QTimer::singleShot(0, this, [this, work] { WhenIdle(work); }); });
 }
 
 bool TVNADevice::RunIfIdle(const std::function<void()>& fn)
@@ -136,9 +137,11 @@ void TVNADevice::endOperation()
     if (--m_depth > 0 || m_draining)
         return;
     FlagGuard draining(m_draining, true);
-    if (m_wait.Quitting())
-        m_queue.clear();   // requests for a window that is going away
     while (!m_queue.empty()) {
+        if (m_wait.Quitting()) {
+            m_queue.clear();   // requests for a window that is going away
+            break;
+        }
         std::function<void()> next = std::move(m_queue.front());
         m_queue.pop_front();
         Scope scope(*this);

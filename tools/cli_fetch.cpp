@@ -84,6 +84,10 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
             if (!need(1))
                 return false;
             o.device = argv[++i];
+            if (o.device.empty()) {
+                Error("--device needs a device path");
+                return false;
+            }
             ++sources;
         } else if (a == "--sim") {
             o.sim = true;
@@ -96,8 +100,9 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
             o.stop = argv[++i];
             std::replace(o.start.begin(), o.start.end(), ',', '.');
             std::replace(o.stop.begin(), o.stop.end(), ',', '.');
-            double s = 0, e = 0;
-            if (!ParseNumberArg(o.start, s) || !ParseNumberArg(o.stop, e)) {
+            // checked as the range will be sent: a frequency in MHz that fits a single in hertz
+            float s = 0, e = 0;
+            if (!FieldToHertz(o.start, '.', s) || !FieldToHertz(o.stop, '.', e)) {
                 Error("--range takes two frequencies in MHz");
                 return false;
             }
@@ -220,6 +225,10 @@ int RunFetch(int argc, char** argv)
         }
         if (o.output.empty()) {
             std::cout << TouchstoneBytes(2, record, '.') << std::flush;
+            if (!std::cout) {
+                Error("cannot write standard output");
+                return kFileFailure;
+            }
         } else if (!WriteOutput(numberedName(o.output, cycle), record, o.comment) && status == kOk) {
             status = kFileFailure;
         }

@@ -13,7 +13,7 @@
 #include "smith/smithview.h"
 
 #include <QApplication>
-#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -149,13 +149,26 @@ int RunRender(int argc, char** argv)
     if (o.view == "window" && o.size)
         w.resize(*o.size);
     w.show();
+    if (o.view == "window" && o.size && w.size() != *o.size) {
+        Error("the window cannot be drawn at " + IntText(o.size->width()) + "x" + IntText(o.size->height())
+              + "; its smallest size is " + IntText(w.width()) + "x" + IntText(w.height()));
+        return kUsage;
+    }
     w.FormActivate();
     QCoreApplication::processEvents();
 
     TFileCommands& commands = w.FileCommands();
-    const QString in = QString::fromStdString(o.in);
+    const QString in = QFile::decodeName(o.in.c_str());
     commands.ExecuteDialog = [&](QFileDialog*) { return in; };
+    // no one is there to close a message box: a failure is reported here instead
+    bool openFailed = false;
+    commands.Hooks.ShowError = [&](const QString&, const QString& text) {
+        Error(text.toStdString());
+        openFailed = true;
+    };
     commands.open1Click();
+    if (openFailed)
+        return kFileFailure;
     QCoreApplication::processEvents();
 
     QImage picture;

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 namespace cli {
@@ -125,8 +126,11 @@ int main(int argc, char** argv)
         usage(stdout);
         return cli::kOk;
     }
-    // settings are read beside this program, as the window does beside itself
-    SetProgramPath(argv[0]);
+    // settings are read beside this program, as the window does beside itself,
+    // wherever it was started from
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    SetProgramPath(ec ? std::string(argv[0]) : self.string());
     if (cmd == "convert")
         return cli::RunConvert(argc - 1, argv + 1);
     if (cmd == "fetch")

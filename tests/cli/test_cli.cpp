@@ -81,6 +81,8 @@ private slots:
     void fetchFailures_data();
     void fetchFailures();
     void renderPutsTheSweepWhereTheChartDoes();
+    void writeFailures_data();
+    void writeFailures();
     void renderViews_data();
     void renderViews();
 
@@ -127,6 +129,8 @@ void TestCli::usageErrors_data()
     QTest::newRow("fetch two sources") << QStringList{"fetch", "--sim", "--port", "3"};
     QTest::newRow("fetch port out of range") << QStringList{"fetch", "--port", "21"};
     QTest::newRow("fetch bad range") << QStringList{"fetch", "--sim", "--range", "1", "x"};
+    QTest::newRow("fetch range beyond a single") << QStringList{"fetch", "--sim", "--range", "1", "1e40"};
+    QTest::newRow("fetch empty device") << QStringList{"fetch", "--device", ""};
     QTest::newRow("fetch zero count") << QStringList{"fetch", "--sim", "--count", "0"};
     QTest::newRow("fetch unknown output") << QStringList{"fetch", "--sim", "-o", "a.dat"};
     QTest::newRow("render bad view") << QStringList{"render", "a.csv", "a.png", "--view", "polar"};
@@ -260,6 +264,35 @@ void TestCli::renderPutsTheSweepWhereTheChartDoes()
     }
     QVERIFY(checked > 90);
     QCOMPARE(img.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+void TestCli::writeFailures_data()
+{
+    QTest::addColumn<QStringList>("args");   // "SWEEP" stands for the good data file, "NODIR" for a missing folder
+    QTest::addColumn<int>("status");
+    QTest::newRow("convert into a missing folder") << QStringList{"convert", "SWEEP", "NODIR/out.s2p"} << 3;
+    QTest::newRow("fetch into a missing folder") << QStringList{"fetch", "--sim", "-o", "NODIR/out.csv"} << 3;
+    QTest::newRow("render into a missing folder") << QStringList{"render", "SWEEP", "NODIR/out.png"} << 3;
+    QTest::newRow("fetch to a full standard output") << QStringList{"fetch", "--sim"} << 3;
+    QTest::newRow("window smaller than it can be") << QStringList{"render", "SWEEP", "NODIR.png", "--view", "window",
+                                                                 "--size", "100x100"} << 2;
+}
+
+void TestCli::writeFailures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    for (QString& a : args) {
+        a.replace("SWEEP", m_sweep);
+        a.replace("NODIR", m_dir.filePath("no-such-folder"));
+    }
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(kCli, args);
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), status);
+    QVERIFY(p.readAllStandardError().contains("velquor-cli: "));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("no-such-folder")));
 }
 
 void TestCli::renderViews_data()

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 // The accessors run against a real file in a scratch directory that stands in
 // for the program's own directory.
 class TestSettings : public QObject {
@@ -21,6 +23,7 @@ private slots:
     void otherLinesSurviveAWrite();
     void unwritableDirectoryIsSilent();
     void interruptedWriteLeavesNoPartialFile();
+    void atomicWriteKeepsLinkAndMode();
 
 private:
     QString ini() const { return m_dir->filePath("velquor.ini"); }
@@ -148,6 +151,26 @@ void TestSettings::interruptedWriteLeavesNoPartialFile()
     QVERIFY(WriteFileAtomically(ini().toStdString(), "[layout]\nS11=6\n"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"velquor.ini"});
     QCOMPARE(ReadIniInt("layout", "S11", 0), 6);
+}
+
+void TestSettings::atomicWriteKeepsLinkAndMode()
+{
+    // a link is written through, and the file keeps its own permissions whatever the umask
+    const QString real = m_dir->filePath("real.csv");
+    const QString link = m_dir->filePath("link.csv");
+    QVERIFY(WriteFileAtomically(real.toStdString(), "old"));
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(QFile::link(real, link));
+    const mode_t old = ::umask(077);
+    const bool written = WriteFileAtomically(link.toStdString(), "new");
+    ::umask(old);
+    QVERIFY(written);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QFile f(real);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("new"));
+    QCOMPARE(QFile::permissions(real) & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System).size(), 2);
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

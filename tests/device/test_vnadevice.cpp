@@ -368,6 +368,19 @@ void TestVnaDevice::workWhenIdleWaitsForTheReply()
     QVERIFY(!busyInside);
     rig.device.WhenIdle([&] { seenCounts.push_back(-1); });   // idle: at once
     QCOMPARE(seenCounts.back(), -1);
+
+    // a request queued behind it starts first: the work still waits for that reply too
+    seenCounts.clear();
+    rig.clock->At(rig.clock->NowMs() + 50, [&] {
+        rig.device.WhenIdle([&] {
+            seenCounts.push_back(rig.device.State.RxCount);
+            busyInside = rig.device.Busy();
+        });
+        rig.device.Request([&] { rig.device.FetchSweep(); });
+    });
+    QVERIFY(rig.device.FetchSweep());
+    QTRY_COMPARE(seenCounts, std::vector<int>{SweepPoints});
+    QVERIFY(!busyInside);
 }
 
 void TestVnaDevice::stopAutoDuringCycle()
