@@ -18,7 +18,11 @@ bool ReadTextFile(const std::string& path, std::string& out, std::string* errorT
             *errorText = path + ": " + why;
         return false;
     };
-    // not blocking: a named pipe typed as a file name must not freeze the program
+    // Looked at before it is opened: opening a serial device can toggle its
+    // lines. Not blocking: a named pipe typed as a file name must not freeze us.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode))
+        return fail("not a regular file");
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return fail(std::strerror(errno));
