@@ -33,3 +33,27 @@ float PointFrequency(int i, float startFreq, float stopFreq)
     const long double f = static_cast<long double>(i) * step + static_cast<long double>(startFreq) / 1000000.0L;
     return static_cast<float>(f);
 }
+
+double SweepPointHz(const TSweepRecord& sweep, int i)
+{
+    if (static_cast<size_t>(i) < sweep.FreqHz.size())
+        return sweep.FreqHz[static_cast<size_t>(i)];
+    return static_cast<double>(PointFrequency(i, sweep.StartFreq, sweep.StopFreq)) * kMHz;
+}
+
+std::vector<double> SweepFrequencies(const TSweepRecord& sweep)
+{
+    std::vector<double> out(static_cast<size_t>(sweep.Points()));
+    for (int i = 0; i < sweep.Points(); ++i)
+        out[static_cast<size_t>(i)] = SweepPointHz(sweep, i);
+    return out;
+}
+
+std::uint64_t FirmwareGridHz(std::uint64_t start, std::uint64_t stop, int n, int i)
+{
+    if (n <= 1 || stop <= start)
+        return start;
+    const std::uint64_t span = stop - start;
+    const auto d = static_cast<std::uint64_t>(n - 1);
+    return start + (static_cast<std::uint64_t>(i) * span + d / 2) / d;
+}

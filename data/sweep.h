@@ -1,5 +1,6 @@
 #pragma once
 // The sweep record every area shares, and the arithmetic done on its samples.
+#include <cstdint>
 #include <vector>
 
 struct TVNASample {
@@ -15,12 +16,28 @@ inline constexpr float kDefaultStopFreq = 900000000.0f;   // Hz
 inline constexpr double kMHz = 1000000.0;
 
 // One measurement: both traces and the range they were taken over (Hz).
+// Any number of points; the traces are equally long.
 struct TSweepRecord {
     TVNADataFld S11Data = TVNADataFld(SweepPoints);
     TVNADataFld S21Data = TVNADataFld(SweepPoints);
     float StartFreq = kDefaultStartFreq;
     float StopFreq = kDefaultStopFreq;
+    // Each point's real frequency in hertz. Empty for the classic sweep: 101
+    // points on the data file's grid of StartFreq..StopFreq (PointFrequency).
+    std::vector<double> FreqHz;
+    // False for a measurement without transmission (a one-port Touchstone file):
+    // S21Data then holds zeros and is not drawn.
+    bool HasS21 = true;
+
+    int Points() const { return static_cast<int>(S11Data.size()); }
 };
+
+// Frequency of point i in hertz: FreqHz where given, else the data file grid.
+double SweepPointHz(const TSweepRecord& sweep, int i);
+// All of them, in order.
+std::vector<double> SweepFrequencies(const TSweepRecord& sweep);
+// The analyser firmware's own grid: start + floor((i*span + floor((n-1)/2)) / (n-1)).
+std::uint64_t FirmwareGridHz(std::uint64_t start, std::uint64_t stop, int n, int i);
 
 // What a zero sample reads in dB: far below any plot floor, yet finite so that
 // every caller can compare and draw it.
