@@ -4,8 +4,14 @@ void LineSplitter::setStopString(std::string_view stop)
 {
     if (stop != m_stop) {
         m_stop = std::string(stop);
-        m_pending.clear();
+        clear();
     }
+}
+
+bool LineSplitter::endsWithStop() const
+{
+    return m_pending.size() >= m_stop.size()
+        && std::string_view(m_pending).substr(m_pending.size() - m_stop.size()) == m_stop;
 }
 
 void LineSplitter::feed(std::string_view bytes, const PacketFn& onPacket)
@@ -20,8 +26,17 @@ void LineSplitter::feed(std::string_view bytes, const PacketFn& onPacket)
     const char last = m_stop.back();
     for (const char c : bytes) {
         m_pending.push_back(c);
-        if (c == last && m_pending.size() >= m_stop.size()
-            && std::string_view(m_pending).substr(m_pending.size() - m_stop.size()) == m_stop) {
+        const bool stopped = c == last && endsWithStop();
+        if (m_discarding) {
+            if (stopped) {
+                m_discarding = false;
+                m_pending.clear();
+            } else if (m_pending.size() >= m_stop.size()) {
+                m_pending.erase(0, 1);
+            }
+            continue;
+        }
+        if (stopped) {
             // the packet is moved out first so a handler may feed or reconfigure us
             std::string packet = std::move(m_pending);
             m_pending.clear();
@@ -29,7 +44,10 @@ void LineSplitter::feed(std::string_view bytes, const PacketFn& onPacket)
             onPacket(packet);
             continue;
         }
-        if (m_pending.size() >= kMaxPending)
-            m_pending.clear();
+        if (m_pending.size() >= kMaxPending) {
+            // keep what may be the start of a stop string
+            m_pending.erase(0, m_pending.size() - (m_stop.size() - 1));
+            m_discarding = true;
+        }
     }
 }

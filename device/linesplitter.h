@@ -16,13 +16,25 @@ public:
 
     // Appends the bytes and delivers every completed packet, in order, without
     // its stop string. Pending text that reaches kMaxPending without a stop
-    // string is discarded.
+    // string is discarded, and so is the rest of that line up to the next stop
+    // string: a line's tail alone is never a packet.
     void feed(std::string_view bytes, const PacketFn& onPacket);
 
     const std::string& pending() const { return m_pending; }
-    void clear() { m_pending.clear(); }
+    // Whether text is being dropped until the next stop string.
+    bool discarding() const { return m_discarding; }
+    void clear()
+    {
+        m_pending.clear();
+        m_discarding = false;
+    }
 
 private:
+    bool endsWithStop() const;
+
     std::string m_stop = "\r";
     std::string m_pending;
+    // While set, m_pending keeps only the last characters, enough to find a
+    // stop string that arrives split over two reads.
+    bool m_discarding = false;
 };

@@ -21,6 +21,7 @@ private slots:
     void saveAcceptsAnyLine();
     void idleKindsIgnoreEverything();
     void splitter();
+    void splitterPendingLimit_data();
     void splitterPendingLimit();
     void splitterStopStringChange();
 };
@@ -209,15 +210,48 @@ void TestProtocol::splitter()
     QCOMPARE(QString::fromStdString(s.pending()), QString());
 }
 
+void TestProtocol::splitterPendingLimit_data()
+{
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QStringList>("chunks");
+    QTest::addColumn<QStringList>("packets");
+    const QString a1023(1023, 'a');
+    const QString b1024(1024, 'b');
+    const QString head(1100, '9');
+    QTest::newRow("1023 characters still make a packet")
+        << "\r" << QStringList{a1023 + "\r", "c\r"} << QStringList{a1023, "c"};
+    QTest::newRow("1024 without a stop string are dropped with the rest of their line")
+        << "\r" << QStringList{b1024, "c\r", "d\r"} << QStringList{"d"};
+    QTest::newRow("the stop string right at the limit ends the dropped line")
+        << "\r" << QStringList{b1024 + "\rnext\r"} << QStringList{"next"};
+    QTest::newRow("a sample line's tail is not a sample")
+        << "\r" << QStringList{"ch> data 0\r\n" + head + " 99999998 0.000000000\r\n0.5 0.25\r"}
+        << QStringList{"ch> data 0", "\n0.5 0.25"};
+    QTest::newRow("the dropped line spans several reads")
+        << "\r" << QStringList{QString(700, 'x'), QString(700, 'x'), QString(700, 'x'), "x\r1 2\r"}
+        << QStringList{"1 2"};
+    QTest::newRow("a two-character stop string split at the limit")
+        << "\r\n" << QStringList{QString(1023, 'x') + "\r", "\nok\r\n"} << QStringList{"ok"};
+    QTest::newRow("a two-character stop string split between reads while dropping")
+        << "\r\n" << QStringList{b1024 + "tail\r", "\nok\r\n"} << QStringList{"ok"};
+    QTest::newRow("half a stop string in the dropped text does not end it")
+        << "\r\n" << QStringList{b1024 + "ta\ril\r\nok\r\n"} << QStringList{"ok"};
+}
+
 void TestProtocol::splitterPendingLimit()
 {
+    QFETCH(QString, stop);
+    QFETCH(QStringList, chunks);
+    QFETCH(QStringList, packets);
     LineSplitter s;
+    s.setStopString(stop.toStdString());
     QStringList got;
-    const auto collect = [&](std::string_view p) { got << QString::number(p.size()); };
-    s.feed(std::string(1023, 'a') + "\r", collect);   // 1023 characters still make a packet
-    s.feed(std::string(1024, 'b'), collect);          // 1024 without a stop string are dropped
-    s.feed("c\r", collect);
-    QCOMPARE(got, (QStringList{"1023", "1"}));
+    const auto collect = [&](std::string_view p) { got << QString::fromStdString(std::string(p)); };
+    for (const QString& chunk : chunks)
+        s.feed(chunk.toStdString(), collect);
+    QCOMPARE(got, packets);
+    QVERIFY(!s.discarding());
+    QVERIFY(s.pending().empty());
 }
 
 void TestProtocol::splitterStopStringChange()
@@ -232,6 +266,12 @@ void TestProtocol::splitterStopStringChange()
     QVERIFY(s.pending().empty());
     s.feed("a\rb\n", count);
     QCOMPARE(packets, 1);
+    s.feed(std::string(1024, 'c'), count);
+    QVERIFY(s.discarding());
+    s.setStopString("\r");   // a new stop string starts a new line
+    QVERIFY(!s.discarding());
+    s.feed("d\r", count);
+    QCOMPARE(packets, 2);
 }
 
 QTEST_APPLESS_MAIN(TestProtocol)
