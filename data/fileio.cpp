@@ -62,6 +62,8 @@ bool ReadTextFile(const std::string& path, std::string& out, std::string* errorT
 
 namespace {
 
+constexpr int kNotHere = -1;   // the rename cannot keep the file as it is; write it in place
+
 bool writeAll(int fd, std::string_view content)
 {
     const char* p = content.data();
@@ -76,18 +78,37 @@ bool writeAll(int fd, std::string_view content)
         p += n;
         left -= static_cast<size_t>(n);
     }
-    return ::fsync(fd) == 0;
+    return true;
 }
 
-// The target's permissions where it exists; a new file gets the usual ones.
-mode_t modeFor(const std::string& path)
+// Permissions for a new file: the usual ones.
+mode_t newFileMode()
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return st.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+bool mayWrite(const std::string& path, int how = W_OK)
+{
+    // the effective ids decide, as for the open itself
+    return ::faccessat(AT_FDCWD, path.c_str(), how, AT_EACCESS) == 0;
+}
+
+// Gives the new file the old one's owner, group and mode, or says it cannot.
+bool takeOver(int fd, const struct stat* old)
+{
+    if (!old)
+        return ::fchmod(fd, newFileMode()) == 0;   // the umask applies to the open, not to the file's own mode
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return false;
+    if ((st.st_uid != old->st_uid || st.st_gid != old->st_gid) && ::fchown(fd, old->st_uid, old->st_gid) != 0)
+        return false;
+    // after the owner, which may clear the set-id bits
+    if (::fchmod(fd, old->st_mode & 07777) != 0 || ::fstat(fd, &st) != 0)
+        return false;
+    return st.st_uid == old->st_uid && st.st_gid == old->st_gid && (st.st_mode & 07777) == (old->st_mode & 07777);
 }
 
 // Gives an anonymous file a name beside the target, for the rename.
@@ -108,36 +129,34 @@ bool nameAnonymous(int fd, const std::string& path, std::string& name)
     return false;
 }
 
-} // namespace
-
-bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* errorText)
+// Closes and removes what a failed write made; returns the reason to report.
+int abandon(int fd, const std::string& name, int err)
 {
-    const auto fail = [&](int err) {
-        if (errorText)
-            *errorText = path + ": " + std::strerror(err);
-        return false;
-    };
-    // a rename would replace a read-only file; refuse it as a direct write would be refused
-    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
-        return fail(errno);
-    // a link is written through: the file it names gets the new content
-    char resolved[PATH_MAX];
-    const std::string target = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-    const mode_t mode = modeFor(target);
-    const size_t slash = target.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    if (fd >= 0)
+        ::close(fd);
+    if (!name.empty())
+        ::unlink(name.c_str());
+    return err;
+}
 
+int notHereOr(int err, const struct stat* old)
+{
+    return old && (err == EACCES || err == EPERM) ? kNotHere : err;
+}
+
+// Writes a complete new file beside the target and renames it over the target,
+// so that the target is always either old or new, never half. 0 when done.
+int replaceByRename(const std::string& target, const std::string& dir, const struct stat* old, std::string_view content)
+{
     // Written anonymously first, so a writer killed before it finishes leaves
     // nothing behind; it gets a name only when it is complete.
     std::string tmpName;
-    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        ::fchmod(fd, mode);   // the umask applies to the open, not to the target's own mode
-        if (!writeAll(fd, content)) {
-            const int err = errno;
-            ::close(fd);
-            return fail(err);
-        }
+        if (!takeOver(fd, old))
+            return abandon(fd, tmpName, old ? kNotHere : errno);
+        if (!writeAll(fd, content) || ::fsync(fd) != 0)
+            return abandon(fd, tmpName, errno);
         if (!nameAnonymous(fd, target, tmpName)) {
             ::close(fd);
             fd = -1;   // no /proc or no linking here: the named way below
@@ -148,24 +167,79 @@ bool WriteFileAtomically(const std::string& path, std::string_view content, std:
         tmpName = target + ".XXXXXX";
         fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
         if (fd < 0)
-            return fail(errno);
-        ::fchmod(fd, mode);
-        if (!writeAll(fd, content)) {
-            const int err = errno;
-            ::close(fd);
-            ::unlink(tmpName.c_str());
-            return fail(err);
-        }
+            return notHereOr(errno, old);
+        if (!takeOver(fd, old))
+            return abandon(fd, tmpName, old ? kNotHere : errno);
+        if (!writeAll(fd, content) || ::fsync(fd) != 0)
+            return abandon(fd, tmpName, errno);
     }
-    if (fd >= 0 && ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmpName.c_str());
-        return fail(err);
+    if (fd >= 0 && ::close(fd) != 0)
+        return abandon(-1, tmpName, errno);
+    if (::rename(tmpName.c_str(), target.c_str()) != 0)   // a sticky folder may refuse it
+        return abandon(-1, tmpName, notHereOr(errno, old));
+    return 0;
+}
+
+// Rewrites an existing file through its own inode, which keeps its owner, mode
+// and links. Room for the new content is claimed before anything is cut, so a
+// full disk leaves the old content. 0 when done.
+int rewriteInPlace(const std::string& target, off_t oldSize, std::string_view content)
+{
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return abandon(fd, std::string(), EINVAL);
+    const off_t size = static_cast<off_t>(content.size());
+    if (size > oldSize) {
+        const int err = ::posix_fallocate(fd, 0, size);
+        if (err == ENOSPC || err == EDQUOT || err == EFBIG)
+            return abandon(fd, std::string(), err);
     }
-    if (::rename(tmpName.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmpName.c_str());
-        return fail(err);
+    if (::ftruncate(fd, 0) != 0 || !writeAll(fd, content) || ::fsync(fd) != 0)
+        return abandon(fd, std::string(), errno);
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* errorText)
+{
+    const auto fail = [&](const char* why) {
+        if (errorText)
+            *errorText = path + ": " + why;
+        return false;
+    };
+    // a link is written through: the file it names gets the new content
+    char resolved[PATH_MAX];
+    const std::string target = ::realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+    struct stat old {};
+    const bool exists = ::stat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return fail(std::strerror(EISDIR));
+    if (exists && !S_ISREG(old.st_mode))   // a device or a pipe is not replaced by a file
+        return fail("not a regular file");
+    // a rename could replace a file we may not write; it is refused as a direct write would be
+    if (exists && !mayWrite(target))
+        return fail(std::strerror(errno));
+    const size_t slash = target.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+
+    int err = EACCES;
+    if (mayWrite(dir, W_OK | X_OK)) {
+        err = replaceByRename(target, dir, exists ? &old : nullptr, content);
+        if (err == 0)
+            return true;
+        if (err != kNotHere)
+            return fail(std::strerror(err));
+    } else {
+        err = errno;
     }
-    return true;
+    // The folder is closed to us, or a new file cannot be the old one's twin
+    // (another owner, say): the file itself is written, if it may be.
+    if (!exists)
+        return fail(std::strerror(err));
+    err = rewriteInPlace(target, old.st_size, content);
+    return err == 0 || fail(std::strerror(err));
 }

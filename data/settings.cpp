@@ -3,6 +3,8 @@
 #include "data/fileio.h"
 #include "data/numfmt.h"
 
+#include <filesystem>
+
 namespace {
 
 std::string g_programPath;
@@ -43,17 +45,27 @@ bool readValue(const std::string& section, const std::string& key, std::string& 
     }
 }
 
-void writeValue(const std::string& section, const std::string& key, const std::string& value)
+std::string g_writeError;
+
+bool writeValue(const std::string& section, const std::string& key, const std::string& value)
 {
     try {
         const std::string path = IniFileName();
         std::string text;
-        ReadTextFile(path, text);   // a missing file starts empty
+        std::error_code ec;
+        // a missing file starts empty; one we cannot read is not overwritten with a single key
+        if (!ReadTextFile(path, text, &g_writeError) && std::filesystem::status(path, ec).type()
+                != std::filesystem::file_type::not_found)
+            return false;
         IniDocument doc = IniDocument::parse(text);
         doc.setValue(section, key, value);
-        WriteFileAtomically(path, doc.serialize());
+        if (!WriteFileAtomically(path, doc.serialize(), &g_writeError))
+            return false;
+        g_writeError.clear();
+        return true;
     } catch (...) {
-        // a settings write that fails is dropped; the program goes on
+        g_writeError = "out of memory";
+        return false;
     }
 }
 
@@ -71,6 +83,8 @@ std::string IniFileNameFor(const std::string& executablePath)
 
 void SetProgramPath(const std::string& executablePath) { g_programPath = executablePath; }
 
+std::string IniWriteError() { return g_writeError; }
+
 std::string IniFileName() { return IniFileNameFor(g_programPath); }
 
 std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue)
@@ -82,9 +96,9 @@ std::int32_t ReadIniInt(const std::string& section, const std::string& key, std:
     return defaultValue;
 }
 
-void WriteIniInt(const std::string& section, const std::string& key, std::int32_t value)
+bool WriteIniInt(const std::string& section, const std::string& key, std::int32_t value)
 {
-    writeValue(section, key, IntText(value));
+    return writeValue(section, key, IntText(value));
 }
 
 bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue)
@@ -92,9 +106,9 @@ bool ReadIniBool(const std::string& section, const std::string& key, bool defaul
     return ReadIniInt(section, key, defaultValue ? 1 : 0) != 0;
 }
 
-void WriteIniBool(const std::string& section, const std::string& key, bool value)
+bool WriteIniBool(const std::string& section, const std::string& key, bool value)
 {
-    writeValue(section, key, value ? "1" : "0");
+    return writeValue(section, key, value ? "1" : "0");
 }
 
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue)
@@ -103,9 +117,9 @@ std::string ReadIniString(const std::string& section, const std::string& key, co
     return readValue(section, key, text) ? text : defaultValue;
 }
 
-void WriteIniString(const std::string& section, const std::string& key, const std::string& value)
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value)
 {
-    writeValue(section, key, value);
+    return writeValue(section, key, value);
 }
 
 IniDocument IniDocument::parse(std::string_view text)

@@ -1,6 +1,7 @@
 #pragma once
 // The settings file beside the program. Every accessor opens the file, does one
-// read or write and closes it again; none of them ever reports a failure.
+// read or write and closes it again. A read that fails gives the default; a
+// write that fails returns false, and IniWriteError() says why.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,13 +16,15 @@ std::string IniFileNameFor(const std::string& executablePath);
 // to a path in a scratch directory.
 void SetProgramPath(const std::string& executablePath);
 std::string IniFileName();
+// Why the last settings write failed; empty after one that succeeded.
+std::string IniWriteError();
 
 std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue);
-void WriteIniInt(const std::string& section, const std::string& key, std::int32_t value);
+bool WriteIniInt(const std::string& section, const std::string& key, std::int32_t value);
 bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue);
-void WriteIniBool(const std::string& section, const std::string& key, bool value);
+bool WriteIniBool(const std::string& section, const std::string& key, bool value);
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue);
-void WriteIniString(const std::string& section, const std::string& key, const std::string& value);
+bool WriteIniString(const std::string& section, const std::string& key, const std::string& value);
 
 // The file's text as lines; names compare without regard to ASCII letter case,
 // and lines it does not touch (comments, unknown keys) are kept as they were.

@@ -21,7 +21,7 @@ private slots:
     void writeCreatesFileInOrderOfFirstWrite();
     void namesMatchWithoutCase();
     void otherLinesSurviveAWrite();
-    void unwritableDirectoryIsSilent();
+    void unwritableDirectoryIsReported();
     void interruptedWriteLeavesNoPartialFile();
     void atomicWriteKeepsLinkAndMode();
 
@@ -126,17 +126,20 @@ void TestSettings::otherLinesSurviveAWrite()
     QCOMPARE(QString::fromStdString(ReadIniString("ports", "3", "")), QString("/dev/serial/by-id/x"));
 }
 
-void TestSettings::unwritableDirectoryIsSilent()
+void TestSettings::unwritableDirectoryIsReported()
 {
     SetProgramPath(m_dir->filePath("missing/dir/velquor.exe").toStdString());
-    WriteIniInt("layout", "S11", 10);
+    QVERIFY(!WriteIniInt("layout", "S11", 10));
+    QVERIFY(QString::fromStdString(IniWriteError()).startsWith(QString::fromStdString(IniFileName()) + ": "));
     QCOMPARE(ReadIniInt("layout", "S11", 300), 300);
-    if (::geteuid() != 0) {   // root writes anywhere
-        SetProgramPath(m_dir->filePath("velquor.exe").toStdString());
-        writeIni("[layout]\nS11=5\n");
+    SetProgramPath(m_dir->filePath("velquor.exe").toStdString());
+    QVERIFY(WriteIniInt("layout", "S11", 5));
+    QVERIFY(IniWriteError().empty());
+    if (::geteuid() != 0) {   // root writes anywhere; the user cases run in test_filepermissions
+        // the file itself is writable, so it is changed in place
         QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
-        WriteIniInt("layout", "S11", 10);
-        QCOMPARE(ReadIniInt("layout", "S11", 300), 5);
+        QVERIFY(WriteIniInt("layout", "S11", 10));
+        QCOMPARE(ReadIniInt("layout", "S11", 300), 10);
         QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }
