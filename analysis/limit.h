@@ -1,0 +1,47 @@
+#pragma once
+// Frequencies as typed for markers, and limit checks over a band such as
+// "vswr<2@144-146", for scripts that pass or fail an antenna or a filter.
+#include <string>
+#include <string_view>
+
+#include "analysis/grid.h"
+
+// "145" is MHz, as the range is typed; a unit letter gives the scale instead:
+// "433.92M", "7100k", "1.2G", "50000Hz" (k, M, G in either case, "Hz" optional).
+// A decimal point or comma. On failure error says what is wrong and hz is untouched.
+bool parseFrequency(std::string_view text, double& hz, std::string* error = nullptr);
+
+enum class LimitQuantity { Vswr, ReturnLoss, S21 };
+
+struct Limit {
+    LimitQuantity quantity = LimitQuantity::Vswr;
+    bool below = true;       // "<": values must not rise above; ">": must not fall below
+    double value = 0.0;      // VSWR, or dB
+    double lowHz = 0.0;
+    double highHz = 0.0;
+};
+
+// quantity ("vswr", "rl", "s21"), "<" or ">", a number, "@", band "LOW-HIGH"
+// (frequencies as parseFrequency reads them; bare numbers in MHz). Blanks
+// anywhere, any letter case. On failure error says what is wrong.
+bool parseLimit(std::string_view text, Limit& out, std::string* error = nullptr);
+
+// The limit applied to every point in its band and to the band's own edges
+// (interpolated where they fall between points). A value on the limit passes.
+struct LimitResult {
+    bool evaluated = false;  // false: error says why (no S21, band not covered)
+    bool passed = false;
+    double worstHz = 0.0;
+    double worstValue = 0.0; // the value furthest on the wrong side (or nearest the limit when all pass)
+    int checked = 0;         // values looked at
+    int failed = 0;          // values on the wrong side
+    std::string error;
+};
+LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep);
+
+// "VSWR", "RL", "S21" and the unit of the values ("", "dB").
+std::string_view limitQuantityName(LimitQuantity q);
+// The limit written back, as "VSWR < 2 at 144-146 MHz".
+std::string limitText(const Limit& limit);
+// One line for a script's log: "PASS: ..." or "FAIL: ..., worst VSWR 2.31 at 145.2 MHz".
+std::string limitReport(const Limit& limit, const LimitResult& result);
