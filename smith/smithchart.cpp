@@ -18,6 +18,7 @@
 #include <numbers>
 #include <vector>
 
+#include "data/impedance.h"
 #include "data/numfmt.h"
 
 namespace {
@@ -513,19 +514,10 @@ void TSmithChart::ShowArea(const QRegion& r)
 
 void TSmithChart::ImpedanceFromReflection(double re, double im, double& R, double& X, double& Rp, double& Xp)
 {
-    const double den = (1.0 - re) * (1.0 - re) + im * im;
-    if (den != 0.0) {
-        R = ((1.0 + re) * (1.0 - re) - im * im) / den;
-        X = ((1.0 + re) + (1.0 - re)) * im / den;
-    } else {
-        R = 1e99;
-        X = 1e99;
-    }
-    R *= 50.0;
-    X *= 50.0;
-    const double z = std::sqrt(R * R + X * X);
-    const double phi = std::atan2(X, R);
-    Rp = z / std::cos(phi);
-    const double s = std::sin(phi);
-    Xp = s == 0.0 ? 0.0 : z / s;
+    // An exact open reads 1e99 (scaled) here, where the marker readouts say infinite.
+    const Impedance z = impedanceFromReflection(re, im, 1e99);
+    R = z.r;
+    X = z.x;
+    Rp = z.rp;
+    Xp = z.xp;
 }
