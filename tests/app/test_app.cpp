@@ -2,6 +2,7 @@
 #include "app/commentdialog.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
+#include "app/portmenu.h"
 #include "app/velquorapp.h"
 #include "app/whatsnew.h"
 #include "data/settings.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QDesktopServices>
@@ -52,6 +54,7 @@ private slots:
     void colorSets();
     void colorSetMenu();
     void storedPortReconnects();
+    void portSubmenuOpensEveryTime();
     void restartRestoresLayout();
     void functionKeysReachTheWindowFirst();
     void fetchWithSimulatedAnalyser();
@@ -87,8 +90,9 @@ private:
 
 void TestApp::init()
 {
-    // The offscreen platform cannot pass size hints on or raise a window, and says so.
-    QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support (propagateSizeHints|raise)\\(\\)).*"));
+    // The offscreen platform cannot pass size hints on, raise a window or grab the
+    // keyboard for a menu, and says so.
+    QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support (propagateSizeHints\\(\\)|raise\\(\\)|grabbing the keyboard)).*"));
     m_dir = std::make_unique<QTemporaryDir>();
     SetProgramPath(m_dir->filePath("velquor.exe").toStdString());
 }
@@ -337,6 +341,54 @@ void TestApp::storedPortReconnects()
     start();
     QCOMPARE(m_app->frmMain->StatusText(0), QStringLiteral("COM 7"));
     QVERIFY(m_app->frmMain->Memo1->toPlainText().contains("connected"));
+}
+
+void TestApp::portSubmenuOpensEveryTime()
+{
+    // Hovered as a user would: "no COM port found" each time while there is none, the
+    // port's entry once an analyser appears.
+    start();
+    TfrmMain* w = m_app->frmMain;
+    std::vector<std::string> names;
+    w->PortMenu->Discovery.SetSource([&names] { return names; });
+    QMenuBar* bar = w->menuBar();
+    QStringList said;
+    const auto hover = [&] {
+        // the pointer goes to the menu's title, then down onto the entry
+        const QPoint title = bar->actionGeometry(w->ComPortSelect->menuAction()).center();
+        QTest::mouseMove(bar, title);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, title);
+        QTRY_VERIFY(w->ComPortSelect->isVisible());
+        QTest::mouseMove(w->ComPortSelect, w->ComPortSelect->actionGeometry(w->selectCOMport1->menuAction()).center());
+    };
+    for (int round = 1; round <= 3; ++round) {
+        bool acted = false;
+        int polls = 0;
+        std::function<void()> dismiss;
+        dismiss = [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible()) {
+                if (++polls < 500)
+                    QTimer::singleShot(10, dismiss);
+                return;
+            }
+            acted = true;
+            said << box->findChild<QLabel*>("Message")->text();
+            QTest::keyClick(box, Qt::Key_Escape);
+        };
+        QTimer::singleShot(0, dismiss);
+        hover();
+        QTRY_VERIFY2(acted, qPrintable(QStringLiteral("round %1").arg(round)));
+        QTRY_VERIFY(!QApplication::activeModalWidget() && !QApplication::activePopupWidget());
+    }
+    QCOMPARE(said, QStringList(3, QStringLiteral("no COM port found")));
+    names = {"COM5"};
+    hover();
+    QTRY_VERIFY(w->selectCOMport1->isVisible());
+    QCOMPARE(w->selectCOMport1->actions().size(), 1);
+    QCOMPARE(w->selectCOMport1->actions().front()->text(), QStringLiteral("COM 5"));
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 void TestApp::restartRestoresLayout()
