@@ -5,12 +5,16 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -49,6 +53,91 @@ QChar accelerator(const QString& caption)
     return amp >= 0 && amp + 1 < caption.size() ? caption.at(amp + 1).toLower() : QChar();
 }
 
+constexpr int kUsualTextWidth = 420;
+constexpr int kScreenEdge = 16;   // kept free beside a box as wide as the screen, for its frame
+
+// The message. An ordinary one is a plain word-wrapped label. One with a word
+// wider than the usual box lays itself out: the box grows, up to the screen's
+// width, and a word wider than that is broken where it must be, so the whole
+// text is always shown.
+class TMessageText : public QLabel {
+public:
+    explicit TMessageText(const QString& text) : QLabel(text) {}
+
+    // The text may be as wide as widest if a word needs it.
+    void fitWords(int widest)
+    {
+        QTextLayout probe(shownText(), font(), this);
+        qreal needed = 0;
+        layOut(probe, kUsualTextWidth, QTextOption::WordWrap, &needed);
+        if (needed <= kUsualTextWidth)
+            return;
+        m_width = std::max(kUsualTextWidth, std::min(int(std::ceil(needed)), widest));
+        setMaximumWidth(m_width);
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        return m_width ? QSize(m_width, heightForWidth(m_width)) : QLabel::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return m_width ? sizeHint() : QLabel::minimumSizeHint(); }
+    int heightForWidth(int width) const override
+    {
+        if (!m_width)
+            return QLabel::heightForWidth(width);
+        QTextLayout layout(shownText(), font(), this);
+        return int(std::ceil(layOut(layout, width, QTextOption::WrapAtWordBoundaryOrAnywhere)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!m_width) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const QRect area = contentsRect();
+        QTextLayout layout(shownText(), font(), this);
+        const qreal height = layOut(layout, area.width(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        // centred in its row, as the label centres its text
+        layout.draw(&painter, QPointF(area.left(), area.top() + std::max(0.0, (area.height() - height) / 2)));
+    }
+
+private:
+    QString shownText() const
+    {
+        QString t = text();
+        t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        return t;
+    }
+    // Lays the text out at width with lines spaced as the label spaces them;
+    // returns its height and widens widest to the widest line.
+    qreal layOut(QTextLayout& layout, qreal width, QTextOption::WrapMode wrap, qreal* widest = nullptr) const
+    {
+        QTextOption option;
+        option.setWrapMode(wrap);
+        layout.setTextOption(option);
+        const qreal leading = QFontMetricsF(font(), this).leading();
+        qreal y = -leading;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            y += leading;
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+            if (widest)
+                *widest = std::max(*widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return std::max(0.0, y);
+    }
+
+    int m_width = 0;   // 0 while it is a plain label
+};
+
 class TMessageBox : public QDialog {
 public:
     TMessageBox(const QString& text, DlgKind kind, std::uint32_t buttons, QWidget* parent);
@@ -85,12 +174,12 @@ TMessageBox::TMessageBox(const QString& text, DlgKind kind, std::uint32_t button
         image->setAlignment(Qt::AlignTop);
         top->addWidget(image);
     }
-    auto* message = new QLabel(text);
+    auto* message = new TMessageText(text);
     message->setObjectName("Message");
     message->setWordWrap(true);
     message->setTextFormat(Qt::PlainText);
     message->setMinimumWidth(160);
-    message->setMaximumWidth(420);
+    message->setMaximumWidth(kUsualTextWidth);
     top->addWidget(message, 1);
 
     auto* row = new QHBoxLayout;
@@ -123,6 +212,15 @@ TMessageBox::TMessageBox(const QString& text, DlgKind kind, std::uint32_t button
     all->addLayout(top);
     all->addSpacing(8);
     all->addLayout(row);
+
+    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QMargins margins = all->contentsMargins();
+        int beside = margins.left() + margins.right() + kScreenEdge;
+        if (top->count() > 1)
+            beside += top->itemAt(0)->sizeHint().width() + top->spacing();
+        message->fitWords(screen->availableGeometry().width() - beside);
+    }
     if (defaultButton)
         defaultButton->setFocus();
     else if (!m_buttons.empty())

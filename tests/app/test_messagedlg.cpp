@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 
 #include <functional>
 
@@ -19,6 +20,10 @@ private slots:
     void buttonsInOrderWithOurCaptions();
     void helpDoesNotClose();
     void centredOnScreen();
+    void ordinaryMessageIsAPlainLabel_data();
+    void ordinaryMessageIsAPlainLabel();
+    void longNameShownWhole_data();
+    void longNameShownWhole();
 
 private:
     // Runs the box, calling act on it once it is up; returns the box's result.
@@ -176,6 +181,94 @@ void TestMessageDlg::centredOnScreen()
         box->close();
     });
     QVERIFY2(offset.manhattanLength() <= 4, qPrintable(QStringLiteral("off by %1,%2").arg(offset.x()).arg(offset.y())));
+}
+
+namespace {
+
+struct BoxLook {
+    QImage image;
+    QRect frame;          // the box
+    QRect screen;         // the room the screen gives
+    QRect text;           // the message within the box
+    QFont font;
+};
+
+} // namespace
+
+// The message looks exactly as a plain word-wrapped label in the usual box would.
+void TestMessageDlg::ordinaryMessageIsAPlainLabel_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << QStringLiteral("no COM port found");
+    QTest::newRow("two lines") << QStringLiteral("com port not open\n/dev/ttyACM0: Permission denied");
+    QTest::newRow("many words")
+        << QStringLiteral("the analyser did not answer the range query in time, so the sweep it sent cannot be placed "
+                          "on a frequency axis and is not shown; the previous sweep stays on the screen");
+}
+
+void TestMessageDlg::ordinaryMessageIsAPlainLabel()
+{
+    QFETCH(QString, text);
+    QImage shown, plain;
+    int width = 0;
+    run(text, DlgKind::Warning, DlgButton::OK, [&](QWidget* box) {
+        auto* message = box->findChild<QLabel*>("Message");
+        width = message->width();
+        QLabel reference(text);
+        reference.setWordWrap(true);
+        reference.setTextFormat(Qt::PlainText);
+        reference.setFont(message->font());
+        reference.setPalette(message->palette());
+        reference.resize(message->size());
+        shown = message->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        plain = reference.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        box->close();
+    });
+    QVERIFY(width <= 420);
+    QCOMPARE(shown, plain);
+}
+
+// A name without break points: the box grows to show it whole, up to the
+// screen's width, and breaks it only when even that is too narrow.
+void TestMessageDlg::longNameShownWhole_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("oneLine");   // the name fits the screen and stays unbroken
+    QTest::newRow("wider than the usual box") << 60 << true;
+    QTest::newRow("wider than the screen") << 400 << false;
+}
+
+void TestMessageDlg::longNameShownWhole()
+{
+    QFETCH(int, length);
+    QFETCH(bool, oneLine);
+    const auto look = [&](const QString& name) {
+        BoxLook l;
+        run(QStringLiteral("cannot write ") + name, DlgKind::Error, DlgButton::OK, [&](QWidget* box) {
+            auto* message = box->findChild<QLabel*>("Message");
+            l.image = box->grab().toImage();
+            l.frame = box->frameGeometry();
+            l.screen = box->screen()->availableGeometry();
+            l.text = QRect(message->mapTo(box, QPoint(0, 0)), message->size());
+            l.font = message->font();
+            box->close();
+        });
+        return l;
+    };
+    // names that differ only in their first or their last letter
+    const QString middle = QStringLiteral("sweep_") + QString(length - 12, QLatin1Char('m')) + QStringLiteral(".csv");
+    const BoxLook a = look(QLatin1Char('a') + middle + QLatin1Char('a'));
+    const BoxLook b = look(QLatin1Char('a') + middle + QLatin1Char('b'));
+    const BoxLook c = look(QLatin1Char('c') + middle + QLatin1Char('a'));
+    QVERIFY(a.image != b.image);
+    QVERIFY(a.image != c.image);
+    QVERIFY2(a.screen.contains(a.frame), qPrintable(QStringLiteral("%1 wide").arg(a.frame.width())));
+    QVERIFY(QRect(QPoint(0, 0), a.frame.size()).contains(a.text));
+    const int nameWidth = QFontMetrics(a.font).horizontalAdvance(QLatin1Char('a') + middle + QLatin1Char('a'));
+    QVERIFY(nameWidth > 420);
+    QCOMPARE(a.text.width() >= nameWidth, oneLine);
+    if (!oneLine)
+        QVERIFY(a.frame.width() > a.screen.width() / 2);
 }
 
 QTEST_MAIN(TestMessageDlg)
