@@ -4,6 +4,16 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
+
+namespace {
+// The magnitude raised to the pane's floor and the phase with its sign changed.
+void PaneValues(const TVNASample& s, float floor, float& magnitude, float& phase)
+{
+    magnitude = std::max(GetMagnitude(s.re, s.im, true), floor);
+    phase = -GetPhase(s.re, s.im);
+}
+} // namespace
 
 bool PlotPane(TfrmXYBase& xy, int pane, int count, const TVNADataFld& sweep,
               const std::function<void()>& clearLog)
@@ -15,14 +25,30 @@ bool PlotPane(TfrmXYBase& xy, int pane, int count, const TVNADataFld& sweep,
     std::array<float, kPlotValueRoom> magnitudes{};
     std::array<float, kPlotValueRoom> phases{};
     const float floor = xy.MagnitudeFloor();
-    for (int i = 0; i < count; ++i) {
-        const TVNASample& s = sweep[static_cast<std::size_t>(i)];
-        magnitudes[i] = std::max(GetMagnitude(s.re, s.im, true), floor);
-        phases[i] = -GetPhase(s.re, s.im);
-    }
+    for (int i = 0; i < count; ++i)
+        PaneValues(sweep[static_cast<std::size_t>(i)], floor, magnitudes[i], phases[i]);
     return xy.DrawCurves(pane, xy.State().MagColor, xy.State().PhiColor, count,
                          std::span<const float>(magnitudes.data(), count),
                          std::span<const float>(phases.data(), count));
+}
+
+bool PlotSweepPane(TfrmXYBase& xy, int pane, const TSweepRecord& sweep, const std::function<void()>& clearLog)
+{
+    const TVNADataFld& trace = pane == 1 ? sweep.S11Data : sweep.S21Data;
+    const bool drawn = pane == 1 || sweep.HasS21;
+    if (drawn && sweep.FreqHz.empty() && sweep.Points() == SweepPoints)
+        return PlotPane(xy, pane, SweepPoints, trace, clearLog);
+    if (pane == 1 && clearLog)
+        clearLog();
+    const std::size_t n = drawn ? trace.size() : 0;
+    std::vector<double> freqs(n);
+    std::vector<float> magnitudes(n), phases(n);
+    const float floor = xy.MagnitudeFloor();
+    for (std::size_t i = 0; i < n; ++i) {
+        freqs[i] = SweepPointHz(sweep, static_cast<int>(i)) / kMHz;
+        PaneValues(trace[i], floor, magnitudes[i], phases[i]);
+    }
+    return xy.DrawSweepCurves(pane, freqs, magnitudes, phases);
 }
 
 void SetSweepAxes(TfrmXYBase& xy, int pane, float startHz, float stopHz)
@@ -34,7 +60,7 @@ void SetSweepAxes(TfrmXYBase& xy, int pane, float startHz, float stopHz)
 void PlotSweepPanes(TfrmXYBase& xy, const TSweepRecord& sweep, const std::function<void()>& clearLog)
 {
     SetSweepAxes(xy, 1, sweep.StartFreq, sweep.StopFreq);
-    PlotPane(xy, 1, SweepPoints, sweep.S11Data, clearLog);
+    PlotSweepPane(xy, 1, sweep, clearLog);
     SetSweepAxes(xy, 2, sweep.StartFreq, sweep.StopFreq);
-    PlotPane(xy, 2, SweepPoints, sweep.S21Data);
+    PlotSweepPane(xy, 2, sweep);
 }

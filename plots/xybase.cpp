@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -31,22 +32,21 @@ void DrawAxes(TXYGraph& g, QPainter& painter, QSize size, const TPlotState& s, i
     g.Caption(s.AxisColor, s.PaneCaption[index]);
 }
 
-void DrawCurve(TXYGraph& g, const QColor& color, int count, double freqMin, double freqMax,
-               const float* values, double (*map)(double, const TPlotState&), const TPlotState& s)
+void DrawCurve(TXYGraph& g, const QColor& color, int count, const TPlotState& s, int index, bool phase)
 {
     g.SetPenWidth(2);
     g.SetPenColor(color);
+    const std::vector<float>& values = phase ? s.PhiValues[index] : s.MagValues[index];
+    const std::vector<double>& freqs = s.FreqValues[index];
+    const bool spread = freqs.size() < static_cast<std::size_t>(count);
+    const double freqMin = s.FreqMin, freqMax = s.FreqMax;
     const double dx = count > 1 ? (freqMax - freqMin) / (count - 1) : 0.0;
-    g.MoveTo(freqMin, map(values[0], s));
-    for (int i = 1; i < count; ++i)
-        g.LineTo(freqMin + i * dx, map(values[i], s));
-}
-
-double AsMagnitude(double v, const TPlotState&) { return v; }
-
-double AsPhase(double v, const TPlotState& s)
-{
-    return PhaseOnMagnitudeScale(v, s.MagMin, s.MagMax, s.PhiMin, s.PhiMax);
+    std::vector<double> x(static_cast<std::size_t>(count)), y(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        x[i] = spread ? freqMin + static_cast<double>(i) * dx : freqs[i];
+        y[i] = phase ? PhaseOnMagnitudeScale(values[i], s.MagMin, s.MagMax, s.PhiMin, s.PhiMax) : values[i];
+    }
+    g.Polyline(x, y);
 }
 
 bool g_pumping = false;
@@ -75,12 +75,13 @@ void DrawPlotPane(QPainter& painter, QSize size, const TPlotState& state, int pa
     const int index = PaneIndex(pane);
     TXYGraph g;
     DrawAxes(g, painter, size, state, index);
-    count = std::clamp(count, 0, kPlotValueRoom);
+    const std::size_t stored = std::min(state.MagValues[index].size(), state.PhiValues[index].size());
+    count = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), 0, stored));
     if (count == 0)
         return;
-    DrawCurve(g, magColor, count, state.FreqMin, state.FreqMax, state.MagValues[index].data(), AsMagnitude, state);
+    DrawCurve(g, magColor, count, state, index, false);
     if (state.ShowPhi[index])
-        DrawCurve(g, phiColor, count, state.FreqMin, state.FreqMax, state.PhiValues[index].data(), AsPhase, state);
+        DrawCurve(g, phiColor, count, state, index, true);
 }
 
 namespace {
@@ -220,11 +221,33 @@ bool TfrmXYBase::DrawCurves(int pane, const QColor& magColor, const QColor& phiC
     const int index = PaneIndex(pane);
     if (count != 0) {
         m_state.PointCount = count;
+        for (std::vector<float>* values : {&m_state.MagValues[index], &m_state.PhiValues[index]})
+            if (values->size() < static_cast<std::size_t>(kPlotValueRoom))
+                values->resize(kPlotValueRoom);
         std::copy_n(magValues.begin(), count, m_state.MagValues[index].begin());
         std::copy_n(phiValues.begin(), count, m_state.PhiValues[index].begin());
+        m_state.FreqValues[index].clear();
     }
     // Axes and curves in one picture; events are processed once afterwards.
     DrawPane(pane, magColor, phiColor, count);
+    ProcessPendingEventsOnce();
+    return true;
+}
+
+bool TfrmXYBase::DrawSweepCurves(int pane, std::span<const double> freqMHz, std::span<const float> magValues,
+                                 std::span<const float> phiValues)
+{
+    const std::size_t n = magValues.size();
+    if (phiValues.size() != n || (!freqMHz.empty() && freqMHz.size() != n)
+        || n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+        return false;
+    const int index = PaneIndex(pane);
+    m_state.MagValues[index].assign(magValues.begin(), magValues.end());
+    m_state.PhiValues[index].assign(phiValues.begin(), phiValues.end());
+    m_state.FreqValues[index].assign(freqMHz.begin(), freqMHz.end());
+    if (n != 0)
+        m_state.PointCount = static_cast<std::int32_t>(n);
+    DrawPane(pane, m_state.MagColor, m_state.PhiColor, m_state.PointCount);
     ProcessPendingEventsOnce();
     return true;
 }
@@ -249,10 +272,10 @@ void TfrmXYBase::SetColors(const QColor& background, const QColor& magnitude, co
 
 void TfrmXYBase::RepaintPanes()
 {
+    // What DrawCurves with the stored curves does, for curves of any length.
     for (int pane : {1, 2}) {
-        const int index = PaneIndex(pane);
-        DrawCurves(pane, m_state.MagColor, m_state.PhiColor, m_state.PointCount,
-                   m_state.MagValues[index], m_state.PhiValues[index]);
+        DrawPane(pane, m_state.MagColor, m_state.PhiColor, m_state.PointCount);
+        ProcessPendingEventsOnce();
     }
 }
 

@@ -11,11 +11,12 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 class QPainter;
 class TfrmXYBase;
 
-inline constexpr int kPlotValueRoom = 200;   // room of each stored curve
+inline constexpr int kPlotValueRoom = 200;   // room of each curve DrawCurves stores
 
 struct TPlotState {
     float FreqMin = 10.0f, FreqMax = 200.0f;   // MHz, both panes
@@ -24,8 +25,12 @@ struct TPlotState {
     std::array<QString, 2> PaneCaption;
     std::array<bool, 2> ShowPhi{true, true};
     std::int32_t PointCount = 0;               // both panes
-    std::array<std::array<float, kPlotValueRoom>, 2> MagValues{};
-    std::array<std::array<float, kPlotValueRoom>, 2> PhiValues{};
+    // Each pane's last curve: at least PointCount values where it has one,
+    // none where its sweep carried no such trace.
+    std::array<std::vector<float>, 2> MagValues{std::vector<float>(kPlotValueRoom), std::vector<float>(kPlotValueRoom)};
+    std::array<std::vector<float>, 2> PhiValues{std::vector<float>(kPlotValueRoom), std::vector<float>(kPlotValueRoom)};
+    // Each point's frequency in MHz; empty: the points are spread evenly over FreqMin..FreqMax.
+    std::array<std::vector<double>, 2> FreqValues;
     QColor BackColor{255, 255, 255};
     QColor MagColor{0, 0, 255};
     QColor PhiColor{255, 0, 0};
@@ -91,6 +96,12 @@ public:
     // changes and draws nothing.
     bool DrawCurves(int pane, const QColor& magColor, const QColor& phiColor, int count,
                     std::span<const float> magValues, std::span<const float> phiValues);
+    // Draws the axes and the pane's new curve in the stored colours: any number
+    // of points, each at its frequency in MHz (none given: evenly spread). The
+    // pane keeps exactly these points; none leaves it without a curve. Values
+    // of unequal lengths are refused: returns false and changes nothing.
+    bool DrawSweepCurves(int pane, std::span<const double> freqMHz, std::span<const float> magValues,
+                         std::span<const float> phiValues);
     // Switches the pane's phase curve and axis; repaints both panes on a change only.
     void ShowPhase(int pane, bool visible);
     // Stores the colours; draws nothing.

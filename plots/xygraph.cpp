@@ -1,6 +1,7 @@
 #include "plots/xygraph.h"
 
 #include "data/numfmt.h"
+#include "plots/curvespans.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -453,4 +454,38 @@ void TXYGraph::LineTo(double x, double y)
         m_lineReady = true;
     }
     p.drawLine(QLineF(x0, y0, x1, y1));
+}
+
+void TXYGraph::Polyline(std::span<const double> x, std::span<const double> y)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    if (n == 0)
+        return;
+    const qreal dpr = m_painter && m_painter->device() ? m_painter->device()->devicePixelRatio() : 1.0;
+    const double columns = (m_plot.right() - m_plot.left() + 1) * dpr;
+    if (n <= static_cast<std::size_t>(kPlainCurvePoints) || static_cast<double>(n) <= columns || !HasPlotArea()
+        || !m_xScale || !m_yScale) {
+        MoveTo(x[0], y[0]);
+        for (std::size_t i = 1; i < n; ++i)
+            LineTo(x[i], y[i]);
+        return;
+    }
+    EndLines();
+    m_havePoint = false;
+    // In device pixels, so that a high-density surface gets its own detail.
+    std::vector<double> px(n), py(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        px[i] = MapX(x[i]) * dpr;
+        py[i] = MapY(y[i]) * dpr;
+    }
+    auto first = [dpr](int v) { return static_cast<int>(std::floor(v * dpr)); };
+    auto last = [dpr](int v) { return static_cast<int>(std::ceil((v + 1) * dpr)) - 1; };
+    const std::vector<TColumnSpan> spans = CurveSpans(px, py, m_penWidth / 2.0 * dpr, first(m_plot.left()),
+                                                      last(m_plot.right()), first(m_plot.top()), last(m_plot.bottom()));
+    QPainter& p = *m_painter;
+    p.save();
+    p.setWorldTransform(QTransform::fromScale(1.0 / dpr, 1.0 / dpr));
+    for (const TColumnSpan& s : spans)
+        p.fillRect(QRectF(s.first, s.top, s.last - s.first + 1, s.bottom - s.top + 1), m_penColor);
+    p.restore();
 }

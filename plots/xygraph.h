@@ -8,9 +8,13 @@
 #include <QRect>
 #include <QString>
 
+#include <span>
 #include <vector>
 
 class QPainter;
+
+// Up to this many points a curve is always joined segment by segment.
+inline constexpr int kPlainCurvePoints = 200;
 
 // Major and minor ticks of one axis, values ascending.
 struct TTickSet {
@@ -69,6 +73,11 @@ public:
     // non-finite coordinate breaks the line.
     void MoveTo(double x, double y);
     void LineTo(double x, double y);
+    // A whole curve in axis units, as MoveTo and LineTo draw it. Where the
+    // points outnumber both kPlainCurvePoints and the plot area's pixel
+    // columns, each column is filled over the height the curve takes there
+    // instead: a long sweep costs what the width costs and keeps every peak.
+    void Polyline(std::span<const double> x, std::span<const double> y);
 
     // Pixel geometry of the current drawing, for callers that probe it.
     QRect PlotArea() const { return m_plot; }

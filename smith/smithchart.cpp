@@ -20,11 +20,14 @@
 
 #include "data/impedance.h"
 #include "data/numfmt.h"
+#include "smith/densecurve.h"
 
 namespace {
 
 constexpr int kCursorReach = 10;     // pixels from a sample that still select it
 constexpr int kStoreSize = 10;       // side of the square saved under the marker
+constexpr std::size_t kPlainCurveSamples = 200;   // up to this many, QPainter strokes the curve
+constexpr int kCurveWidth = 3;
 constexpr double kMaxCoordinate = 1e6;
 
 // Nearest integer, halves to the even neighbour (the default rounding mode).
@@ -212,6 +215,13 @@ void TSmithChart::SetPointCount(int n)
     const size_t count = n > 0 ? static_cast<size_t>(n) : 0;
     fData.assign(count, TVNASample{});
     fPoints.assign(count, TVNASample{});
+    fFrequencies.clear();
+    fIndexStale = true;
+}
+
+void TSmithChart::SetFrequencies(std::vector<double> hz)
+{
+    fFrequencies = std::move(hz);
 }
 
 void TSmithChart::SetData(const TDataFld& list)
@@ -220,6 +230,7 @@ void TSmithChart::SetData(const TDataFld& list)
     // seen before the full repaint, so paint once.
     fData = list;
     fPoints.assign(fData.size(), TVNASample{});
+    fIndexStale = true;
     Repaint();
 }
 
@@ -353,9 +364,12 @@ void TSmithChart::DrawCurve(QRgb colour, float radius)
     const int cx = fImage.width() / 2;
     const int cy = fImage.height() / 2;
     fPoints.resize(fData.size());
+    fIndexStale = true;
     QPolygon line;
     line.reserve(static_cast<int>(fData.size()));
     const double limit = 1.02 * radius;
+    // A long sweep puts many samples on one pixel; one corner there is enough.
+    const bool dense = fData.size() > kPlainCurveSamples;
     for (size_t i = 0; i < fData.size(); ++i) {
         // Rounded in double: a wild sample (huge, infinite, NaN) keeps its
         // value in the position list and is never drawn.
@@ -363,16 +377,21 @@ void TSmithChart::DrawCurve(QRgb colour, float radius)
         const double dy = -std::nearbyint(static_cast<double>(radius) * fData[i].im);
         fPoints[i].re = static_cast<float>(cx + dx);
         fPoints[i].im = static_cast<float>(cy + dy);
-        if (std::sqrt(dx * dx + dy * dy) <= limit)
-            line << QPoint(cx + static_cast<int>(dx), cy + static_cast<int>(dy));
+        if (std::sqrt(dx * dx + dy * dy) <= limit) {
+            const QPoint pt(cx + static_cast<int>(dx), cy + static_cast<int>(dy));
+            if (!dense || line.isEmpty() || line.constLast() != pt)
+                line << pt;
+        }
     }
     if (line.isEmpty())
         return;
-    {
+    if (dense && line.size() > 1) {
+        StrokeDensePolyline(fImage, line, fImage.devicePixelRatio(), kCurveWidth, colour);
+    } else {
         QPainter p(&fImage);
         p.setRenderHint(QPainter::Antialiasing, false);
         QPen pen{QColor(colour)};
-        pen.setWidth(3);
+        pen.setWidth(kCurveWidth);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
@@ -418,9 +437,15 @@ void TSmithChart::DrawLabel(QPainter& p, const QFont& base, int size, QPoint at,
     fLabels.push_back({text, cell});
 }
 
-TNearestPoint TSmithChart::FindNearestPoint(int X, int Y) const
+int TSmithChart::NearestIndex(int X, int Y) const
 {
-    TNearestPoint result;
+    if (fIndexStale) {
+        fIndex.Build(fPoints, fImage.rect(), kCursorReach);
+        fIndexStale = false;
+    }
+    if (fIndex.Covers(X, Y))
+        return fIndex.Nearest(X, Y);
+    // Outside the picture (no mouse gets there, a caller may): every sample is measured.
     float best = 99999.0f;
     int index = -1;
     for (size_t i = 0; i < fPoints.size(); ++i) {
@@ -432,7 +457,14 @@ TNearestPoint TSmithChart::FindNearestPoint(int X, int Y) const
             index = static_cast<int>(i);
         }
     }
-    if (index < 0 || best > static_cast<float>(kCursorReach))
+    return best > static_cast<float>(kCursorReach) ? -1 : index;
+}
+
+TNearestPoint TSmithChart::FindNearestPoint(int X, int Y) const
+{
+    TNearestPoint result;
+    const int index = NearestIndex(X, Y);
+    if (index < 0)
         return result;
     result.index = index;
     result.x = Round(fPoints[static_cast<size_t>(index)].re);
@@ -451,11 +483,14 @@ void TSmithChart::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
     if (static_cast<size_t>(found.index) >= fData.size())
         return;
     DrawCursor(found.x, found.y);
-    // With fewer than two points there is no step: the one sample sits at the start.
-    const float f = fPointCount >= 2
-        ? static_cast<float>((static_cast<double>(fStopFreq) - fStartFreq) * found.index / (fPointCount - 1)
-                             + fStartFreq)
-        : fStartFreq;
+    // A sweep's own frequencies where it brought them; else the range divided
+    // by the point count, and with fewer than two points there is no step.
+    float f = fStartFreq;
+    if (!fFrequencies.empty() && fFrequencies.size() == fData.size())
+        f = static_cast<float>(fFrequencies[static_cast<size_t>(found.index)]);
+    else if (fPointCount >= 2)
+        f = static_cast<float>((static_cast<double>(fStopFreq) - fStartFreq) * found.index / (fPointCount - 1)
+                               + fStartFreq);
     const TVNASample sample = fData[static_cast<size_t>(found.index)];
     if (fOnCursorMove)
         fOnCursorMove.fn(fOnCursorMove.context, sample.re, sample.im, f);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/sweep.h"
+#include "smith/pointindex.h"
 
 class QPainter;
 class QRegion;
@@ -80,6 +81,9 @@ public:
     void SetStartFreq(float hz) { fStartFreq = hz; }
     void SetStopFreq(float hz) { fStopFreq = hz; }
     void SetPointCount(int n);
+    // Each sample's frequency in hertz, for the cursor. Empty (and after
+    // SetPointCount): the cursor computes it from the range and the point count.
+    void SetFrequencies(std::vector<double> hz);
     void ForgetCursor() { fCursorSaved = false; }
     // The separator of the value labels; the locale's at construction.
     void SetDecimalSeparator(char sep);
@@ -101,6 +105,7 @@ public:
     QWidget* PaintBox() const { return fPaintBox; }
     const TDataFld& Data() const { return fData; }
     const TDataFld& Points() const { return fPoints; }
+    const std::vector<double>& Frequencies() const { return fFrequencies; }
     // Caption and value labels of the last paint, in drawing order.
     const std::vector<TChartLabel>& Labels() const { return fLabels; }
     float Radius() const { return fRadius; }
@@ -139,6 +144,7 @@ private:
     float fStopFreq = 0.0f;
     float fRadius = 0.0f;
     qint32 fPointCount = 0;
+    std::vector<double> fFrequencies;
     QImage fSavePicture1;   // top-left 10 by 10 hold the pixels under the marker
 
     class TSurfaceHook;
@@ -152,6 +158,7 @@ private:
     void EnsureSurfaceSize(QSize size);
     void SavePixels(int x, int y);
     void RestorePixels(int x, int y);
+    int NearestIndex(int X, int Y) const;
 
     QImage fImage;
     std::vector<TChartLabel> fLabels;
@@ -165,5 +172,8 @@ private:
     QFont fTextFont;
     QHash<QString, TCachedText> fTextCache;
     std::unique_ptr<TSurfaceHook> fHook;
+    // fPoints sorted by place, rebuilt on the first search after they change.
+    mutable TPointIndex fIndex;
+    mutable bool fIndexStale = true;
     char fDecimalSep = '.';
 };

@@ -190,6 +190,21 @@ void SetSmithData(TSmithChart& chart, TDataFld& SmithBuffer, const TVNADataFld& 
     chart.SetData(SmithBuffer);
 }
 
+void SetSmithData(TSmithChart& chart, TDataFld& SmithBuffer, const TSweepRecord& sweep)
+{
+    if (sweep.FreqHz.empty() && sweep.Points() == SweepPoints) {
+        // After a sweep of another length the buffer holds 101 samples again.
+        if (SmithBuffer.size() != static_cast<size_t>(SweepPoints))
+            SmithBuffer.resize(SweepPoints);
+        chart.SetFrequencies({});
+        SetSmithData(chart, SmithBuffer, sweep.S11Data);
+        return;
+    }
+    chart.SetFrequencies(SweepFrequencies(sweep));
+    SmithBuffer = sweep.S11Data;
+    chart.SetData(SmithBuffer);
+}
+
 TSmithCursorTexts SmithCursorTexts(float re, float im, float f, char decimalSep)
 {
     TSmithCursorTexts t;

@@ -20,6 +20,9 @@ QString FormatEng(char unit, std::string_view fmt, double value, char decimalSep
 
 // Copies the sweep into SmithBuffer index by index and hands the buffer to the chart.
 void SetSmithData(TSmithChart& chart, TDataFld& SmithBuffer, const TVNADataFld& sweep);
+// S11 of a record. A record on the classic grid goes as above; any other
+// becomes the whole buffer, with its points' frequencies for the cursor.
+void SetSmithData(TSmithChart& chart, TDataFld& SmithBuffer, const TSweepRecord& sweep);
 
 // The seven readout texts for one cursor sample at frequency f (hertz).
 struct TSmithCursorTexts {
