@@ -87,19 +87,20 @@ std::string FormatFreqMHz(float hertz, char decimalSep)
     return FormatFixed(static_cast<long double>(hertz) / 1000000.0L, 3, 5, decimalSep);
 }
 
-std::string FormatLong(float value)
-{
-    if (!std::isfinite(value))
-        return padLeft(specialText(value), 23);
-    std::string out(1, std::signbit(value) ? '-' : ' ');
-    const double mag = std::fabs(static_cast<double>(value));
-    if (mag == 0.0)
-        return out + "0.00000000000000E+0000";
+namespace {
 
-    // A single's exact expansion has at most 112 significant digits.
-    char buf[200];
-    auto res = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific, 120);
-    const std::string_view exact(buf, static_cast<size_t>(res.ptr - buf));
+// Digits of the exact decimal expansion of mag (> 0), "d.ddd...e±x", to the
+// given number of places after the first digit.
+std::string_view scientificDigits(double mag, int places, char* buf, size_t size)
+{
+    const auto res = std::to_chars(buf, buf + size, mag, std::chars_format::scientific, places);
+    return std::string_view(buf, static_cast<size_t>(res.ptr - buf));
+}
+
+// The long form from a decimal expansion "d.ddd...e±x" whose digits after the
+// fifteenth decide the rounding.
+std::string longForm(bool negative, std::string_view exact)
+{
     const size_t e = exact.find('e');
     std::string digits;
     for (char c : exact.substr(0, e))
@@ -115,6 +116,7 @@ std::string FormatLong(float value)
         digits.resize(15);
         ++exponent;
     }
+    std::string out(1, negative ? '-' : ' ');
     out += digits[0];
     out += '.';
     out += digits.substr(1);
@@ -123,6 +125,37 @@ std::string FormatLong(float value)
     const std::string expDigits = IntText(std::abs(exponent));
     out += std::string(4 - std::min<size_t>(4, expDigits.size()), '0') + expDigits;
     return out;
+}
+
+} // namespace
+
+std::string FormatLong(float value)
+{
+    if (!std::isfinite(value))
+        return padLeft(specialText(value), 23);
+    const double mag = std::fabs(static_cast<double>(value));
+    if (mag == 0.0)
+        return std::string(1, std::signbit(value) ? '-' : ' ') + "0.00000000000000E+0000";
+    // A single's exact expansion has at most 112 significant digits.
+    char buf[200];
+    return longForm(std::signbit(value), scientificDigits(mag, 120, buf, sizeof buf));
+}
+
+std::string FormatLong(double value)
+{
+    if (!std::isfinite(value))
+        return padLeft(specialText(value), 23);
+    const double mag = std::fabs(value);
+    if (mag == 0.0)
+        return std::string(1, std::signbit(value) ? '-' : ' ') + "0.00000000000000E+0000";
+    // Seventeen digits settle the rounding unless they read as a tie ("50" after
+    // the fifteenth); only then is the exact expansion (up to 767 digits) needed.
+    char shortBuf[40];
+    const std::string_view seventeen = scientificDigits(mag, 16, shortBuf, sizeof shortBuf);
+    if (!(seventeen[16] == '5' && seventeen[17] == '0'))
+        return longForm(std::signbit(value), seventeen);
+    std::vector<char> buf(800);
+    return longForm(std::signbit(value), scientificDigits(mag, 770, buf.data(), buf.size()));
 }
 
 namespace {
@@ -173,24 +206,29 @@ bool normalDecimal(std::string_view text, char decimalSep, bool& negative, std::
     return p == n;
 }
 
+// The exponent of the normal form whose "e" is at e (0 without one).
+long long exponentOf(const std::string& normal, size_t e)
+{
+    if (e == std::string::npos)
+        return 0;
+    const char* first = normal.data() + e + 1;
+    const char* last = normal.data() + normal.size();
+    const bool minus = *first == '-';
+    if (*first == '+' || *first == '-')
+        ++first;
+    long long v = 0;
+    for (; first != last; ++first)
+        v = std::min(v * 10 + (*first - '0'), 1000000000LL);   // saturates far beyond any range
+    return minus ? -v : v;
+}
+
 // Whether a number that does not fit is too large (rather than too small):
 // the decimal order of its first significant digit decides.
 bool tooLarge(const std::string& normal)
 {
     const size_t e = normal.find('e');
     const std::string_view mantissa = std::string_view(normal).substr(0, e);
-    long long exponent = 0;
-    if (e != std::string::npos) {
-        const char* first = normal.data() + e + 1;
-        const char* last = normal.data() + normal.size();
-        const bool minus = *first == '-';
-        if (*first == '+' || *first == '-')
-            ++first;
-        long long v = 0;
-        for (; first != last; ++first)
-            v = std::min(v * 10 + (*first - '0'), 1000000000LL);   // saturates far beyond any range
-        exponent = minus ? -v : v;
-    }
+    const long long exponent = exponentOf(normal, e);
     const size_t point = mantissa.find('.');
     const std::string_view whole = mantissa.substr(0, point);
     const size_t firstWhole = whole.find_first_not_of('0');
@@ -203,13 +241,26 @@ bool tooLarge(const std::string& normal)
     return exponent - static_cast<long long>(firstFraction) - 1 >= 0;
 }
 
+// Multiplies the normal form by 10^pow10 by moving its exponent.
+void shiftExponent(std::string& normal, int pow10)
+{
+    const size_t e = normal.find('e');
+    const long long exponent = exponentOf(normal, e);
+    if (e != std::string::npos)
+        normal.resize(e);
+    normal += 'e';
+    normal += IntText(exponent + pow10);
+}
+
 template <typename T>
-bool parseDecimalAs(std::string_view text, char decimalSep, T& out)
+bool parseDecimalAs(std::string_view text, char decimalSep, T& out, int pow10 = 0)
 {
     bool negative = false;
     std::string normal;
     if (!normalDecimal(text, decimalSep, negative, normal))
         return false;
+    if (pow10 != 0)
+        shiftExponent(normal, pow10);
     T value = 0;
     const char* first = normal.data();
     const char* last = normal.data() + normal.size();
@@ -235,6 +286,11 @@ bool ParseDecimal(std::string_view text, char decimalSep, float& out)
 bool ParseDecimal(std::string_view text, char decimalSep, double& out)
 {
     return parseDecimalAs(text, decimalSep, out);
+}
+
+bool ParseDecimalScaled(std::string_view text, char decimalSep, int pow10, double& out)
+{
+    return parseDecimalAs(text, decimalSep, out, pow10);
 }
 
 bool ParseInteger(std::string_view text, std::int32_t& out)

@@ -27,6 +27,9 @@ std::string FormatFreqMHz(float hertz, char decimalSep);
 // The data file's 23-character number: sign or blank, 15 significant digits,
 // "E", exponent sign and four exponent digits; "Nan", "+Inf", "-Inf" right-aligned.
 std::string FormatLong(float value);
+// The same form rounded from a double's own value, for frequencies that are
+// not singles.
+std::string FormatLong(double value);
 
 // The decimal grammar of typed and received numbers: optional blanks, optional
 // sign, digits with at most one separator (one digit at least), optional
@@ -36,6 +39,9 @@ bool ParseDecimal(std::string_view text, char decimalSep, float& out);
 // The same grammar to the nearest double, for values that are scaled before
 // they are rounded to a single.
 bool ParseDecimal(std::string_view text, char decimalSep, double& out);
+// The same grammar read as its value times 10^pow10, rounded once to the
+// nearest double: a unit change without the error of a multiplication.
+bool ParseDecimalScaled(std::string_view text, char decimalSep, int pow10, double& out);
 
 // Integers as settings and data files hold them: optional leading blanks,
 // optional sign, decimal digits, or hexadecimal after "$" or "0x"/"0X".

@@ -32,14 +32,20 @@ std::string TouchstoneBytes(int ports, const TSweepRecord& record, char decimalS
 {
     const bool twoPorts = ports == 2;
     std::string out;
-    out.reserve(twoPorts ? 4500 : 2500);
+    out.reserve(static_cast<size_t>(record.Points()) * (twoPorts ? 45 : 25) + 100);
     out += "!Velquor\r\n";
     out += "# MHZ S MA R 50\r\n";
     out += twoPorts ? "!freq magS11 angS11 magS21 angS21\r\n" : "!freq magS11 angS11\r\n";
+    // the classic sweep keeps its grid's single-precision frequencies; any other
+    // gives each point's own
+    const bool classic = OnClassicGrid(record);
     std::string line;
-    for (int i = 0; i < SweepPoints; ++i) {
+    for (int i = 0; i < record.Points(); ++i) {
         line.clear();
-        appendColumn(line, PointFrequency(i, record.StartFreq, record.StopFreq), decimalSep);
+        if (classic)
+            appendColumn(line, PointFrequency(i, record.StartFreq, record.StopFreq), decimalSep);
+        else
+            appendColumn(line, static_cast<long double>(SweepPointHz(record, i)) / 1000000.0L, decimalSep);
         appendSample(line, record.S11Data, i, decimalSep);
         if (twoPorts)
             appendSample(line, record.S21Data, i, decimalSep);

@@ -1,6 +1,7 @@
 #pragma once
 // Touchstone export: frequency in MHz, then linear magnitude and angle in
-// degrees of S11 (and S21 for two ports), "%5.3f" with a decimal point.
+// degrees of S11 (and S21 for two ports), "%5.3f" with a decimal point; one
+// line per sweep point.
 #include "data/sweep.h"
 
 #include <string>

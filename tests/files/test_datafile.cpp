@@ -32,6 +32,9 @@ bool sameRecord(const TSweepRecord& a, const TSweepRecord& b)
 {
     if (!sameBits(a.StartFreq, b.StartFreq) || !sameBits(a.StopFreq, b.StopFreq))
         return false;
+    if (a.FreqHz.size() != b.FreqHz.size()
+        || (!a.FreqHz.empty() && std::memcmp(a.FreqHz.data(), b.FreqHz.data(), a.FreqHz.size() * sizeof(double)) != 0))
+        return false;
     if (a.S11Data.size() != b.S11Data.size() || a.S21Data.size() != b.S21Data.size())
         return false;
     return std::memcmp(a.S11Data.data(), b.S11Data.data(), a.S11Data.size() * sizeof(TVNASample)) == 0
@@ -46,10 +49,17 @@ float floatFromBits(std::uint32_t bits)
 }
 
 // Every kind of finite single: random bit patterns, signed zeros, subnormals and the extremes.
-TSweepRecord awkwardRecord(unsigned seed)
+// Other point counts than 101 stand on the analyser's own grid, as a sweep of them is measured.
+TSweepRecord awkwardRecord(unsigned seed, int points = SweepPoints)
 {
     std::mt19937 gen(seed);
     TSweepRecord r;
+    if (points != SweepPoints) {
+        r.S11Data.resize(static_cast<size_t>(points));
+        r.S21Data.resize(static_cast<size_t>(points));
+        for (int i = 0; i < points; ++i)
+            r.FreqHz.push_back(static_cast<double>(FirmwareGridHz(12345, 2700000000u, points, i)));
+    }
     auto finite = [&] {
         for (;;) {
             const float f = floatFromBits(static_cast<std::uint32_t>(gen()));
@@ -109,7 +119,16 @@ private slots:
     void bytesIgnoreProcessLocale();
     void roundTrip_data();
     void roundTrip();
-    void headerAndS11RowsOnly();
+    void classicFilesKeepTheirBytes_data();
+    void classicFilesKeepTheirBytes();
+    void anyPointCountRoundTrips_data();
+    void anyPointCountRoundTrips();
+    void longFormOfDoubles_data();
+    void longFormOfDoubles();
+    void scaledDecimals_data();
+    void scaledDecimals();
+    void rowsCarryTheirFrequencies();
+    void missingRowsRefusedOrZero();
     void rowsInAnyOrder();
     void acceptedFixture_data();
     void acceptedFixture();
@@ -124,6 +143,7 @@ private slots:
     void touchstoneLines();
     void touchstoneLayout();
     void touchstoneSameBytesForEverySeparator();
+    void touchstoneTakesTheSweepsFrequencies();
 };
 
 void TestDataFile::defaultSweepFile()
@@ -232,24 +252,185 @@ void TestDataFile::roundTrip()
         QVERIFY(DataFileBytes(read, comment) == readBytes(path));
 }
 
-void TestDataFile::headerAndS11RowsOnly()
+void TestDataFile::classicFilesKeepTheirBytes_data()
 {
-    TSweepRecord fetched = awkwardRecord(11);
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kind");   // 0 data file, 1 or 2 Touchstone ports
+    QTest::addColumn<bool>("gentle");
+    QTest::newRow("data file of random bits") << fixture("golden_awkward.csv") << 0 << false;
+    QTest::newRow("touchstone of random bits") << fixture("golden_awkward.s2p") << 2 << false;
+    QTest::newRow("data file of a narrow sweep") << fixture("golden_gentle.csv") << 0 << true;
+    QTest::newRow("touchstone one port, narrow") << fixture("golden_gentle.s1p") << 1 << true;
+    QTest::newRow("touchstone two ports, narrow") << fixture("golden_gentle.s2p") << 2 << true;
+}
+
+// The fixtures were written by the program before sweeps had any point count.
+void TestDataFile::classicFilesKeepTheirBytes()
+{
+    QFETCH(QString, file);
+    QFETCH(int, kind);
+    QFETCH(bool, gentle);
+    TSweepRecord r = awkwardRecord(21);
+    if (gentle) {
+        r = TSweepRecord{};
+        r.StartFreq = 7099500.0f;
+        r.StopFreq = 7100500.0f;
+        for (int i = 0; i < SweepPoints; ++i) {
+            r.S11Data[static_cast<size_t>(i)] = {0.9f - 0.017f * static_cast<float>(i), -0.003f * static_cast<float>(i) + 0.25f};
+            r.S21Data[static_cast<size_t>(i)] = {0.0001f * static_cast<float>(i), -0.5f + 0.01f * static_cast<float>(i)};
+        }
+    }
+    const std::string expected = readBytes(file);
+    const std::string written = kind == 0 ? DataFileBytes(r, gentle ? "" : "golden; 1.5") : TouchstoneBytes(kind, r, '.');
+    QVERIFY(written == expected);
+    // so does the same sweep when its frequencies are spelt out, each on the classic grid
+    TSweepRecord spelt = r;
+    spelt.FreqHz = SweepFrequencies(r);
+    QVERIFY(OnClassicGrid(spelt));
+    QVERIFY((kind == 0 ? DataFileBytes(spelt, gentle ? "" : "golden; 1.5") : TouchstoneBytes(kind, spelt, '.')) == expected);
+    if (kind == 0) {
+        const TDataFileResult back = ParseDataFile(expected, '.', "golden.csv");
+        QVERIFY2(back.ok, back.errorText.c_str());
+        QVERIFY(back.FreqHz.empty());
+    }
+}
+
+void TestDataFile::anyPointCountRoundTrips_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<char>("readSep");
+    QTest::newRow("11 points") << 11 << '.';
+    QTest::newRow("401 points, comma reader") << 401 << ',';
+    QTest::newRow("10001 points") << 10001 << '.';
+    QTest::newRow("1 point") << 1 << '.';
+}
+
+void TestDataFile::anyPointCountRoundTrips()
+{
+    QFETCH(int, points);
+    QFETCH(char, readSep);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sweep.csv");
+    const TSweepRecord written = awkwardRecord(static_cast<unsigned>(points), points);
+    std::string error;
+    QVERIFY2(WriteDataFile(path.toStdString(), written, "n points", &error), error.c_str());
+    const std::string bytes = readBytes(path);
+    const QStringList lines = crlfLines(bytes);
+    QCOMPARE(lines.size(), 4 + 2 * points);
+    QVERIFY(lines[1].endsWith(QStringLiteral(";cnt ;%1").arg(points)));
+    TSweepRecord read = previousRecord();
+    std::int32_t count = 0;
+    std::string comment;
+    QVERIFY2(ReadDataFile(path.toStdString(), readSep, read, count, comment, &error), error.c_str());
+    QCOMPARE(count, points);
+    QCOMPARE(read.Points(), points);
+    QVERIFY(sameRecord(read, written));
+    QVERIFY(DataFileBytes(read, comment) == bytes);
+}
+
+void TestDataFile::longFormOfDoubles_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0.1") << 0.1 << " 1.00000000000000E-0001";
+    QTest::newRow("whole hertz") << 2700000000.0 << " 2.70000000000000E+0009";
+    QTest::newRow("negative zero") << -0.0 << "-0.00000000000000E+0000";
+    // the sixteenth digit decides, a five rounding up as for singles
+    QTest::newRow("tie rounds up") << 1000000000000005.0 << " 1.00000000000001E+0015";
+    QTest::newRow("just below a tie") << 1000000000000004.875 << " 1.00000000000000E+0015";
+    QTest::newRow("tie carries into a new digit") << 999999999999999.5 << " 1.00000000000000E+0015";
+    QTest::newRow("smallest double") << 4.9406564584124654e-324 << " 4.94065645841247E-0324";
+}
+
+void TestDataFile::longFormOfDoubles()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(FormatLong(value)), text);
+}
+
+void TestDataFile::scaledDecimals_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<char>("sep");
+    QTest::addColumn<int>("pow10");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<double>("value");
+    QTest::newRow("MHz to Hz") << "0.1" << '.' << 6 << true << 100000.0;
+    QTest::newRow("GHz with an exponent") << "1.5E+0" << '.' << 9 << true << 1.5e9;
+    QTest::newRow("decimal comma, kHz") << "-2,5" << ',' << 3 << true << -2500.0;
+    QTest::newRow("down to one") << "1e-9" << '.' << 9 << true << 1.0;
+    QTest::newRow("nearest double, once") << "899.99993896484375" << '.' << 6 << true << 899999938.96484375;
+    QTest::newRow("beyond a double") << "1e300" << '.' << 9 << false << 0.0;
+    QTest::newRow("not a number") << "1.2.3" << '.' << 6 << false << 0.0;
+}
+
+void TestDataFile::scaledDecimals()
+{
+    QFETCH(QString, text);
+    QFETCH(char, sep);
+    QFETCH(int, pow10);
+    QFETCH(bool, ok);
+    QFETCH(double, value);
+    double out = 0.0;
+    QCOMPARE(ParseDecimalScaled(text.toStdString(), sep, pow10, out), ok);
+    if (ok)
+        QCOMPARE(out, value);
+}
+
+void TestDataFile::rowsCarryTheirFrequencies()
+{
+    // 101 points off the classic grid are a sweep of their own frequencies too
+    TSweepRecord r = awkwardRecord(3);
+    r.StartFreq = 100000.0f;
+    r.StopFreq = 900000000.0f;
+    for (int i = 0; i < SweepPoints; ++i)
+        r.FreqHz.push_back(static_cast<double>(FirmwareGridHz(100000, 900000000, SweepPoints, i)) + 0.5);
+    QVERIFY(!OnClassicGrid(r));
+    const QStringList lines = crlfLines(DataFileBytes(r, ""));
+    QCOMPARE(lines[4].section(';', 2, 2), QStringLiteral(" 1.00000500000000E-0001"));
+    QCOMPARE(lines[104].section(';', 2, 2), QStringLiteral(" 9.00000000500000E+0002"));
+    QCOMPARE(lines[205].section(';', 2, 2), QStringLiteral(" 9.00000000500000E+0002"));
+    const TDataFileResult back = ParseDataFile(DataFileBytes(r, ""), '.', "grid.csv");
+    QVERIFY2(back.ok, back.errorText.c_str());
+    QVERIFY(back.FreqHz == r.FreqHz);
+    QCOMPARE(back.FreqHz[50], 450050000.5);
+
+    // frequencies with fractions of a hertz and zero keep every digit they have
+    TSweepRecord fine = awkwardRecord(4, 3);
+    fine.FreqHz = {0.0, 1234.5678, 2.5e9};
+    const TDataFileResult f = ParseDataFile(DataFileBytes(fine, ""), '.', "fine.csv");
+    QVERIFY2(f.ok, f.errorText.c_str());
+    QVERIFY(f.FreqHz == fine.FreqHz);
+}
+
+void TestDataFile::missingRowsRefusedOrZero()
+{
+    // what earlier versions kept from the sweep before: the header and the S11 rows of another
+    const TSweepRecord fetched = awkwardRecord(11);
     const std::string full = DataFileBytes(fetched, "s11 only");
     size_t cut = 0;
     for (int line = 0; line < 105; ++line)
         cut = full.find("\r\n", cut) + 2;
-    const TDataFileResult r = ParseDataFile(std::string_view(full).substr(0, cut), '.', "s11.csv");
-    QVERIFY2(r.ok, r.errorText.c_str());
+    const std::string_view s11Only = std::string_view(full).substr(0, cut);
+    const TDataFileResult refused = ParseDataFile(s11Only, '.', "s11.csv");
+    QVERIFY(!refused.ok);
+    QCOMPARE(refused.lineNumber, 106);
+    QCOMPARE(refused.errorText, std::string("s11.csv, line 106: the file has no row for S21 point 1 (101 of 202 rows are missing)"));
     TSweepRecord target = previousRecord();
     const TSweepRecord before = target;
-    CommitDataFile(r, target);
-    QVERIFY(sameBits(target.StartFreq, fetched.StartFreq));
-    QVERIFY(sameBits(target.StopFreq, fetched.StopFreq));
+    CommitDataFile(refused, target);
+    QVERIFY(sameRecord(target, before));
+
+    // taken on request, the missing samples are zeros, never the previous sweep's
+    const TDataFileResult zeros = ParseDataFile(s11Only, '.', "s11.csv", TMissingRows::Zero);
+    QVERIFY2(zeros.ok, zeros.errorText.c_str());
+    QCOMPARE(zeros.missingSamples, 101);
+    CommitDataFile(zeros, target);
     QVERIFY(std::memcmp(target.S11Data.data(), fetched.S11Data.data(), sizeof(TVNASample) * SweepPoints) == 0);
-    QVERIFY(std::memcmp(target.S21Data.data(), before.S21Data.data(), sizeof(TVNASample) * SweepPoints) == 0);
-    QCOMPARE(std::count(r.s11Present.begin(), r.s11Present.end(), true), 101);
-    QCOMPARE(std::count(r.s21Present.begin(), r.s21Present.end(), true), 0);
+    for (const TVNASample& s : target.S21Data)
+        QVERIFY(s.re == 0.0f && s.im == 0.0f && !std::signbit(s.re) && !std::signbit(s.im));
+    QVERIFY(target.FreqHz.empty());
 }
 
 void TestDataFile::rowsInAnyOrder()
@@ -277,29 +458,29 @@ void TestDataFile::acceptedFixture_data()
     QTest::newRow("other first line") << fixture("other_version.csv");
 }
 
-// Each fixture holds the same three rows: S11 of points 1 and 2, S21 of point 1.
+// Each fixture holds the same two-point sweep at 1 and 2 MHz.
 void TestDataFile::acceptedFixture()
 {
     QFETCH(QString, file);
     for (char sep : {'.', ','}) {
         TSweepRecord record = previousRecord();
-        const TSweepRecord before = record;
         std::int32_t count = 0;
         std::string comment, error;
         QVERIFY2(ReadDataFile(file.toStdString(), sep, record, count, comment, &error), error.c_str());
         QCOMPARE(record.StartFreq, 1e6f);
         QCOMPARE(record.StopFreq, 1.01e8f);
-        QCOMPARE(count, 101);
+        QCOMPARE(count, 2);
         QCOMPARE(comment, std::string("fixture comment"));
+        QCOMPARE(record.Points(), 2);
         QCOMPARE(record.S11Data[0].re, 0.5f);
         QCOMPARE(record.S11Data[0].im, -0.25f);
         QCOMPARE(record.S11Data[1].re, 0.125f);
         QCOMPARE(record.S11Data[1].im, 0.75f);
         QCOMPARE(record.S21Data[0].re, -0.003f);
         QCOMPARE(record.S21Data[0].im, 1.0f);
-        // samples without a row keep their values
-        QVERIFY(std::memcmp(&record.S11Data[2], &before.S11Data[2], sizeof(TVNASample) * 99) == 0);
-        QVERIFY(std::memcmp(&record.S21Data[1], &before.S21Data[1], sizeof(TVNASample) * 100) == 0);
+        QCOMPARE(record.S21Data[1].re, 0.0625f);
+        QCOMPARE(record.S21Data[1].im, -1.0f);
+        QVERIFY(record.FreqHz == (std::vector<double>{1e6, 2e6}));
     }
 }
 
@@ -312,7 +493,10 @@ void TestDataFile::refusedFixture_data()
     QTest::newRow("empty file") << fixture("empty_file.csv") << 1 << "ends after 0 lines";
     QTest::newRow("range line short") << fixture("short_range_line.csv") << 2 << "4 fields, the range line needs 6";
     QTest::newRow("range number") << fixture("bad_range_number.csv") << 2 << "field 2 \" 1.0E+0006 MHz\" is not a number";
-    QTest::newRow("point count 150") << fixture("count_150.csv") << 2 << "point count 150 is outside 1 to 101";
+    QTest::newRow("point count 10002") << fixture("count_10002.csv") << 2 << "point count 10002 is outside 1 to 10001";
+    QTest::newRow("a row missing") << fixture("missing_row.csv") << 8 << "no row for S21 point 2 (1 of 4 rows are missing)";
+    QTest::newRow("rows of a point at two frequencies")
+        << fixture("frequency_mismatch.csv") << 8 << "field 3 \" 2.50000000000000E+0000\" is not the frequency of point 2 in line 6";
     QTest::newRow("short row") << fixture("short_row.csv") << 6 << "4 fields, a row needs 5";
     QTest::newRow("point 150") << fixture("point_150.csv") << 6 << "point number 150 is outside 1 to 101";
     QTest::newRow("point 0") << fixture("point_0.csv") << 5 << "point number 0 is outside 1 to 101";
@@ -484,6 +668,30 @@ void TestDataFile::touchstoneSameBytesForEverySeparator()
             QVERIFY(readBytes(path) == point);
         }
     }
+}
+
+void TestDataFile::touchstoneTakesTheSweepsFrequencies()
+{
+    TSweepRecord r = awkwardRecord(8, 11);
+    r.FreqHz = {7099500, 7099600, 7099700, 7099800, 7099900, 7100000, 7100100, 7100200, 7100300, 7100400, 7100500};
+    for (TVNADataFld* trace : {&r.S11Data, &r.S21Data})
+        for (TVNASample& s : *trace)
+            s = {0.5f, -0.25f};
+    const QStringList one = crlfLines(TouchstoneBytes(1, r, '.'));
+    QCOMPARE(one.size(), 3 + 11);
+    // 7.0995 MHz has no exact double: the one just below it rounds down
+    QCOMPARE(one[3], QStringLiteral("7.099 0.559 -26.565"));
+    const QStringList two = crlfLines(TouchstoneBytes(2, r, '.'));
+    QCOMPARE(two.size(), 3 + 11);
+    QCOMPARE(two[8], QStringLiteral("7.100 0.559 -26.565 0.559 -26.565"));
+    // 401 points a megahertz apart: each line its own frequency, none recomputed from 101
+    TSweepRecord wide = awkwardRecord(9, 401);
+    for (int i = 0; i < 401; ++i)
+        wide.FreqHz[static_cast<size_t>(i)] = 1e6 * (i + 1);
+    const QStringList lines = crlfLines(TouchstoneBytes(1, wide, '.'));
+    QCOMPARE(lines.size(), 3 + 401);
+    for (int i = 0; i < 401; ++i)
+        QCOMPARE(lines[3 + i].section(' ', 0, 0), QStringLiteral("%1.000").arg(i + 1));
 }
 
 QTEST_APPLESS_MAIN(TestDataFile)
