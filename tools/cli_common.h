@@ -1,10 +1,12 @@
 #pragma once
-// Shared pieces of velquor-cli: exit statuses, messages, and writing a sweep by
-// the output file's extension.
+// Shared pieces of velquor-cli: exit statuses, messages, reading a sweep from a
+// data or Touchstone file, and writing one by the output's kind.
 #include "data/sweep.h"
 
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -13,15 +15,69 @@ enum Exit : int { kOk = 0, kDeviceFailure = 1, kUsage = 2, kFileFailure = 3 };
 // "velquor-cli: <text>" on standard error.
 void Error(std::string_view text);
 
-enum class OutputKind { DataFile, OnePort, TwoPort, Unknown };
+enum class OutputKind { DataFile, OnePort, TwoPort, Table, Unknown };
 // By extension, in any letter case: .csv, .s1p, .s2p.
 OutputKind KindOf(const std::string& fileName);
 
-// The bytes the program itself would write for this kind.
-std::string OutputBytes(OutputKind kind, const TSweepRecord& record, std::string_view comment);
+// How an output is written, from the options convert, fetch and render share.
+struct OutputOptions {
+    bool standard = false;                      // --standard: Touchstone for other tools
+    OutputKind format = OutputKind::Unknown;    // --format or --table; Unknown: by extension
+};
+
+enum class OptionTaken { No, Yes, Bad };
+// Takes argv[i] when it is --standard, --table or --format KIND (moving i past
+// the value): Yes, or Bad after reporting a bad value; No leaves it to the caller.
+OptionTaken TakeOutputOption(int argc, char** argv, int& i, OutputOptions& o);
+
+// The kind an output file gets: --format, else its extension. Unknown (after
+// an error on standard error) when neither tells, or when --standard asks for
+// Touchstone and the kind is not.
+OutputKind ResolveKind(const std::string& fileName, const OutputOptions& o);
+
+// The bytes the program itself would write for this kind; Unknown gives the
+// two-port Touchstone of standard output.
+std::string OutputBytes(OutputKind kind, const TSweepRecord& record, std::string_view comment,
+                        const OutputOptions& o = {});
 
 // Writes through a temporary name; on failure reports on standard error.
 bool WriteOutput(const std::string& fileName, const TSweepRecord& record, std::string_view comment);
+bool WriteOutput(const std::string& fileName, OutputKind kind, const TSweepRecord& record, std::string_view comment,
+                 const OutputOptions& o);
+
+// A sweep read from a file: a native data file, or Touchstone by the name's .s1p or .s2p.
+struct InputSweep {
+    TSweepRecord record;
+    std::string comment;
+    bool touchstone = false;
+    bool complete = true;   // false: a data file whose missing samples read as zeros
+};
+// Reports a refused file on standard error. With partial, a data file that
+// lacks rows is taken with zeros, and standard error says how many.
+bool LoadInput(const std::string& fileName, bool partial, InputSweep& out);
+
+// Whether DIR is a folder, said on standard error when it is not.
+bool CheckOutputFolder(const std::string& dir);
+
+// One --to run over many files: names each output and counts the failures.
+class Batch {
+public:
+    Batch(const std::string& dir, const std::vector<std::string>& inputs);
+    // DIR/NAME.EXT for the input's name without its folder and last extension;
+    // empty (after saying why) when that is one of the inputs or an output
+    // this run has already named, since neither may be replaced.
+    std::string OutputFor(const std::string& input, const std::string& ext);
+    void Failed() { ++m_failed; }
+    // The run's exit status; standard error says how many files failed.
+    int Finish() const;
+
+private:
+    std::string m_dir;
+    std::set<std::string> m_inputs;
+    std::set<std::string> m_outputs;
+    int m_total = 0;
+    int m_failed = 0;
+};
 
 // A number typed on the command line, with a point or a comma.
 bool ParseNumberArg(std::string_view text, double& out);

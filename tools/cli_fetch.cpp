@@ -239,14 +239,16 @@ int RunFetch(int argc, char** argv)
 int RunPorts(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << "usage: velquor-cli ports\n"
-                     "One line per serial device: COM number (or -), device path, description,\n"
+        std::cout << "usage: velquor-cli ports [--all]\n"
+                     "One line per serial device present: COM number (or -), device path, description,\n"
                      "USB vendor:product (or -). /dev/ttyACM0..9 are COM 1..10, /dev/ttyUSB0..9 are\n"
-                     "COM 11..20; the settings section [ports] may map a number to another device.\n";
+                     "COM 11..20; the settings section [ports] may map a number to another device.\n"
+                     "--all also lists mapped devices that do not exist, described as \"(absent)\".\n";
         return kOk;
     }
-    if (argc != 1) {
-        Error("ports takes no arguments");
+    const bool all = argc == 2 && std::strcmp(argv[1], "--all") == 0;
+    if (argc != 1 && !all) {
+        Error("ports takes no arguments but --all");
         return kUsage;
     }
     int qargc = 1;
@@ -254,8 +256,14 @@ int RunPorts(int argc, char** argv)
     char* qargv[] = {name, nullptr};
     QCoreApplication app(qargc, qargv);
     for (const TSerialDeviceInfo& d : ListSerialDevices()) {
+        // a mapping to a device that is not there is no port to open
+        if (!d.exists && !all)
+            continue;
+        const QString description = !d.exists ? QStringLiteral("(absent)")
+            : d.description.isEmpty()         ? QStringLiteral("-")
+                                              : d.description;
         QString line = d.comNumber > 0 ? QStringLiteral("COM %1").arg(d.comNumber) : QStringLiteral("-");
-        line += '\t' + d.path + '\t' + (d.description.isEmpty() ? QStringLiteral("-") : d.description) + '\t';
+        line += '\t' + d.path + '\t' + description + '\t';
         line += d.hasUsbId ? QStringLiteral("%1:%2").arg(d.vendorId, 4, 16, QChar('0')).arg(d.productId, 4, 16, QChar('0'))
                            : QStringLiteral("-");
         std::cout << line.toStdString() << '\n';

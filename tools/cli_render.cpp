@@ -1,5 +1,5 @@
-// velquor-cli render: a data file's sweep drawn by the program's own windows,
-// laid out off screen exactly as the program starts.
+// velquor-cli render: a sweep drawn by the program's own windows, laid out off
+// screen exactly as the program starts, into PNG, JPEG or BMP.
 #include "tools/cli_common.h"
 
 #include "app/filecommands.h"
@@ -15,10 +15,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QLayout>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 
@@ -26,19 +29,51 @@ namespace cli {
 namespace {
 
 const char* kRenderHelp =
-    "usage: velquor-cli render IN OUT.png [--view smith|s11|s21|window] [--size WxH] [--colors 1|2]\n"
-    "Draws the sweep of the native data file IN with the program's own drawing code into a\n"
-    "PNG: the Smith chart (default), the S11 or S21 plot pane, or the whole main window, at the\n"
-    "given size (default: its size when the program starts), in colour set 1 (white, default)\n"
-    "or 2 (black). The user's settings are neither read nor changed.\n"
-    "Exit status: 0 done, 2 usage error, 3 a file could not be read or written.\n";
+    "usage: velquor-cli render IN OUT [--view smith|s11|s21|window] [--size WxH] [--colors 1|2]\n"
+    "                          [--partial]\n"
+    "       velquor-cli render --to DIR [--format png|jpeg|bmp] [OPTIONS] FILE...\n"
+    "Draws the sweep of IN (a native data file, or Touchstone .s1p or .s2p) with the program's\n"
+    "own drawing code: the Smith chart (default), the S11 or S21 plot pane, or the whole main\n"
+    "window, at the given size (default: its size when the program starts), in colour set 1\n"
+    "(white, default) or 2 (black). OUT's extension names the picture's format: .png, .jpg or\n"
+    ".jpeg, .bmp. The user's settings are neither read nor changed.\n"
+    "A data file that lacks rows is refused; --partial draws it with the missing samples as\n"
+    "zeros and says how many.\n"
+    "--to DIR draws every FILE into DIR in one run, each named after its FILE with the\n"
+    "extension of --format (default png). A file that fails is reported and the others go on.\n"
+    "Exit status: 0 done, 2 usage error, 3 a file could not be read or written (with --to:\n"
+    "any of them).\n";
 
 struct RenderOptions {
-    std::string in, out;
+    std::vector<std::string> files;   // IN and OUT, or with --to every input
+    std::string toDir;
+    std::string toExtension = "png";
     std::string view = "smith";
     std::optional<QSize> size;
     int colors = 1;
+    bool partial = false;
 };
+
+// Qt's name of the picture format an extension names; null for any other.
+const char* imageFormat(std::string ext)
+{
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "png")
+        return "PNG";
+    if (ext == "jpg" || ext == "jpeg")
+        return "JPEG";
+    if (ext == "bmp")
+        return "BMP";
+    return nullptr;
+}
+
+std::string extensionOf(const std::string& fileName)
+{
+    const std::filesystem::path p(fileName);
+    const std::string ext = p.extension().string();
+    return ext.empty() ? ext : ext.substr(1);
+}
 
 bool parseSize(const std::string& text, QSize& out)
 {
@@ -54,7 +89,6 @@ bool parseSize(const std::string& text, QSize& out)
 
 bool parseRender(int argc, char** argv, RenderOptions& o)
 {
-    std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -82,32 +116,156 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
                 return false;
             }
             o.colors = n;
+        } else if (a == "--partial") {
+            o.partial = true;
+        } else if (a == "--to") {
+            if (!hasValue || argv[i + 1][0] == '\0') {
+                Error("--to needs a folder");
+                return false;
+            }
+            o.toDir = argv[++i];
+        } else if (a == "--format") {
+            if (!hasValue || !imageFormat(argv[i + 1])) {
+                Error("--format takes png, jpeg or bmp");
+                return false;
+            }
+            o.toExtension = argv[++i];
         } else if (a.size() > 1 && a[0] == '-') {
             Error("render: unknown option " + a);
             return false;
         } else {
-            positional.push_back(a);
+            o.files.push_back(a);
         }
     }
-    if (positional.size() != 2) {
-        Error("render needs IN and OUT.png (see velquor-cli render --help)");
+    if (!o.toDir.empty())
+        return !o.files.empty() || (Error("render --to needs at least one file"), false);
+    if (o.files.size() != 2) {
+        Error("render needs IN and OUT, or --to DIR and files (see velquor-cli render --help)");
         return false;
     }
-    o.in = positional[0];
-    o.out = positional[1];
+    if (!imageFormat(extensionOf(o.files[1]))) {
+        Error("cannot tell the picture format of " + o.files[1] + ": use .png, .jpg, .jpeg or .bmp");
+        return false;
+    }
     return true;
 }
 
+// Qt looks for the user's runtime folder while it starts and warns on standard
+// error when XDG_RUNTIME_DIR is not set (under sudo, cron, a bare shell). A
+// private one is made for the run then, and removed afterwards.
+class RuntimeFolder {
+public:
+    RuntimeFolder()
+    {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            return;
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velquor-runtime-XXXXXX";
+        if (::mkdtemp(pattern.data())) {   // made with mode 0700, as the folder must be
+            m_path = pattern;
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_path));
+        }
+    }
+    ~RuntimeFolder()
+    {
+        if (m_path.empty())
+            return;
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    RuntimeFolder(const RuntimeFolder&) = delete;
+    RuntimeFolder& operator=(const RuntimeFolder&) = delete;
+
+private:
+    std::string m_path;
+};
+
 // Through a temporary name, so a failed run leaves any earlier picture whole.
-bool savePng(const QImage& image, const std::string& fileName)
+bool saveImage(const QImage& image, const std::string& fileName, const char* format)
 {
-    QSaveFile file(QString::fromStdString(fileName));
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
-        Error("cannot write " + fileName + ": " + file.errorString().toStdString());
+    QSaveFile file(QFile::decodeName(fileName.c_str()));
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit()) {
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("cannot encode it");
+        Error("cannot write " + fileName + ": " + why.toStdString());
         return false;
     }
     return true;
 }
+
+// The program's windows, made once and fed one file after another.
+class Renderer {
+public:
+    Renderer(TVelquorApp& windows, const RenderOptions& o, const QTemporaryDir& scratch)
+        : m_windows(windows), m_o(o), m_scratch(scratch)
+    {
+        TFileCommands& commands = windows.frmMain->FileCommands();
+        commands.ExecuteDialog = [this](QFileDialog*) { return m_opening; };
+        // no one is there to close a message box: a failure is reported here instead
+        commands.Hooks.ShowError = [this](const QString&, const QString& text) {
+            Error(text.toStdString());
+            m_openFailed = true;
+        };
+    }
+
+    bool render(const std::string& in, const std::string& out)
+    {
+        InputSweep sweep;
+        return LoadInput(in, m_o.partial, sweep) && render(in, sweep, out);
+    }
+
+    bool render(const std::string& in, const InputSweep& sweep, const std::string& out)
+    {
+        // the window opens data files; anything else reaches it as one
+        std::string opened = in;
+        if (sweep.touchstone || !sweep.complete) {
+            opened = m_scratch.filePath(QStringLiteral("opened.csv")).toStdString();
+            std::string error;
+            if (!WriteDataFile(opened, sweep.record, sweep.comment, &error)) {
+                Error("cannot draw " + in + ": " + error);
+                return false;
+            }
+        }
+        TfrmMain& w = *m_windows.frmMain;
+        m_opening = QFile::decodeName(opened.c_str());
+        m_openFailed = false;
+        w.FileCommands().open1Click();
+        if (m_openFailed)
+            return false;
+        QCoreApplication::processEvents();
+        return saveImage(picture(sweep.record), out, imageFormat(extensionOf(out)));
+    }
+
+private:
+    QImage picture(const TSweepRecord& record)
+    {
+        TfrmMain& w = *m_windows.frmMain;
+        if (m_o.view == "window")
+            return w.grab().toImage();
+        if (m_o.view == "smith") {
+            if (!m_o.size)
+                return w.Chart()->Image();
+            const int n = record.Points();
+            TSmithChart chart(*m_o.size, n);
+            ApplySmithColors(chart, *ColorSetFor(m_o.colors));
+            chart.SetStartFreq(record.StartFreq);
+            chart.SetStopFreq(record.StopFreq);
+            chart.SetPointCount(n);
+            TDataFld buffer(static_cast<size_t>(n));
+            SetSmithData(chart, buffer, record.S11Data);
+            return chart.Image();
+        }
+        const int pane = m_o.view == "s11" ? 1 : 2;
+        const QSize size = m_o.size ? *m_o.size : m_windows.frmXYBase->PaintBox(pane)->size();
+        return m_windows.frmXYBase->RenderPane(pane, size);
+    }
+
+    TVelquorApp& m_windows;
+    const RenderOptions& m_o;
+    const QTemporaryDir& m_scratch;
+    QString m_opening;
+    bool m_openFailed = false;
+};
 
 } // namespace
 
@@ -120,15 +278,17 @@ int RunRender(int argc, char** argv)
     RenderOptions o;
     if (!parseRender(argc, argv, o))
         return kUsage;
-    const TDataFileResult file = LoadDataFile(o.in, '.');
-    if (!file.ok) {
-        Error(file.errorText);
+    if (!o.toDir.empty() && !CheckOutputFolder(o.toDir))
         return kFileFailure;
-    }
+    // a single file is checked before any window is made
+    InputSweep first;
+    if (o.toDir.empty() && !LoadInput(o.files[0], o.partial, first))
+        return kFileFailure;
 
     // drawing needs no screen
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    RuntimeFolder runtime;
     int qargc = 1;
     char name[] = "velquor-cli";
     char* qargv[] = {name, nullptr};
@@ -148,6 +308,10 @@ int RunRender(int argc, char** argv)
     TfrmMain& w = *windows.frmMain;
     if (o.view == "window" && o.size)
         w.resize(*o.size);
+    // the layout sets the window's smallest size before the window exists, so
+    // no size hint has to reach a platform window afterwards
+    if (w.layout())
+        w.layout()->activate();
     w.show();
     if (o.view == "window" && o.size && w.size() != *o.size) {
         Error("the window cannot be drawn at " + IntText(o.size->width()) + "x" + IntText(o.size->height())
@@ -157,43 +321,21 @@ int RunRender(int argc, char** argv)
     w.FormActivate();
     QCoreApplication::processEvents();
 
-    TFileCommands& commands = w.FileCommands();
-    const QString in = QFile::decodeName(o.in.c_str());
-    commands.ExecuteDialog = [&](QFileDialog*) { return in; };
-    // no one is there to close a message box: a failure is reported here instead
-    bool openFailed = false;
-    commands.Hooks.ShowError = [&](const QString&, const QString& text) {
-        Error(text.toStdString());
-        openFailed = true;
-    };
-    commands.open1Click();
-    if (openFailed)
-        return kFileFailure;
-    QCoreApplication::processEvents();
-
-    QImage picture;
-    if (o.view == "window") {
-        picture = w.grab().toImage();
-    } else if (o.view == "smith") {
-        if (!o.size) {
-            picture = w.Chart()->Image();
-        } else {
-            TSmithChart chart(*o.size, SweepPoints);
-            ApplySmithColors(chart, *ColorSetFor(o.colors));
-            chart.SetStartFreq(file.start);
-            chart.SetStopFreq(file.stop);
-            chart.SetPointCount(file.count);
-            TDataFld buffer(SweepPoints);
-            SetSmithData(chart, buffer, w.S11Data);
-            picture = chart.Image();
-        }
+    Renderer renderer(windows, o, scratch);
+    int status = kOk;
+    if (o.toDir.empty()) {
+        status = renderer.render(o.files[0], first, o.files[1]) ? kOk : kFileFailure;
     } else {
-        const int pane = o.view == "s11" ? 1 : 2;
-        const QSize size = o.size ? *o.size : windows.frmXYBase->PaintBox(pane)->size();
-        picture = windows.frmXYBase->RenderPane(pane, size);
+        Batch batch(o.toDir, o.files);
+        for (const std::string& file : o.files) {
+            const std::string out = batch.OutputFor(file, o.toExtension);
+            if (out.empty() || !renderer.render(file, out))
+                batch.Failed();
+        }
+        status = batch.Finish();
     }
     w.hide();
-    return savePng(picture, o.out) ? kOk : kFileFailure;
+    return status;
 }
 
 } // namespace cli

@@ -1,5 +1,6 @@
 // velquor-cli end to end: the built program against fixture files and a
 // velquor-sim pseudo-terminal, its outputs compared with the program's writers.
+#include "tests/cli/clirun.h"
 #include "tests/simprocess.h"
 
 #include "data/datafile.h"
@@ -13,43 +14,6 @@
 
 namespace {
 
-const QString kCli = QStringLiteral(VELQUOR_BIN_DIR "/tools/velquor-cli");
-const QString kFixtures = QStringLiteral(VELQUOR_FIXTURES);
-
-struct Run {
-    int status = -1;
-    QByteArray out, err;
-};
-
-Run cli(const QStringList& args)
-{
-    QProcess p;
-    p.start(kCli, args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 // The sweep the program would hold after opening the file.
 TSweepRecord opened(const QString& path)
 {
@@ -59,8 +23,6 @@ TSweepRecord opened(const QString& path)
         CommitDataFile(r, rec);
     return rec;
 }
-
-QByteArray bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
 
 } // namespace
 
@@ -85,6 +47,13 @@ private slots:
     void writeFailures();
     void renderViews_data();
     void renderViews();
+    void missingRowsRefusedUnlessPartial_data();
+    void missingRowsRefusedUnlessPartial();
+    void portsListOnlyDevicesThatExist();
+    void renderWritesTheFormatItsNameSays_data();
+    void renderWritesTheFormatItsNameSays();
+    void anyPointCount_data();
+    void anyPointCount();
 
 private:
     QTemporaryDir m_dir;
@@ -95,7 +64,7 @@ void TestCli::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_sweep = m_dir.filePath("sweep.csv");
-    const Run r = cli({"fetch", "--sim", "-o", m_sweep, "--comment", "bench, sweep"});
+    const CliRun r = cli({"fetch", "--sim", "-o", m_sweep, "--comment", "bench, sweep"});
     QCOMPARE(r.status, 0);
     QVERIFY(QFile::exists(m_sweep));
 }
@@ -113,7 +82,7 @@ void TestCli::help_data()
 void TestCli::help()
 {
     QFETCH(QStringList, args);
-    const Run r = cli(args);
+    const CliRun r = cli(args);
     QCOMPARE(r.status, 0);
     QVERIFY(r.out.startsWith("usage: velquor-cli"));
 }
@@ -136,13 +105,16 @@ void TestCli::usageErrors_data()
     QTest::newRow("render bad view") << QStringList{"render", "a.csv", "a.png", "--view", "polar"};
     QTest::newRow("render bad size") << QStringList{"render", "a.csv", "a.png", "--size", "0x10"};
     QTest::newRow("render bad colours") << QStringList{"render", "a.csv", "a.png", "--colors", "3"};
+    QTest::newRow("render unknown picture format") << QStringList{"render", "a.csv", "a.gif"};
+    QTest::newRow("render without extension") << QStringList{"render", "a.csv", "picture"};
     QTest::newRow("ports with arguments") << QStringList{"ports", "x"};
+    QTest::newRow("ports with --all and more") << QStringList{"ports", "--all", "x"};
 }
 
 void TestCli::usageErrors()
 {
     QFETCH(QStringList, args);
-    const Run r = cli(args);
+    const CliRun r = cli(args);
     QCOMPARE(r.status, 2);
     QVERIFY(r.err.startsWith("velquor-cli: ") || r.err.startsWith("usage:"));
 }
@@ -161,7 +133,7 @@ void TestCli::convertWritesWhatTheProgramWrites()
     QFETCH(QString, name);
     QFETCH(int, kind);
     const QString out = m_dir.filePath(name);
-    const Run r = cli({"convert", m_sweep, out});
+    const CliRun r = cli({"convert", m_sweep, out});
     QCOMPARE(r.status, 0);
     const TSweepRecord rec = opened(m_sweep);
     const QByteArray expected = kind == 0 ? bytes(DataFileBytes(rec, "bench. sweep")) : bytes(TouchstoneBytes(kind, rec, '.'));
@@ -171,8 +143,8 @@ void TestCli::convertWritesWhatTheProgramWrites()
 void TestCli::convertRefusesABadFileAndKeepsTheOldOutput()
 {
     const QString out = m_dir.filePath("kept.s1p");
-    writeAll(out, "old contents");
-    const Run r = cli({"convert", kFixtures + "/short_row.csv", out});
+    QVERIFY(writeAll(out, "old contents"));
+    const CliRun r = cli({"convert", kFixtures + "/short_row.csv", out});
     QCOMPARE(r.status, 3);
     QVERIFY2(r.err.contains("short_row.csv") && r.err.contains("line"), r.err.constData());
     QCOMPARE(readAll(out), QByteArray("old contents"));
@@ -184,7 +156,7 @@ void TestCli::fetchSimulatedMatchesThePseudoTerminal()
     SimServer sim;
     QVERIFY(sim.start());
     const QString viaPty = m_dir.filePath("pty.csv");
-    const Run r = cli({"fetch", "--device", sim.path, "-o", viaPty, "--comment", "bench, sweep"});
+    const CliRun r = cli({"fetch", "--device", sim.path, "-o", viaPty, "--comment", "bench, sweep"});
     QCOMPARE(r.status, 0);
     // the same simulated analyser, once in-process and once through QSerialPort
     QCOMPARE(readAll(viaPty), readAll(m_sweep));
@@ -193,7 +165,7 @@ void TestCli::fetchSimulatedMatchesThePseudoTerminal()
 
 void TestCli::fetchPrintsTouchstoneWithoutOutput()
 {
-    const Run r = cli({"fetch", "--sim"});
+    const CliRun r = cli({"fetch", "--sim"});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, bytes(TouchstoneBytes(2, opened(m_sweep), '.')));
 }
@@ -201,7 +173,7 @@ void TestCli::fetchPrintsTouchstoneWithoutOutput()
 void TestCli::fetchNumbersFilesAndSendsTheRange()
 {
     const QString pattern = m_dir.filePath("log{n}.csv");
-    const Run r = cli({"fetch", "--sim", "--range", "100", "200,5", "--count", "3", "-o", pattern});
+    const CliRun r = cli({"fetch", "--sim", "--range", "100", "200,5", "--count", "3", "-o", pattern});
     QCOMPARE(r.status, 0);
     for (const char* n : {"1", "2", "3"}) {
         const QByteArray file = readAll(m_dir.filePath(QStringLiteral("log%1.csv").arg(n)));
@@ -235,7 +207,7 @@ void TestCli::fetchFailures()
     }
     const QString out = m_dir.filePath("failed.csv");
     QFile::remove(out);
-    const Run r = cli({"fetch", "--device", device, "-o", out, "--count", "2"});
+    const CliRun r = cli({"fetch", "--device", device, "-o", out, "--count", "2"});
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(expected.toUtf8()), r.err.constData());
     if (!simArgs.isEmpty())
@@ -247,7 +219,7 @@ void TestCli::fetchFailures()
 void TestCli::renderPutsTheSweepWhereTheChartDoes()
 {
     const QString png = m_dir.filePath("smith.png");
-    const Run r = cli({"render", m_sweep, png, "--view", "smith", "--size", "300x500"});
+    const CliRun r = cli({"render", m_sweep, png, "--view", "smith", "--size", "300x500"});
     QCOMPARE(r.status, 0);
     QImage img(png);
     QCOMPARE(img.size(), QSize(300, 500));
@@ -316,12 +288,147 @@ void TestCli::renderViews()
     QFETCH(QRgb, corner);
     const QString png = m_dir.filePath("view.png");
     QFile::remove(png);
-    const Run r = cli(QStringList{"render", m_sweep, png} + options);
+    const CliRun r = cli(QStringList{"render", m_sweep, png} + options);
     QCOMPARE(r.status, 0);
+    // nothing from Qt on standard error, even without a runtime folder
+    QCOMPARE(r.err, QByteArray());
     const QImage img(png);
     QCOMPARE(img.size(), size);
     if (corner != 0)
         QCOMPARE(img.pixel(4, 4) & 0xFFFFFF, corner & 0xFFFFFF);
+}
+
+void TestCli::missingRowsRefusedUnlessPartial_data()
+{
+    QTest::addColumn<QStringList>("args");   // IN stands for the cut file, OUT for the output
+    QTest::addColumn<QString>("out");
+    QTest::newRow("convert to touchstone") << QStringList{"convert", "IN", "OUT"} << "cut.s1p";
+    QTest::newRow("convert to a data file") << QStringList{"convert", "IN", "OUT"} << "cut.csv";
+    QTest::newRow("render") << QStringList{"render", "IN", "OUT", "--view", "s21"} << "cut.png";
+}
+
+// A file that ends after 45 of the S21 rows (a copy cut short, say).
+void TestCli::missingRowsRefusedUnlessPartial()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    const QList<QByteArray> lines = readAll(m_sweep).split('\n');
+    const QString cut = m_dir.filePath("cut.dat");
+    QVERIFY(writeAll(cut, lines.mid(0, 150).join('\n') + '\n'));
+    const QString target = m_dir.filePath(out);
+    QVERIFY(writeAll(target, "old contents"));
+    args.replaceInStrings("IN", cut).replaceInStrings("OUT", target);
+
+    const CliRun refused = cli(args);
+    QCOMPARE(refused.status, 3);
+    QVERIFY2(refused.err.contains(cut.toUtf8() + ", line 151: the file has no row for S21 point 46 (56 of 202 rows"),
+             refused.err.constData());
+    QCOMPARE(readAll(target), QByteArray("old contents"));
+
+    const CliRun taken = cli(args + QStringList{"--partial"});
+    QCOMPARE(taken.status, 0);
+    QCOMPARE(taken.err, "velquor-cli: " + cut.toUtf8() + ": 56 of 202 samples have no row and are taken as zeros\n");
+    const TDataFileResult zeros = LoadDataFile(cut.toStdString(), '.', TMissingRows::Zero);
+    QVERIFY(zeros.ok);
+    TSweepRecord rec;
+    CommitDataFile(zeros, rec);
+    if (out.endsWith(".s1p"))
+        QCOMPARE(readAll(target), bytes(TouchstoneBytes(1, rec, '.')));
+    else if (out.endsWith(".csv"))
+        QCOMPARE(readAll(target), bytes(DataFileBytes(rec, "bench. sweep")));
+    else
+        QCOMPARE(QImage(target).isNull(), false);
+}
+
+// The settings beside the program map two numbers: one to a device that is
+// there (a simulated analyser's pseudo-terminal), one to a device that is not.
+void TestCli::portsListOnlyDevicesThatExist()
+{
+    SimServer sim;
+    QVERIFY(sim.start());
+    QTemporaryDir place;
+    const QString program = place.filePath("velquor-cli");
+    QVERIFY(QFile::copy(kCli, program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(writeAll(place.filePath("ini"), "[ports]\r\n7=/no/such/velquor-device\r\n8=" + sim.path.toUtf8() + "\r\n"));
+
+    const CliRun present = cli({"ports"}, program);
+    QCOMPARE(present.status, 0);
+    QVERIFY2(present.out.contains("COM 8\t" + sim.path.toUtf8() + "\t-\t-\n"), present.out.constData());
+    QVERIFY2(!present.out.contains("velquor-device"), present.out.constData());
+
+    const CliRun all = cli({"ports", "--all"}, program);
+    QCOMPARE(all.status, 0);
+    QVERIFY(all.out.contains("COM 8\t" + sim.path.toUtf8() + "\t-\t-\n"));
+    QVERIFY2(all.out.contains("COM 7\t/no/such/velquor-device\t(absent)\t-\n"), all.out.constData());
+}
+
+void TestCli::renderWritesTheFormatItsNameSays_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("png") << "pic.png" << QByteArray("\x89PNG");
+    QTest::newRow("jpg") << "pic.jpg" << QByteArray("\xFF\xD8\xFF");
+    QTest::newRow("JPEG in capitals") << "pic.JPEG" << QByteArray("\xFF\xD8\xFF");
+    QTest::newRow("bmp") << "pic.bmp" << QByteArray("BM");
+}
+
+void TestCli::renderWritesTheFormatItsNameSays()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    const QString out = m_dir.filePath(name);
+    const CliRun r = cli({"render", m_sweep, out, "--size", "120x90"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QByteArray());
+    QVERIFY(readAll(out).startsWith(magic));
+    QCOMPARE(QImage(out).size(), QSize(120, 90));
+}
+
+void TestCli::anyPointCount_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::newRow("11") << 11;
+    QTest::newRow("401") << 401;
+    QTest::newRow("10001") << 10001;
+}
+
+// Sweeps of other point counts go through convert and render as they are: their
+// own frequencies, every point.
+void TestCli::anyPointCount()
+{
+    QFETCH(int, points);
+    TSweepRecord rec;
+    rec.StartFreq = 1e6f;
+    rec.StopFreq = 3e8f;
+    rec.S11Data.resize(size_t(points));
+    rec.S21Data.resize(size_t(points));
+    for (int i = 0; i < points; ++i) {
+        rec.FreqHz.push_back(double(FirmwareGridHz(1000000, 300000000, points, i)));
+        const float x = float(i) / float(points);
+        rec.S11Data[size_t(i)] = {0.9f - x, 0.3f * x};
+        rec.S21Data[size_t(i)] = {0.01f * x, -0.5f + x};
+    }
+    const QString in = m_dir.filePath(QStringLiteral("n%1.csv").arg(points));
+    QVERIFY(WriteDataFile(in.toStdString(), rec, "n points"));
+    const struct {
+        const char* name;
+        std::string expected;
+    } outputs[] = {{"n.s1p", TouchstoneBytes(1, rec, '.')}, {"n.s2p", TouchstoneBytes(2, rec, '.')},
+                   {"n.csv", DataFileBytes(rec, "n points")}};
+    for (const auto& o : outputs) {
+        const QString out = m_dir.filePath(o.name);
+        QCOMPARE(cli({"convert", in, out}).status, 0);
+        QCOMPARE(readAll(out), bytes(o.expected));
+    }
+    for (const char* view : {"smith", "s11"}) {
+        const QString png = m_dir.filePath("n.png");
+        QFile::remove(png);
+        const CliRun r = cli({"render", in, png, "--view", view, "--size", "300x200"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(QImage(png).size(), QSize(300, 200));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,0 +1,268 @@
+// velquor-cli exchanging files with other tools: standard Touchstone, Touchstone
+// read in, the spreadsheet table, and many files converted or drawn in one run.
+#include "tests/cli/clirun.h"
+
+#include "data/datafile.h"
+#include "data/stdtouchstone.h"
+#include "data/sweeptable.h"
+#include "data/touchstone.h"
+#include "data/touchstoneread.h"
+
+#include <QtTest>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+TSweepRecord opened(const QString& path)
+{
+    const TDataFileResult r = LoadDataFile(path.toStdString(), '.');
+    TSweepRecord rec;
+    if (r.ok)
+        CommitDataFile(r, rec);
+    return rec;
+}
+
+// The header comments name the program and the moment; the rest follows from the sweep.
+QByteArray standardBytes(const QByteArray& written, const TSweepRecord& rec, int ports, const std::string& comment)
+{
+    const QList<QByteArray> lines = written.split('\n');
+    TStandardTouchstone how;
+    how.ports = ports;
+    how.program = lines.value(0).mid(2).chopped(QByteArray(", standard Touchstone\r").size()).toStdString();
+    how.date = lines.value(1).mid(8).chopped(1).toStdString();
+    how.comment = comment;
+    return bytes(StandardTouchstoneBytes(rec, how));
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestCliExchange : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void helpNamesEveryOption_data();
+    void helpNamesEveryOption();
+    void usageErrors_data();
+    void usageErrors();
+    void convertStandard_data();
+    void convertStandard();
+    void convertTable_data();
+    void convertTable();
+    void convertTouchstoneIn_data();
+    void convertTouchstoneIn();
+    void convertManyGoesOnAfterFailures();
+    void convertManyNeverReplacesItsInputs();
+    void renderMany();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_sweep;
+};
+
+void TestCliExchange::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_sweep = m_dir.filePath("sweep.csv");
+    QCOMPARE(cli({"fetch", "--sim", "-o", m_sweep, "--comment", "bench, sweep"}).status, 0);
+}
+
+void TestCliExchange::helpNamesEveryOption_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("convert") << QStringList{"convert", "--help"}
+                             << QStringList{"--standard", "--table", "--format", "--partial", "--to", ".s1p", ".s2p"};
+    QTest::newRow("render") << QStringList{"render", "--help"}
+                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".s1p"};
+    QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{"--all"};
+    QTest::newRow("tool") << QStringList{"--help"} << QStringList{"--standard", "--to", ".s1p"};
+}
+
+void TestCliExchange::helpNamesEveryOption()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, options);
+    const CliRun r = cli(args);
+    QCOMPARE(r.status, 0);
+    for (const QString& o : options)
+        QVERIFY2(r.out.contains(o.toUtf8()), qPrintable(o));
+}
+
+void TestCliExchange::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("unknown format") << QStringList{"convert", "a.csv", "b.s1p", "--format", "xls"};
+    QTest::newRow("standard into a data file") << QStringList{"convert", "a.csv", "b.csv", "--standard"};
+    QTest::newRow("standard as a table") << QStringList{"convert", "--to", ".", "--standard", "--format", "table", "a.csv"};
+    QTest::newRow("convert --to without files") << QStringList{"convert", "--to", "."};
+    QTest::newRow("convert --to without a folder") << QStringList{"convert", "a.csv", "--to"};
+    QTest::newRow("render --to without files") << QStringList{"render", "--to", "."};
+    QTest::newRow("render unknown --format") << QStringList{"render", "--to", ".", "--format", "gif", "a.csv"};
+}
+
+void TestCliExchange::usageErrors()
+{
+    QFETCH(QStringList, args);
+    const CliRun r = cli(args);
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.err.startsWith("velquor-cli: "));
+}
+
+void TestCliExchange::convertStandard_data()
+{
+    QTest::addColumn<QStringList>("args");   // OUT stands for the output
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<int>("ports");
+    QTest::newRow("s1p") << QStringList{"--standard"} << "std.s1p" << 1;
+    QTest::newRow("s2p") << QStringList{"--standard"} << "std.s2p" << 2;
+    QTest::newRow("--format s2p, any name") << QStringList{"--standard", "--format", "s2p"} << "std.txt" << 2;
+}
+
+void TestCliExchange::convertStandard()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(int, ports);
+    const QString path = m_dir.filePath(out);
+    const CliRun r = cli(QStringList{"convert", m_sweep, path} + args);
+    QCOMPARE(r.status, 0);
+    const QByteArray written = readAll(path);
+    QVERIFY(written.startsWith("! Velquor "));
+    QCOMPARE(written, standardBytes(written, opened(m_sweep), ports, "bench. sweep"));
+    // and the classic export stays what it was
+    const QString classic = m_dir.filePath(ports == 2 ? "classic.s2p" : "classic.s1p");
+    QCOMPARE(cli({"convert", m_sweep, classic}).status, 0);
+    QCOMPARE(readAll(classic), bytes(TouchstoneBytes(ports, opened(m_sweep), '.')));
+}
+
+void TestCliExchange::convertTable_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("--table") << QStringList{"--table"};
+    QTest::newRow("--format table") << QStringList{"--format", "table"};
+}
+
+void TestCliExchange::convertTable()
+{
+    QFETCH(QStringList, args);
+    const QString out = m_dir.filePath("table.txt");
+    QFile::remove(out);
+    QCOMPARE(cli(QStringList{"convert", m_sweep, out} + args).status, 0);
+    QCOMPARE(readAll(out), bytes(SweepTableBytes(opened(m_sweep))));
+}
+
+void TestCliExchange::convertTouchstoneIn_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("s1p to a data file") << "ri_hz.s1p" << "from_s1p.csv";
+    QTest::newRow("s2p against 75 ohms to a table") << "series_r75.s2p" << "from_s2p.txt";
+    QTest::newRow("s2p to classic s2p") << "two_port_noise.s2p" << "from_s2p.s2p";
+}
+
+void TestCliExchange::convertTouchstoneIn()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    const QString from = kFixtures + "/touchstone/" + in;
+    const QString to = m_dir.filePath(out);
+    const CliRun r = cli(QStringList{"convert", from, to} + (out.endsWith(".txt") ? QStringList{"--table"} : QStringList{}));
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QByteArray());
+    const TTouchstoneResult t = LoadTouchstone(from.toStdString());
+    QVERIFY(t.ok);
+    const std::string expected = out.endsWith(".csv")   ? DataFileBytes(t.sweep, "")
+                                 : out.endsWith(".txt") ? SweepTableBytes(t.sweep)
+                                                        : TouchstoneBytes(2, t.sweep, '.');
+    QCOMPARE(readAll(to), bytes(expected));
+    // a malformed one is refused with its line, and nothing is written
+    const QString bad = m_dir.filePath("bad.s1p");
+    QVERIFY(writeAll(bad, "# MHz S RI R 50\n1 0.5 0\n2 0.5\n3 0.5 0.5 0.5\n"));
+    const CliRun refused = cli({"convert", bad, m_dir.filePath("never.csv")});
+    QCOMPARE(refused.status, 3);
+    QVERIFY2(refused.err.contains(bad.toUtf8() + ", line 4: more values than a point holds"), refused.err.constData());
+    QVERIFY(!QFile::exists(m_dir.filePath("never.csv")));
+}
+
+void TestCliExchange::convertManyGoesOnAfterFailures()
+{
+    QTemporaryDir out;
+    const QString missing = m_dir.filePath("missing.csv");
+    const QString s1p = kFixtures + "/touchstone/db_khz.s1p";
+    const CliRun r = cli({"convert", "--to", out.path(), m_sweep, kFixtures + "/short_row.csv", missing, s1p});
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.err.contains("short_row.csv, line 6:"), r.err.constData());
+    QVERIFY2(r.err.contains(missing.toUtf8() + ": "), r.err.constData());
+    QVERIFY2(r.err.endsWith("velquor-cli: 2 of 4 files failed\n"), r.err.constData());
+    // by default a data file becomes Touchstone, a Touchstone file a data file
+    QCOMPARE(entries(out.path()), (QStringList{"db_khz.csv", "sweep.s2p"}));
+    QCOMPARE(readAll(out.filePath("sweep.s2p")), bytes(TouchstoneBytes(2, opened(m_sweep), '.')));
+    const TTouchstoneResult t = LoadTouchstone(s1p.toStdString());
+    QCOMPARE(readAll(out.filePath("db_khz.csv")), bytes(DataFileBytes(t.sweep, "")));
+
+    // the same files as standard Touchstone: a one-port sweep stays one port
+    QTemporaryDir standard;
+    const CliRun s = cli({"convert", "--to", standard.path(), "--standard", m_sweep, s1p});
+    QCOMPARE(s.status, 0);
+    QCOMPARE(entries(standard.path()), (QStringList{"db_khz.s1p", "sweep.s2p"}));
+    const QByteArray one = readAll(standard.filePath("db_khz.s1p"));
+    QCOMPARE(one, standardBytes(one, t.sweep, 1, ""));
+    const QByteArray two = readAll(standard.filePath("sweep.s2p"));
+    QCOMPARE(two, standardBytes(two, opened(m_sweep), 2, "bench. sweep"));
+}
+
+void TestCliExchange::convertManyNeverReplacesItsInputs()
+{
+    QTemporaryDir work;
+    const QString a = work.filePath("a.csv");
+    QVERIFY(QFile::copy(m_sweep, a));
+    QVERIFY(QDir().mkdir(work.filePath("other")));
+    const QString otherA = work.filePath("other/a.csv");
+    QVERIFY(QFile::copy(m_sweep, otherA));
+    const QByteArray before = readAll(a);
+    // into the inputs' own folder as data files: a.csv would replace itself
+    const CliRun r = cli({"convert", "--to", work.path(), "--format", "csv", a, otherA});
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.err.contains(a.toUtf8() + ": skipped, since its output " + a.toUtf8() + " is one of the inputs"),
+             r.err.constData());
+    QVERIFY2(r.err.contains(otherA.toUtf8() + ": skipped, since its output"), r.err.constData());
+    QCOMPARE(readAll(a), before);
+    // two inputs of one name: the second would replace the first's output
+    QTemporaryDir out;
+    const CliRun twice = cli({"convert", "--to", out.path(), a, otherA});
+    QCOMPARE(twice.status, 3);
+    QVERIFY2(twice.err.contains(otherA.toUtf8() + ": skipped, since its output " + out.filePath("a.s2p").toUtf8()
+                                + " was written from another file"),
+             twice.err.constData());
+    QCOMPARE(entries(out.path()), QStringList{"a.s2p"});
+    // a folder that is not there
+    QCOMPARE(cli({"convert", "--to", work.filePath("nowhere"), a}).status, 3);
+}
+
+void TestCliExchange::renderMany()
+{
+    QTemporaryDir out;
+    const CliRun r = cli({"render", "--to", out.path(), "--format", "bmp", "--size", "200x150", m_sweep,
+                          kFixtures + "/touchstone/ri_hz.s1p", kFixtures + "/missing_row.csv"});
+    QCOMPARE(r.status, 3);
+    QVERIFY2(r.err.contains("missing_row.csv, line 8: the file has no row for S21 point 2"), r.err.constData());
+    QCOMPARE(entries(out.path()), (QStringList{"ri_hz.bmp", "sweep.bmp"}));
+    for (const QString& name : entries(out.path())) {
+        QCOMPARE(QImage(out.filePath(name)).size(), QSize(200, 150));
+        QVERIFY(readAll(out.filePath(name)).startsWith("BM"));
+    }
+    // with --partial the short file is drawn too
+    const CliRun partial = cli({"render", "--to", out.path(), "--partial", kFixtures + "/missing_row.csv"});
+    QCOMPARE(partial.status, 0);
+    QVERIFY(QFile::exists(out.filePath("missing_row.png")));
+}
+
+QTEST_GUILESS_MAIN(TestCliExchange)
+#include "test_cli_exchange.moc"

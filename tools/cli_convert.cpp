@@ -1,0 +1,143 @@
+// velquor-cli convert: data and Touchstone files into each other, one file or many.
+#include "tools/cli_common.h"
+
+#include "data/numfmt.h"
+
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+namespace cli {
+namespace {
+
+const char* kConvertHelp =
+    "usage: velquor-cli convert IN OUT [--standard] [--table | --format KIND] [--partial]\n"
+    "       velquor-cli convert --to DIR [--standard] [--format KIND] [--partial] FILE...\n"
+    "Reads IN, a native data file or a Touchstone file (.s1p or .s2p: any unit, RI, MA or DB,\n"
+    "any reference resistance, brought to 50 ohms), and writes OUT by its extension:\n"
+    "  .csv  native data file   .s1p  Touchstone one port   .s2p  Touchstone two ports\n"
+    "--format KIND writes csv (the native data file), s1p, s2p or table whatever OUT is called.\n"
+    "--table (--format table) writes a spreadsheet table: one comma-separated row per point\n"
+    "with frequency in Hz, S11 re and im, dB, phase, VSWR, R and X, and S21 dB and phase.\n"
+    "--standard writes Touchstone as other tools expect it (Hz with every digit, RI with nine\n"
+    "digits, S11 S21 S12 S22 in two-port files, S12 and S22 written as 0); without it .s1p\n"
+    "and .s2p are written as the program's own export always was.\n"
+    "A data file that lacks rows is refused; --partial takes it, writes the missing samples\n"
+    "as zeros and says how many.\n"
+    "--to DIR converts every FILE into DIR in one run, each named after its FILE: without\n"
+    "--format a data file becomes .s2p (.s1p for a sweep without S21) and a Touchstone file a\n"
+    "data file (.csv), or standard Touchstone with --standard; a table gets .txt. A file that\n"
+    "fails is reported and the others go on.\n"
+    "Exit status: 0 done, 2 usage error, 3 a file could not be read, converted or written\n"
+    "(with --to: any of them).\n";
+
+struct ConvertOptions {
+    OutputOptions output;
+    bool partial = false;
+    std::string toDir;
+    std::vector<std::string> files;
+};
+
+bool parseConvert(int argc, char** argv, ConvertOptions& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const OptionTaken taken = TakeOutputOption(argc, argv, i, o.output);
+        if (taken == OptionTaken::Bad)
+            return false;
+        if (taken == OptionTaken::Yes)
+            continue;
+        if (a == "--partial") {
+            o.partial = true;
+        } else if (a == "--to") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                Error("--to needs a folder");
+                return false;
+            }
+            o.toDir = argv[++i];
+        } else if (a.size() > 1 && a[0] == '-') {
+            Error("convert: unknown option " + a);
+            return false;
+        } else {
+            o.files.push_back(a);
+        }
+    }
+    if (o.toDir.empty() && o.files.size() != 2) {
+        Error("convert needs IN and OUT, or --to DIR and files (see velquor-cli convert --help)");
+        return false;
+    }
+    if (!o.toDir.empty() && o.files.empty()) {
+        Error("convert --to needs at least one file");
+        return false;
+    }
+    const OutputKind f = o.output.format;
+    if (o.output.standard && f != OutputKind::Unknown && f != OutputKind::OnePort && f != OutputKind::TwoPort) {
+        Error("--standard writes Touchstone: use it with --format s1p or s2p, or without --format");
+        return false;
+    }
+    return true;
+}
+
+const char* extensionOf(OutputKind kind)
+{
+    switch (kind) {
+    case OutputKind::DataFile:
+        return "csv";
+    case OutputKind::OnePort:
+        return "s1p";
+    case OutputKind::Table:
+        return "txt";
+    case OutputKind::TwoPort:
+    case OutputKind::Unknown:
+        break;
+    }
+    return "s2p";
+}
+
+int convertMany(const ConvertOptions& o)
+{
+    if (!CheckOutputFolder(o.toDir))
+        return kFileFailure;
+    Batch batch(o.toDir, o.files);
+    for (const std::string& file : o.files) {
+        InputSweep in;
+        if (!LoadInput(file, o.partial, in)) {
+            batch.Failed();
+            continue;
+        }
+        OutputKind kind = o.output.format;
+        if (kind == OutputKind::Unknown)
+            kind = in.touchstone && !o.output.standard ? OutputKind::DataFile
+                : in.record.HasS21                     ? OutputKind::TwoPort
+                                                       : OutputKind::OnePort;
+        const std::string out = batch.OutputFor(file, extensionOf(kind));
+        if (out.empty() || !WriteOutput(out, kind, in.record, in.comment, o.output))
+            batch.Failed();
+    }
+    return batch.Finish();
+}
+
+} // namespace
+
+int RunConvert(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << kConvertHelp;
+        return kOk;
+    }
+    ConvertOptions o;
+    if (!parseConvert(argc, argv, o))
+        return kUsage;
+    if (!o.toDir.empty())
+        return convertMany(o);
+    const std::string& out = o.files[1];
+    const OutputKind kind = ResolveKind(out, o.output);
+    if (kind == OutputKind::Unknown)
+        return kUsage;
+    InputSweep in;
+    if (!LoadInput(o.files[0], o.partial, in))
+        return kFileFailure;
+    return WriteOutput(out, kind, in.record, in.comment, o.output) ? kOk : kFileFailure;
+}
+
+} // namespace cli

@@ -1,0 +1,207 @@
+// velquor-cli: reading sweeps from files and writing them by kind, for every command.
+#include "tools/cli_common.h"
+
+#include "data/datafile.h"
+#include "data/fileio.h"
+#include "data/numfmt.h"
+#include "data/stdtouchstone.h"
+#include "data/sweeptable.h"
+#include "data/touchstone.h"
+#include "data/touchstoneread.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace cli {
+
+namespace {
+
+std::string lowerExtension(const std::string& fileName)
+{
+    const size_t dot = fileName.find_last_of('.');
+    const size_t slash = fileName.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = fileName.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+TStandardTouchstone standardHeader(int ports, std::string_view comment)
+{
+    TStandardTouchstone how;
+    how.ports = ports;
+    how.program = "Velquor " VELQUOR_VERSION;
+    how.date = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+    how.comment = std::string(comment);
+    return how;
+}
+
+// The same file whatever way it is named; a name that does not exist yet stands for itself.
+std::string samePlace(const std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : p.string();
+}
+
+} // namespace
+
+OutputKind KindOf(const std::string& fileName)
+{
+    const std::string ext = lowerExtension(fileName);
+    if (ext == "csv")
+        return OutputKind::DataFile;
+    if (ext == "s1p")
+        return OutputKind::OnePort;
+    if (ext == "s2p")
+        return OutputKind::TwoPort;
+    return OutputKind::Unknown;
+}
+
+OptionTaken TakeOutputOption(int argc, char** argv, int& i, OutputOptions& o)
+{
+    const std::string a = argv[i];
+    if (a == "--standard") {
+        o.standard = true;
+    } else if (a == "--table") {
+        o.format = OutputKind::Table;
+    } else if (a == "--format") {
+        const std::string v = i + 1 < argc ? argv[i + 1] : "";
+        const OutputKind k = v == "csv" ? OutputKind::DataFile
+            : v == "s1p"                ? OutputKind::OnePort
+            : v == "s2p"                ? OutputKind::TwoPort
+            : v == "table"              ? OutputKind::Table
+                                        : OutputKind::Unknown;
+        if (k == OutputKind::Unknown) {
+            Error("--format takes csv (the data file), s1p, s2p or table");
+            return OptionTaken::Bad;
+        }
+        o.format = k;
+        ++i;
+    } else {
+        return OptionTaken::No;
+    }
+    return OptionTaken::Yes;
+}
+
+OutputKind ResolveKind(const std::string& fileName, const OutputOptions& o)
+{
+    const OutputKind kind = o.format != OutputKind::Unknown ? o.format : KindOf(fileName);
+    if (kind == OutputKind::Unknown) {
+        Error("cannot tell the format of " + fileName + ": use .csv, .s1p or .s2p, or --format");
+        return kind;
+    }
+    if (o.standard && kind != OutputKind::OnePort && kind != OutputKind::TwoPort) {
+        Error("--standard writes Touchstone: " + fileName + " needs .s1p or .s2p (or --format s1p or s2p)");
+        return OutputKind::Unknown;
+    }
+    return kind;
+}
+
+std::string OutputBytes(OutputKind kind, const TSweepRecord& record, std::string_view comment, const OutputOptions& o)
+{
+    const int ports = kind == OutputKind::OnePort ? 1 : 2;
+    switch (kind) {
+    case OutputKind::DataFile:
+        return DataFileBytes(record, comment);
+    case OutputKind::Table:
+        return SweepTableBytes(record);
+    case OutputKind::OnePort:
+    case OutputKind::TwoPort:
+    case OutputKind::Unknown:
+        break;
+    }
+    return o.standard ? StandardTouchstoneBytes(record, standardHeader(ports, comment))
+                      : TouchstoneBytes(ports, record, '.');
+}
+
+bool WriteOutput(const std::string& fileName, const TSweepRecord& record, std::string_view comment)
+{
+    return WriteOutput(fileName, KindOf(fileName), record, comment, OutputOptions{});
+}
+
+bool WriteOutput(const std::string& fileName, OutputKind kind, const TSweepRecord& record, std::string_view comment,
+                 const OutputOptions& o)
+{
+    std::string error;
+    // the data file writer refuses a sweep it could not read back
+    const bool ok = kind == OutputKind::DataFile
+        ? WriteDataFile(fileName, record, comment, &error)
+        : WriteFileAtomically(fileName, OutputBytes(kind, record, comment, o), &error);
+    if (!ok)
+        Error("cannot write " + error);
+    return ok;
+}
+
+bool LoadInput(const std::string& fileName, bool partial, InputSweep& out)
+{
+    if (TouchstonePorts(fileName) != 0) {
+        TTouchstoneResult t = LoadTouchstone(fileName);
+        if (!t.ok) {
+            Error(t.errorText);
+            return false;
+        }
+        out = InputSweep{std::move(t.sweep), std::string(), true, true};
+        return true;
+    }
+    const TDataFileResult r = LoadDataFile(fileName, '.', partial ? TMissingRows::Zero : TMissingRows::Refuse);
+    if (!r.ok) {
+        Error(r.errorText + (r.lineNumber > 0 && r.missingSamples > 0 ? " (--partial takes it with zeros)" : ""));
+        return false;
+    }
+    out = InputSweep{};
+    CommitDataFile(r, out.record);
+    out.comment = r.comment;
+    out.complete = r.missingSamples == 0;
+    if (!out.complete)
+        Error(fileName + ": " + IntText(r.missingSamples) + " of " + IntText(2 * r.count)
+              + " samples have no row and are taken as zeros");
+    return true;
+}
+
+bool CheckOutputFolder(const std::string& dir)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec))
+        return true;
+    Error("--to needs a folder: " + dir + (std::filesystem::exists(dir, ec) ? " is not one" : " does not exist"));
+    return false;
+}
+
+Batch::Batch(const std::string& dir, const std::vector<std::string>& inputs)
+    : m_dir(dir), m_total(static_cast<int>(inputs.size()))
+{
+    for (const std::string& f : inputs)
+        m_inputs.insert(samePlace(f));
+}
+
+std::string Batch::OutputFor(const std::string& input, const std::string& ext)
+{
+    std::filesystem::path name = std::filesystem::path(input).filename();
+    if (name.has_extension())
+        name.replace_extension();
+    const std::string out = (std::filesystem::path(m_dir) / name).string() + "." + ext;
+    const std::string place = samePlace(out);
+    if (m_inputs.count(place) != 0) {
+        Error(input + ": skipped, since its output " + out + " is one of the inputs");
+        return {};
+    }
+    if (!m_outputs.insert(place).second) {
+        Error(input + ": skipped, since its output " + out + " was written from another file");
+        return {};
+    }
+    return out;
+}
+
+int Batch::Finish() const
+{
+    if (m_failed == 0)
+        return kOk;
+    Error(IntText(m_failed) + " of " + IntText(m_total) + (m_total == 1 ? " file" : " files") + " failed");
+    return kFileFailure;
+}
+
+} // namespace cli
