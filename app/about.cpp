@@ -1,5 +1,6 @@
 #include "app/about.h"
 
+#include "app/buildinfo.h"
 #include "app/keypreview.h"
 
 #include <QApplication>
@@ -123,7 +124,8 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     laTest->setPalette(yellowOnBlue);
     laTest->hide();
 
-    laVersion = new QLabel(QString::fromLatin1(kVelquorVersionLine), this);
+    // this build's version and day, in the line's old form
+    laVersion = new QLabel(QString::fromStdString(AboutVersionLine()), this);
     laVersion->setObjectName("laVersion");
     laVersion->move(24, 344);
     laVersion->setFont(pixelFont(16, true));

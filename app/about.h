@@ -36,7 +36,6 @@ private:
     TKeyPreview* m_keyPreview;
 };
 
-inline constexpr char kVelquorVersionLine[] = "Version 1.1.0  07.5.2020";
 inline constexpr char kVelquorWebAddress[] = "https://velquor.invalid/";
 inline constexpr char kVelquorCreditLine[] = "Velquor - written by the Velquor developers";
 

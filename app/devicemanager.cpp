@@ -1,6 +1,7 @@
 #include "app/devicemanager.h"
 
 #include "data/settings.h"
+#include "device/portaccess.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -43,6 +44,12 @@ TDeviceManagerDialog::TDeviceManagerDialog(QWidget* parent) : QDialog(parent)
     laHints->setWordWrap(true);
     layout->addWidget(laHints);
 
+    laModemManager = new QLabel(this);
+    laModemManager->setObjectName(QStringLiteral("laModemManager"));
+    laModemManager->setWordWrap(true);
+    laModemManager->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(laModemManager);
+
     laSettings = new QLabel(this);
     laSettings->setObjectName(QStringLiteral("laSettings"));
     laSettings->setWordWrap(true);
@@ -56,7 +63,7 @@ TDeviceManagerDialog::TDeviceManagerDialog(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 
-    resize(760, 320);
+    resize(760, 420);
     Refresh();
 }
 
@@ -96,7 +103,8 @@ void TDeviceManagerDialog::Show(const QList<TSerialDeviceInfo>& devices)
     if (devices.isEmpty())
         hints << QStringLiteral("no serial device found");
     laHints->setText(hints.join('\n'));
-    laSettings->setText(QStringLiteral("settings file: %1\nits section [ports] gives a port number another "
+    laModemManager->setText(QString::fromStdString(ModemManagerAdvice(GatherPortFacts({}, true))));
+    laSettings->setText(QStringLiteral("settings file (velquor-cli reads the same): %1\nits section [ports] gives a port number another "
                                        "device, e.g. 3=/dev/serial/by-id/...")
                             .arg(QString::fromStdString(IniFileName())));
 }

@@ -19,5 +19,6 @@ public:
 
     QTableWidget* twDevices = nullptr;
     QLabel* laHints = nullptr;
+    QLabel* laModemManager = nullptr;
     QLabel* laSettings = nullptr;
 };

@@ -76,7 +76,13 @@ void TPortMenu::PortMenuClick(int n)
             WriteIniInt("port", "nr", n);
         } else {
             emit statusChanged(kNotConnected);
-            m_ui.MessageDlg(kPortNotOpen, DlgKind::Warning, DlgButton::Cancel);
+            // the link stays, closed, with the reason it did not open
+            const SerialLink* link = m_device.Link();
+            std::string text = kPortNotOpen;
+            if (link && !link->errorString().isEmpty())
+                text += "\n" + (link->name().isEmpty() ? std::string() : link->name().toStdString() + ": ")
+                    + link->errorString().toStdString();
+            m_ui.MessageDlg(text, DlgKind::Warning, DlgButton::Cancel);
         }
     });
 }

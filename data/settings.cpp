@@ -3,11 +3,28 @@
 #include "data/fileio.h"
 #include "data/numfmt.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
-std::string g_programPath;
+std::string g_iniFileName = "ini";
+bool g_createFolder = false;
+
+// A folder of the user's configuration may not exist yet; it is made private,
+// as other users have no business reading it.
+void makeSettingsFolder()
+{
+    if (!g_createFolder)
+        return;
+    const std::filesystem::path folder = std::filesystem::path(g_iniFileName).parent_path();
+    std::error_code ec;
+    if (std::filesystem::is_directory(folder, ec))
+        return;
+    std::filesystem::create_directories(folder.parent_path(), ec);
+    if (std::filesystem::create_directory(folder, ec))
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+}
 
 bool sameName(std::string_view a, std::string_view b)
 {
@@ -51,6 +68,7 @@ bool writeValue(const std::string& section, const std::string& key, const std::s
 {
     try {
         const std::string path = IniFileName();
+        makeSettingsFolder();
         std::string text;
         std::error_code ec;
         // a missing file starts empty; one we cannot read is not overwritten with a single key
@@ -81,11 +99,62 @@ std::string IniFileNameFor(const std::string& executablePath)
     return dir + stem + "ini";
 }
 
-void SetProgramPath(const std::string& executablePath) { g_programPath = executablePath; }
+std::string SettingsFileFor(const std::string& executablePath, const TSettingsPlace& place)
+{
+    if (!place.installed)
+        return IniFileNameFor(executablePath);
+    std::string base = place.xdgConfigHome;
+    if (base.empty() || base.front() != '/') {
+        // without a home there is no user folder; beside the program is all that is left
+        if (place.home.empty() || place.home.front() != '/')
+            return IniFileNameFor(executablePath);
+        base = place.home + (place.home.back() == '/' ? "" : "/") + ".config";
+    }
+    if (base.back() != '/')
+        base += '/';
+    return base + "velquor/velquor.ini";
+}
+
+bool IsInstalledProgram(const std::string& executablePath)
+{
+    const size_t slash = executablePath.find_last_of('/');
+    if (slash == std::string::npos)
+        return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(executablePath.substr(0, slash + 1) + "../share/velquor", ec);
+}
+
+TSettingsPlace SettingsPlaceOf(const std::string& executablePath)
+{
+    const auto env = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::string(v) : std::string();
+    };
+    return {IsInstalledProgram(executablePath), env("XDG_CONFIG_HOME"), env("HOME")};
+}
+
+std::string ProgramPathBeside(const std::string& toolPath)
+{
+    const size_t slash = toolPath.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? std::string("./") : toolPath.substr(0, slash + 1);
+    // the build tree keeps the tools and the window in sibling folders
+    std::error_code ec;
+    if (dir.size() >= 6 && dir.compare(dir.size() - 6, 6, "tools/") == 0
+        && std::filesystem::is_directory(dir + "../app", ec))
+        return std::filesystem::path(dir + "../app/velquor").lexically_normal().string();
+    return dir + "velquor";
+}
+
+void SetProgramPath(const std::string& executablePath)
+{
+    const TSettingsPlace place = SettingsPlaceOf(executablePath);
+    g_iniFileName = SettingsFileFor(executablePath, place);
+    g_createFolder = place.installed && g_iniFileName != IniFileNameFor(executablePath);
+}
 
 std::string IniWriteError() { return g_writeError; }
 
-std::string IniFileName() { return IniFileNameFor(g_programPath); }
+std::string IniFileName() { return g_iniFileName; }
 
 std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue)
 {

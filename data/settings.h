@@ -1,5 +1,5 @@
 #pragma once
-// The settings file beside the program. Every accessor opens the file, does one
+// The settings file. Every accessor opens the file, does one
 // read or write and closes it again. A read that fails gives the default; a
 // write that fails returns false, and IniWriteError() says why.
 #include <cstddef>
@@ -12,8 +12,27 @@
 // then "ini": /opt/vna.exe -> /opt/vna.ini, /opt/my.vna -> /opt/my.ini, /opt/velquor -> /opt/ini.
 std::string IniFileNameFor(const std::string& executablePath);
 
+// Where a copy of the program keeps its settings. One run from its build tree or
+// unpacked as a portable folder keeps them beside itself (IniFileNameFor); an
+// installed one cannot write there, so it keeps them where Linux keeps a user's
+// settings: xdgConfigHome/velquor/velquor.ini, home/.config/velquor/velquor.ini
+// when xdgConfigHome is empty or not absolute.
+struct TSettingsPlace {
+    bool installed = false;
+    std::string xdgConfigHome;
+    std::string home;
+};
+std::string SettingsFileFor(const std::string& executablePath, const TSettingsPlace& place);
+// Installed copies are known by what installing puts beside them: <dir>/../share/velquor.
+bool IsInstalledProgram(const std::string& executablePath);
+// The running process's place: installed or not, and its environment.
+TSettingsPlace SettingsPlaceOf(const std::string& executablePath);
+// The window's path as a companion tool finds it, so that both use one settings
+// file: build/tools/velquor-cli -> build/app/velquor, otherwise velquor beside the tool.
+std::string ProgramPathBeside(const std::string& toolPath);
+
 // The running program's path; the program sets it once at start, tests set it
-// to a path in a scratch directory.
+// to a path in a scratch directory. It fixes the settings file for the run.
 void SetProgramPath(const std::string& executablePath);
 std::string IniFileName();
 // Why the last settings write failed; empty after one that succeeded.

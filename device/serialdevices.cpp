@@ -1,32 +1,22 @@
 #include "device/serialdevices.h"
 
 #include "data/settings.h"
+#include "device/portaccess.h"
 #include "device/ports.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>
 
-#include <grp.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 QString AccessHint(const QString& path)
 {
-    const QByteArray p = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(p.constData(), &st) != 0)
+    const TPortFacts facts = GatherPortFacts(QFile::encodeName(path).toStdString(), false);
+    if (!facts.exists)
         return QStringLiteral("the device is not present");
-    if (::access(p.constData(), R_OK | W_OK) == 0)
+    if (facts.mayReadWrite)
         return {};
-    QString group = QString::number(st.st_gid);
-    if (const struct group* g = ::getgrgid(st.st_gid))
-        group = QString::fromLocal8Bit(g->gr_name);
-    return QStringLiteral("the device belongs to group \"%1\": add yourself to it "
-                          "(sudo usermod -aG %1 $USER) and log in again; "
-                          "if it still fails, a modem manager may be holding the port")
-        .arg(group);
+    return QString::fromStdString(PortPermissionAdvice(facts));
 }
 
 namespace {

@@ -1,5 +1,9 @@
 #include "device/serialportlink.h"
 
+#include "device/portaccess.h"
+
+#include <QFile>
+
 SerialPortLink::SerialPortLink(const QString& devicePath, QObject* parent)
     : SerialLink(parent), m_port(this), m_path(devicePath)
 {
@@ -27,7 +31,13 @@ bool SerialPortLink::open()
         return false;
     }
     if (!m_port.open(QIODevice::ReadWrite)) {
-        m_error = m_port.errorString();
+        // the serial layer's "Permission denied" alone does not tell the user what to do
+        const PortOpenError why = m_port.error() == QSerialPort::DeviceNotFoundError ? PortOpenError::NotFound
+                                  : m_port.error() == QSerialPort::PermissionError   ? PortOpenError::Refused
+                                                                                     : PortOpenError::Other;
+        m_error = QString::fromStdString(
+            PortOpenFailureText(GatherPortFacts(QFile::encodeName(m_path).toStdString(), true), why,
+                                m_port.errorString().toStdString()));
         return false;
     }
     // The analyser ignores the modem lines; a pseudo-terminal refuses them.

@@ -1,4 +1,5 @@
 #include "app/about.h"
+#include "app/buildinfo.h"
 #include "app/commentdialog.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
@@ -725,7 +726,10 @@ void TestApp::aboutClosesOnEscape()
         closedByKey = !about->isVisible();
     });
     QVERIFY(closedByKey);
-    QCOMPARE(version, QStringLiteral("Version 1.1.0  07.5.2020"));
+    // this build's version and day, in the line's old form: "Version 1.1.0  07.5.2020"
+    const QDate built = QDate::fromString(QString::fromStdString(VelquorBuildDate()), Qt::ISODate);
+    QVERIFY(built.isValid());
+    QCOMPARE(version, "Version " + QString::fromStdString(VelquorVersion()) + "  " + built.toString("dd.M.yyyy"));
     QCOMPARE(about->btClose->text(), QStringLiteral("&close"));
     // Centred on the main window, inside the main window's frame.
     QVERIFY(m_app->frmMain->frameGeometry().contains(about->geometry()));

@@ -276,7 +276,9 @@ void TestPorts::choosingAPort()
     // a port that does not open: no port afterwards, the remembered one stays
     rig.entry("COM 8")->trigger();
     QCOMPARE(rig.status, QStringList({"COM 9", "not connected"}));
-    QCOMPARE(toList(rig.ui.texts()), QStringList{"com port not open"});
+    // the first line as it always was, then the device and why it did not open
+    QCOMPARE(toList(rig.ui.texts()), QStringList{"com port not open\n" + m_dir.filePath("absent")
+                                                 + ": the device is gone: it was unplugged or has another name now."});
     QCOMPARE(rig.ui.messages[0].buttons, DlgButton::Cancel);
     QCOMPARE(ReadIniInt("port", "nr", 0), 9);
     QVERIFY(!rig.device.IsOpen());
