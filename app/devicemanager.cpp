@@ -104,7 +104,8 @@ void TDeviceManagerDialog::Show(const QList<TSerialDeviceInfo>& devices)
         hints << QStringLiteral("no serial device found");
     laHints->setText(hints.join('\n'));
     laModemManager->setText(QString::fromStdString(ModemManagerAdvice(GatherPortFacts({}, true))));
-    laSettings->setText(QStringLiteral("settings file (velquor-cli reads the same): %1\nits section [ports] gives a port number another "
-                                       "device, e.g. 3=/dev/serial/by-id/...")
+    laSettings->setText(QStringLiteral("settings file (velquor-cli reads the same): %1\n"
+                                       "its section [ports] gives a port number another device, "
+                                       "e.g. 3=/dev/serial/by-id/...")
                             .arg(QString::fromStdString(IniFileName())));
 }
