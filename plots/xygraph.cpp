@@ -144,6 +144,13 @@ QBrush LinePattern(const QColor& color, bool dashed)
 
 bool Finite(double v) { return std::isfinite(v); }
 
+// An axis line or tick from one pixel to another, both included, filled like
+// the grid lines: one pixel of the pane wide on any screen.
+void Rule(QPainter& p, const QColor& color, int x0, int y0, int x1, int y1)
+{
+    p.fillRect(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1))), color);
+}
+
 // Liang-Barsky: cuts the segment to the rectangle; false when nothing is left.
 // An end cut at an edge is put on that edge exactly: with values far beyond the
 // axes, x0 + t * dx would lose the few pixels that lie inside.
@@ -306,16 +313,16 @@ void TXYGraph::FrequencyAxis(const QColor& color, const QString& title, double m
         [&fm, dp](double v, int decimals) { return fm.horizontalAdvance(TickLabel(v, decimals, dp)); });
 
     p.setPen(QPen(color, 0));
-    p.drawLine(left, bottom, right, bottom);
+    Rule(p, color, left, bottom, right, bottom);
     for (double v : ticks.minors) {
         const int x = static_cast<int>(std::lround(MapX(v)));
-        p.drawLine(x, bottom, x, bottom + kMinorTick);
+        Rule(p, color, x, bottom, x, bottom + kMinorTick);
     }
     const int labelTop = bottom + kMajorTick + kLabelGap;
     int lastLabelRight = std::numeric_limits<int>::min();
     for (double v : ScreenOrder(ticks, min > max)) {
         const int x = static_cast<int>(std::lround(MapX(v)));
-        p.drawLine(x, bottom, x, bottom + kMajorTick);
+        Rule(p, color, x, bottom, x, bottom + kMajorTick);
         const QString label = TickLabel(v, ticks.decimals, dp);
         const int w = fm.horizontalAdvance(label);
         const int lx = x - w / 2;
@@ -373,13 +380,13 @@ void TXYGraph::VerticalAxis(const QColor& color, const QString& title, Side side
     }
 
     p.setPen(QPen(color, 0));
-    p.drawLine(x, top, x, bottom);
+    Rule(p, color, x, top, x, bottom);
     for (double v : ticks.minors)
-        p.drawLine(x, row(v), x + out * kMinorTick, row(v));
+        Rule(p, color, x, row(v), x + out * kMinorTick, row(v));
     int lastTop = std::numeric_limits<int>::max();   // labels go bottom to top
     for (double v : ScreenOrder(ticks, min > max)) {
         const int y = row(v);
-        p.drawLine(x, y, x + out * kMajorTick, y);
+        Rule(p, color, x, y, x + out * kMajorTick, y);
         const QString label = TickLabel(v, ticks.decimals, m_decimalPoint);
         const int w = fm.horizontalAdvance(label);
         const int ly = y - textHeight / 2;

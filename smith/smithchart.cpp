@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kCursorReach = 10;     // pixels from a sample that still select it
-constexpr int kStoreSize = 10;       // side of the square saved under the marker
 constexpr std::size_t kPlainCurveSamples = 200;   // up to this many, QPainter strokes the curve
 constexpr int kCurveWidth = 3;
 constexpr double kMaxCoordinate = 1e6;
@@ -41,46 +40,11 @@ int Round(double v)
     return static_cast<int>(r);
 }
 
-// Pixel offsets of a one-pixel circle outline (midpoint rasterisation): it
-// stays within [-r, r], so a marker of radius 4 fits the 10 by 10 store.
-std::vector<QPoint> CircleOutline(int r)
-{
-    std::vector<QPoint> pts;
-    int x = r;
-    int y = 0;
-    int err = 1 - r;
-    while (x >= y) {
-        for (const QPoint& p : {QPoint(x, y), QPoint(y, x), QPoint(-y, x), QPoint(-x, y),
-                                QPoint(-x, -y), QPoint(-y, -x), QPoint(y, -x), QPoint(x, -y)})
-            pts.push_back(p);
-        ++y;
-        if (err < 0) {
-            err += 2 * y + 1;
-        } else {
-            --x;
-            err += 2 * (y - x) + 1;
-        }
-    }
-    return pts;
-}
-
-const std::vector<QPoint>& MarkerPixels()
-{
-    static const std::vector<QPoint> pixels = [] {
-        std::vector<QPoint> all{QPoint(0, 0)};
-        for (int r : {3, 4})
-            for (const QPoint& p : CircleOutline(r))
-                all.push_back(p);
-        return all;
-    }();
-    return pixels;
-}
-
+// One pixel of the widget: two screen pixels at a pixel ratio of 2.
 QPen GridPen(QRgb c)
 {
     QPen pen{QColor(c)};
     pen.setWidth(1);
-    pen.setCosmetic(true);
     return pen;
 }
 
@@ -152,14 +116,14 @@ public:
             return false;
         switch (event->type()) {
         case QEvent::Paint: {
-            m_chart.EnsureSurfaceSize(m_chart.fPaintBox->size());
+            m_chart.EnsureSurfaceSize(m_chart.fPaintBox->size(), m_chart.fPaintBox->devicePixelRatioF());
             QPainter p(m_chart.fPaintBox);
             const QRect r = static_cast<QPaintEvent*>(event)->rect();
-            p.drawImage(r, m_chart.fImage, r);
+            p.drawImage(r, m_chart.fImage, m_chart.DeviceRect(r));
             return true;
         }
         case QEvent::Resize:
-            m_chart.EnsureSurfaceSize(m_chart.fPaintBox->size());
+            m_chart.EnsureSurfaceSize(m_chart.fPaintBox->size(), m_chart.fPaintBox->devicePixelRatioF());
             return false;
         case QEvent::MouseMove: {
             const auto* me = static_cast<QMouseEvent*>(event);
@@ -189,10 +153,10 @@ TSmithChart::TSmithChart(QWidget* paintBox, int pointCount)
     Repaint();
 }
 
-TSmithChart::TSmithChart(QSize surfaceSize, int pointCount)
+TSmithChart::TSmithChart(QSize surfaceSize, int pointCount, qreal devicePixelRatio)
 {
     Init(pointCount);
-    SetSurfaceSize(surfaceSize);
+    SetSurfaceSize(surfaceSize, devicePixelRatio);
 }
 
 TSmithChart::~TSmithChart()
@@ -203,8 +167,7 @@ TSmithChart::~TSmithChart()
 
 void TSmithChart::Init(int pointCount)
 {
-    fSavePicture1 = QImage(2 * kStoreSize, 2 * kStoreSize, QImage::Format_RGB32);
-    fSavePicture1.fill(fBackColor);
+    MakePixelStore();
     fDecimalSep = LocaleDecimalSeparator();
     SetPointCount(pointCount);
 }
@@ -246,27 +209,41 @@ void TSmithChart::SetDecimalSeparator(char sep) { fDecimalSep = sep; Repaint(); 
 
 void TSmithChart::Repaint()
 {
-    if (fPaintBox && fPaintBox->size() != fImage.size())
-        EnsureSurfaceSize(fPaintBox->size());
+    if (fPaintBox && (fPaintBox->size() != fSize || fPaintBox->devicePixelRatioF() != fDpr))
+        EnsureSurfaceSize(fPaintBox->size(), fPaintBox->devicePixelRatioF());
     else
         Paint();
     if (fPaintBox)
         fPaintBox->update();
 }
 
-void TSmithChart::SetSurfaceSize(QSize size)
+void TSmithChart::SetSurfaceSize(QSize size, qreal devicePixelRatio)
 {
-    EnsureSurfaceSize(size);
+    EnsureSurfaceSize(size, devicePixelRatio);
 }
 
-void TSmithChart::EnsureSurfaceSize(QSize size)
+void TSmithChart::EnsureSurfaceSize(QSize size, qreal devicePixelRatio)
 {
-    if (size == fImage.size() && !fImage.isNull())
+    if (!(devicePixelRatio > 0.0))
+        devicePixelRatio = 1.0;
+    if (size == fSize && devicePixelRatio == fDpr && !fImage.isNull())
         return;
-    if (size.isEmpty())
+    fSize = size;
+    if (devicePixelRatio != fDpr) {
+        // Text is laid out and pixels are stored for one pixel ratio.
+        fDpr = devicePixelRatio;
+        fTextCache.clear();
+        MakePixelStore();
+    }
+    // The picture has the screen's own pixels; everything is drawn in the
+    // widget's coordinates and only pixel reads and writes look at the ratio.
+    const QSize pixels = (QSizeF(size) * fDpr).toSize();
+    if (pixels.isEmpty()) {
         fImage = QImage();
-    else
-        fImage = QImage(size, QImage::Format_RGB32);
+    } else {
+        fImage = QImage(pixels, QImage::Format_RGB32);
+        fImage.setDevicePixelRatio(fDpr);
+    }
     Paint();
 }
 
@@ -274,8 +251,8 @@ void TSmithChart::Paint()
 {
     if (fImage.isNull())
         return;
-    const int W = fImage.width();
-    const int H = fImage.height();
+    const int W = fSize.width();
+    const int H = fSize.height();
     const float R = static_cast<float>(W - 80) / 2.0f;
     const double Cx = W / 2.0;
     const double Cy = H / 2.0;
@@ -361,8 +338,8 @@ void TSmithChart::DrawCurve(QRgb colour, float radius)
 {
     if (fImage.isNull())
         return;
-    const int cx = fImage.width() / 2;
-    const int cy = fImage.height() / 2;
+    const int cx = fSize.width() / 2;
+    const int cy = fSize.height() / 2;
     fPoints.resize(fData.size());
     fIndexStale = true;
     QPolygon line;
@@ -386,7 +363,7 @@ void TSmithChart::DrawCurve(QRgb colour, float radius)
     if (line.isEmpty())
         return;
     if (dense && line.size() > 1) {
-        StrokeDensePolyline(fImage, line, fImage.devicePixelRatio(), kCurveWidth, colour);
+        StrokeDensePolyline(fImage, line, fDpr, kCurveWidth, colour);
     } else {
         QPainter p(&fImage);
         p.setRenderHint(QPainter::Antialiasing, false);
@@ -400,10 +377,10 @@ void TSmithChart::DrawCurve(QRgb colour, float radius)
     }
     // Every drawn sample's own pixel holds exactly the curve colour: the cursor
     // recognises a sample by it.
-    const QRect bounds = fImage.rect();
+    const QRect bounds(QPoint(0, 0), fSize);
     for (const QPoint& pt : line)
         if (bounds.contains(pt))
-            fImage.setPixel(pt, colour);
+            FillPixel(pt.x(), pt.y(), colour);
 }
 
 // Opaque text: its cell is filled with the background, hiding grid lines under it.
@@ -440,7 +417,7 @@ void TSmithChart::DrawLabel(QPainter& p, const QFont& base, int size, QPoint at,
 int TSmithChart::NearestIndex(int X, int Y) const
 {
     if (fIndexStale) {
-        fIndex.Build(fPoints, fImage.rect(), kCursorReach);
+        fIndex.Build(fPoints, QRect(QPoint(0, 0), fSize), kCursorReach);
         fIndexStale = false;
     }
     if (fIndex.Covers(X, Y))
@@ -470,75 +447,6 @@ TNearestPoint TSmithChart::FindNearestPoint(int X, int Y) const
     result.x = Round(fPoints[static_cast<size_t>(index)].re);
     result.y = Round(fPoints[static_cast<size_t>(index)].im);
     return result;
-}
-
-void TSmithChart::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X, int Y)
-{
-    const Qt::KeyboardModifiers keys = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    if (buttons != Qt::NoButton || (modifiers & keys))
-        return;
-    const TNearestPoint found = FindNearestPoint(X, Y);
-    if (!(found.x > 0 && found.y > 0 && fStopFreq > 0.0f && fStartFreq > 0.0f))
-        return;
-    if (static_cast<size_t>(found.index) >= fData.size())
-        return;
-    DrawCursor(found.x, found.y);
-    // A sweep's own frequencies where it brought them; else the range divided
-    // by the point count, and with fewer than two points there is no step.
-    float f = fStartFreq;
-    if (!fFrequencies.empty() && fFrequencies.size() == fData.size())
-        f = static_cast<float>(fFrequencies[static_cast<size_t>(found.index)]);
-    else if (fPointCount >= 2)
-        f = static_cast<float>((static_cast<double>(fStopFreq) - fStartFreq) * found.index / (fPointCount - 1)
-                               + fStartFreq);
-    const TVNASample sample = fData[static_cast<size_t>(found.index)];
-    if (fOnCursorMove)
-        fOnCursorMove.fn(fOnCursorMove.context, sample.re, sample.im, f);
-}
-
-void TSmithChart::SavePixels(int x, int y)
-{
-    for (int j = 0; j < kStoreSize; ++j)
-        for (int i = 0; i < kStoreSize; ++i) {
-            const int sx = x - kStoreSize / 2 + i;
-            const int sy = y - kStoreSize / 2 + j;
-            if (fImage.valid(sx, sy))
-                fSavePicture1.setPixel(i, j, fImage.pixel(sx, sy));
-        }
-}
-
-void TSmithChart::RestorePixels(int x, int y)
-{
-    for (int j = 0; j < kStoreSize; ++j)
-        for (int i = 0; i < kStoreSize; ++i) {
-            const int sx = x - kStoreSize / 2 + i;
-            const int sy = y - kStoreSize / 2 + j;
-            if (fImage.valid(sx, sy))
-                fImage.setPixel(sx, sy, fSavePicture1.pixel(i, j));
-        }
-}
-
-void TSmithChart::DrawCursor(int x, int y)
-{
-    QRegion dirty;
-    if (fCursorSaved) {
-        RestorePixels(fCursorX, fCursorY);
-        dirty = QRect(fCursorX - kStoreSize / 2, fCursorY - kStoreSize / 2, kStoreSize, kStoreSize);
-    }
-    if (fImage.valid(x, y) && (fImage.pixel(x, y) & 0xFFFFFF) == (fCurveColor & 0xFFFFFF)) {
-        SavePixels(x, y);
-        fCursorX = x;
-        fCursorY = y;
-        fCursorSaved = true;
-    }
-    for (const QPoint& d : MarkerPixels()) {
-        const int px = fCursorX + d.x();
-        const int py = fCursorY + d.y();
-        if (fImage.valid(px, py))
-            fImage.setPixel(px, py, fCursorColor);
-    }
-    dirty += QRect(fCursorX - kStoreSize / 2, fCursorY - kStoreSize / 2, kStoreSize, kStoreSize);
-    ShowArea(dirty);
 }
 
 void TSmithChart::ShowArea(const QRegion& r)

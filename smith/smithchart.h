@@ -63,8 +63,9 @@ public:
     // Attaches to the widget's paint, resize and mouse-move events, turns its
     // mouse tracking on and paints.
     TSmithChart(QWidget* paintBox, int pointCount);
-    // No window: paints into an image of the given size (tests, picture export).
-    TSmithChart(QSize surfaceSize, int pointCount);
+    // No window: paints into an image of the given size (tests, picture export),
+    // devicePixelRatio image pixels to one pixel of the size.
+    TSmithChart(QSize surfaceSize, int pointCount, qreal devicePixelRatio = 1.0);
     ~TSmithChart();
     TSmithChart(const TSmithChart&) = delete;
     TSmithChart& operator=(const TSmithChart&) = delete;
@@ -99,9 +100,12 @@ public:
     // Redraws the whole chart into the surface (and shows it on the widget).
     void Repaint();
     // Without a widget: a new surface of this size, painted at once.
-    void SetSurfaceSize(QSize size);
+    void SetSurfaceSize(QSize size, qreal devicePixelRatio = 1.0);
 
+    // The picture in the screen's pixels; positions, sizes and labels here are
+    // in the widget's pixels (Image().devicePixelRatio() of those to one).
     const QImage& Image() const { return fImage; }
+    QSize SurfaceSize() const { return fSize; }
     QWidget* PaintBox() const { return fPaintBox; }
     const TDataFld& Data() const { return fData; }
     const TDataFld& Points() const { return fPoints; }
@@ -145,7 +149,7 @@ private:
     float fRadius = 0.0f;
     qint32 fPointCount = 0;
     std::vector<double> fFrequencies;
-    QImage fSavePicture1;   // top-left 10 by 10 hold the pixels under the marker
+    QImage fSavePicture1;   // its top-left holds the pixels under the marker (10 by 10 at a ratio of 1)
 
     class TSurfaceHook;
     friend class TSurfaceHook;
@@ -155,12 +159,21 @@ private:
     void DrawCurve(QRgb colour, float radius);
     void DrawLabel(QPainter& p, const QFont& base, int size, QPoint at, const QString& text);
     void ShowArea(const QRegion& r);
-    void EnsureSurfaceSize(QSize size);
+    void EnsureSurfaceSize(QSize size, qreal devicePixelRatio);
+    void MakePixelStore();
+    // The image pixels under a rectangle of widget pixels, and one widget pixel read and written.
+    QRect DeviceRect(const QRect& r) const;
+    bool ValidPixel(int x, int y) const { return x >= 0 && y >= 0 && x < fSize.width() && y < fSize.height(); }
+    QRgb PixelAt(int x, int y) const;
+    void FillPixel(int x, int y, QRgb colour);
+    void DrawMarker();
     void SavePixels(int x, int y);
     void RestorePixels(int x, int y);
     int NearestIndex(int X, int Y) const;
 
     QImage fImage;
+    QSize fSize;          // in widget pixels
+    qreal fDpr = 1.0;     // image pixels per widget pixel
     std::vector<TChartLabel> fLabels;
     // Laid-out label texts: the labels hardly ever change, and laying text out
     // is most of a paint's cost.
