@@ -68,8 +68,12 @@ void TfrmMain::PlotSweep()
 {
     if (frmXYBase)
         PlotSweepPanes(*frmXYBase, Sweep, [this] { ClearLog(); });
-    if (SmithChart)
-        SetSmithData(*SmithChart, SmithBuffer, Sweep);
+    if (SmithChart) {
+        // the chart takes its range with the whole sweep, never ahead of it
+        SmithChart->SetStartFreq(StartFreq);
+        SmithChart->SetStopFreq(StopFreq);
+        SetSmithData(*SmithChart, SmithBuffer, S11Data);
+    }
 }
 
 void TfrmMain::WireDeviceControls()
@@ -82,7 +86,9 @@ void TfrmMain::WireDeviceControls()
     devicemanger1 = PortMenu->devicemanger1;
 
     connect(btGetData, &QPushButton::clicked, Controls, &TMeasurementControl::btGetDataClick);
-    connect(btSetFrq, &QPushButton::clicked, this, [this] { Controls->btSetFrqClick(edStartF->text(), edStopF->text()); });
+    connect(btSetFrq, &QPushButton::clicked, this, [this] {
+        Controls->btSetFrqClick(edStartF->text(), edStopF->text(), edStartF->isModified(), edStopF->isModified());
+    });
     connect(brReadFrq, &QPushButton::clicked, Controls, &TMeasurementControl::brReadFrqClick);
     connect(btSaveSettings, &QPushButton::clicked, Controls, &TMeasurementControl::btSaveSettingsClick);
     connect(btStartAuto, &QPushButton::clicked, Controls, &TMeasurementControl::btStartAutoClick);
@@ -100,12 +106,6 @@ void TfrmMain::WireDeviceControls()
     // Panel 1 is otherwise unused: it shows how far a fetch has come.
     connect(Controls, &TMeasurementControl::progressChanged, this, [this](const QString& text) { SetStatusText(1, text); });
     connect(Controls, &TMeasurementControl::plotRequested, this, &TfrmMain::PlotSweep);
-    connect(Device, &TVNADevice::smithRangeChanged, this, [this](float startHz, float stopHz) {
-        if (SmithChart) {
-            SmithChart->SetStartFreq(startHz);
-            SmithChart->SetStopFreq(stopHz);
-        }
-    });
     connect(PortMenu, &TPortMenu::statusChanged, this, [this](const QString& text) { SetStatusText(0, text); });
 
     Readout.edFrq = edFrq;
@@ -142,14 +142,15 @@ TFileCommands& TfrmMain::FileCommands()
                 frmXYBase->SetAxes(pane, name, float(minX), float(maxX), float(minMag), float(maxMag), float(minPhi),
                                    float(maxPhi));
         };
-        // The file was read into Sweep: its own point count and frequencies come with it.
-        hooks.PlotPane = [this](int pane, int, const TVNADataFld&) {
+        hooks.PlotPane = [this](int pane, int count, const TVNADataFld& data) {
             if (frmXYBase)
-                PlotSweepPane(*frmXYBase, pane, Sweep, [this] { ClearLog(); });
+                ::PlotPane(*frmXYBase, pane, count, data, [this] { ClearLog(); });
         };
         hooks.RepaintPanes = [this] { RepaintPanes(); };
         hooks.SetCommentPanel = [this](const QString& text) { SetStatusText(2, text); };
         hooks.SetFrequencyFields = [this](const QString& start, const QString& stop) {
+            // a field left as the file filled it sends exactly the file's range
+            Device->NoteFieldRange(StartFreq, StopFreq);
             edStartF->setText(start);
             edStopF->setText(stop);
         };
@@ -160,9 +161,9 @@ TFileCommands& TfrmMain::FileCommands()
                 SmithChart->SetPointCount(pointCount);
             }
         };
-        hooks.SetSmithData = [this](const TVNADataFld&) {
+        hooks.SetSmithData = [this](const TVNADataFld& s11) {
             if (SmithChart)
-                SetSmithData(*SmithChart, SmithBuffer, Sweep);
+                SetSmithData(*SmithChart, SmithBuffer, s11);
         };
         // The program's report of a failed file command: its text in an error box.
         hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };

@@ -51,7 +51,34 @@ float unsignedRangeValue(const std::string& field, float parsed)
     return static_cast<float>(static_cast<double>(whole + 4294967296LL));
 }
 
+// A whole number of hertz as the analyser prints it, its signed 32-bit form included.
+bool exactHertz(const std::string& field, std::uint64_t& hz)
+{
+    std::int64_t whole = 0;
+    const char* last = field.data() + field.size();
+    const auto r = std::from_chars(field.data(), last, whole);
+    if (r.ec != std::errc() || r.ptr != last || whole < -2147483648LL)
+        return false;
+    hz = static_cast<std::uint64_t>(whole < 0 ? whole + 4294967296LL : whole);
+    return true;
+}
+
 } // namespace
+
+std::string_view EchoText(std::string_view packet)
+{
+    constexpr std::string_view kPrompt = "ch> ";
+    while (!packet.empty() && (packet.front() == '\n' || packet.front() == '\r'))
+        packet.remove_prefix(1);
+    while (packet.starts_with(kPrompt))
+        packet.remove_prefix(kPrompt.size());
+    return packet;
+}
+
+bool IsEchoOf(std::string_view text, std::string_view sentLine)
+{
+    return sentLine.empty() ? text.empty() : text.ends_with(sentLine);
+}
 
 bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesExpected, char decimalSep,
                     float& first, float& second)
@@ -92,11 +119,12 @@ void HandlePacket(const TVNACmds& commands, TCommandState& state, TSweepRecord& 
     case kCmdSweepQuery: {
         if (!ParseReplyLine("sweep", packet, 2, decimalSep, first, second))
             return;
+        const TSTringdynarray fields = replyFields(packet, decimalSep);
         if (first < 0.0f || second < 0.0f) {
-            const TSTringdynarray fields = replyFields(packet, decimalSep);
             first = unsignedRangeValue(fields[0], first);
             second = unsignedRangeValue(fields[1], second);
         }
+        state.RxExact = exactHertz(fields[0], state.RxStartHz) && exactHertz(fields[1], state.RxStopHz);
         state.RxStart = first;
         state.RxStop = second;
         state.RxDone = true;

@@ -37,6 +37,11 @@ struct TCommandState {
     bool RxDone = false;
     float RxStart = 0.0f;
     float RxStop = 0.0f;
+    // The same range as the analyser printed it, exact, when both numbers were
+    // whole hertz (RxExact); a single cannot hold 433920001.
+    std::uint64_t RxStartHz = 0;
+    std::uint64_t RxStopHz = 0;
+    bool RxExact = false;
 };
 
 // The fixed command table; the sweep record's defaults come with TSweepRecord.
@@ -47,6 +52,13 @@ TVNACmds InitCommands();
 // `second` is left alone unless two values are expected.
 bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesExpected, char decimalSep,
                     float& first, float& second);
+
+// What a received line says once a prompt "ch> " before it (and the LF of the
+// line end before that) is taken off: the text an echo is compared with.
+std::string_view EchoText(std::string_view packet);
+// Whether that text is the analyser's echo of a line sent: the line itself,
+// perhaps after stray bytes that came ahead of it on the same line.
+bool IsEchoOf(std::string_view text, std::string_view sentLine);
 
 // The packet event: interprets one received line by the current command kind.
 void HandlePacket(const TVNACmds& commands, TCommandState& state, TSweepRecord& record, std::string_view packet,

@@ -12,6 +12,8 @@ TMeasurementControl::TMeasurementControl(TVNADevice& device, IVNAUserInterface& 
     : QObject(parent), m_device(device), m_ui(ui)
 {
     Timer1.setSingleShot(true);
+    // a coarse timer may fire up to 5 % early; the pause is a promise
+    Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(kAutoIntervalMs);
     connect(&Timer1, &QTimer::timeout, this, &TMeasurementControl::Timer1Timer);
     connect(&device, &TVNADevice::getDataEnabledChanged, this, &TMeasurementControl::getDataEnabledChanged);
@@ -37,17 +39,24 @@ void TMeasurementControl::runCycle()
 
 void TMeasurementControl::btGetDataClick()
 {
+    // a second press while a cycle runs or waits to run is not queued: one
+    // cycle answers it, and a silent analyser cannot pile up waits
+    if (m_device.CycleRunning() || m_cycleQueued)
+        return;
+    m_cycleQueued = true;
     m_device.Request([this] {
+        m_cycleQueued = false;
         if (portOpen())
             runCycle();
     });
 }
 
-void TMeasurementControl::btSetFrqClick(const QString& startField, const QString& stopField)
+void TMeasurementControl::btSetFrqClick(const QString& startField, const QString& stopField, bool startEdited,
+                                        bool stopEdited)
 {
-    m_device.Request([this, start = startField.toStdString(), stop = stopField.toStdString()] {
+    m_device.Request([=, this, start = startField.toStdString(), stop = stopField.toStdString()] {
         if (portOpen())
-            m_device.SendSweep(start, stop);
+            m_device.SendSweep(start, stop, startEdited, stopEdited);
     });
 }
 
@@ -58,8 +67,9 @@ void TMeasurementControl::brReadFrqClick()
             return;
         if (m_device.ReadSweep()) {
             const char sep = m_device.DecimalSeparator();
-            emit frequencyFieldsChanged(FrequencyFieldText(m_device.Sweep.StartFreq, sep),
-                                        FrequencyFieldText(m_device.Sweep.StopFreq, sep));
+            m_device.NoteFieldRange(m_device.RangeStartHz(), m_device.RangeStopHz());
+            emit frequencyFieldsChanged(FrequencyFieldText(float(m_device.RangeStartHz()), sep),
+                                        FrequencyFieldText(float(m_device.RangeStopHz()), sep));
         } else if (m_device.IsOpen()) {
             emit frequencyFieldsChanged(QStringLiteral("error"), QStringLiteral("error"));
         }
@@ -73,6 +83,8 @@ void TMeasurementControl::btSaveSettingsClick()
 
 void TMeasurementControl::btStartAutoClick()
 {
+    if (m_auto)
+        return;   // already on: the running pause is not restarted
     m_device.Request([this] {
         if (portOpen())
             setAuto(true);

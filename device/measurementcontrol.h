@@ -27,7 +27,9 @@ public:
 
     // Buttons and keys; each but stop auto runs after an operation under way.
     void btGetDataClick();                                             // also F2
-    void btSetFrqClick(const QString& startField, const QString& stopField);
+    // edited: the user changed the field since the program last filled it.
+    void btSetFrqClick(const QString& startField, const QString& stopField, bool startEdited = true,
+                       bool stopEdited = true);
     void brReadFrqClick();
     void btSaveSettingsClick();
     void btStartAutoClick();                                           // also F3
@@ -52,4 +54,5 @@ private:
     TVNADevice& m_device;
     IVNAUserInterface& m_ui;
     bool m_auto = false;
+    bool m_cycleQueued = false;
 };

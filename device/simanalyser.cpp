@@ -179,8 +179,15 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
         m_lastEnd = c;
         const std::string line = std::move(m_line);
         m_line.clear();
+        if (m_strayOwed) {
+            // the stray line leaves once the next command is out, ahead of its echo
+            m_strayOwed = false;
+            replies.push_back({"0.000000000 0.000000000\r\n" + std::string(kPrompt), 0, 0});
+        }
 
-        const bool faulty = targets(line);
+        bool faulty = targets(line);
+        if (faulty && m_faults.times >= 0 && m_faulted++ >= m_faults.times)
+            faulty = false;
         if (faulty && m_faults.noiseBytes > 0)
             replies.push_back({noise(m_faults.noiseBytes), m_faults.delayMs, 0});
         if (faulty && m_faults.noReply)
@@ -188,6 +195,7 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
         std::vector<std::string> lines = runCommand(line, faulty);
         if (faulty && m_faults.shortByOne && !lines.empty())
             lines.pop_back();
+
         if (faulty && m_faults.garbleEvery > 0)
             for (size_t i = 0; i < lines.size(); ++i)
                 if ((i + 1) % static_cast<size_t>(m_faults.garbleEvery) == 0)
@@ -202,12 +210,19 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
             reply += lines[i];
             reply += "\r\n";
         }
-        if (!vanish)
+        // a stray line comes a little after the reply, when the next command may be out
+        const bool stray = faulty && m_faults.extraLine && !vanish;
+        if (!vanish && !stray)
             reply += kPrompt;
-        if (faulty)
+        if (faulty && m_faults.bodyDelayMs > 0 && !vanish) {
+            const size_t echoEnd = line.size() + 2;
+            pace(replies, reply.substr(0, echoEnd), m_faults.delayMs);
+            pace(replies, reply.substr(echoEnd), m_faults.delayMs + m_faults.bodyDelayMs);
+        } else if (faulty)
             pace(replies, std::move(reply), m_faults.delayMs);
         else
             replies.push_back({std::move(reply), 0, 0});
+        m_strayOwed = stray;
         if (vanish) {
             m_vanished = true;
             break;

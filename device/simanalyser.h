@@ -21,6 +21,9 @@ struct SimFaults {
     int chunkGapMs = 0;          // this far apart
     int splitPromptMs = 0;       // unless chunked: the prompt's "> " leaves this long after its "ch"
     int noiseBytes = 0;          // this many random bytes go out ahead of the reply (also of none)
+    int bodyDelayMs = 0;         // the lines after the echo leave this much after it
+    bool extraLine = false;      // one stray line follows the reply's last one, once the next command is out
+    int times = -1;              // only the first this many targeted commands show the faults (-1: all)
 };
 
 // What the model writes back for one command line.
@@ -70,5 +73,7 @@ private:
     std::uint64_t m_start = 100000;
     std::uint64_t m_stop = 900000000;
     int m_saves = 0;
+    bool m_strayOwed = false;
+    int m_faulted = 0;   // targeted commands seen, for SimFaults::times
     std::uint32_t m_noise = 0x2545f491u;   // fixed seed: the same garbage every run
 };

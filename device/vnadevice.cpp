@@ -39,16 +39,16 @@ private:
 
 } // namespace
 
-std::string WholeHertz(float hz)
+std::string WholeHertz(double hz)
 {
-    if (!std::isfinite(hz))
+    if (!std::isfinite(hz) || std::fabs(hz) >= 0x1p128)
         return "0";
-    // every single of 2^24 or more is whole already; below, nearbyint rounds ties to even
-    const double whole = std::nearbyint(static_cast<double>(hz));
+    // nearbyint rounds ties to even
+    const double whole = std::nearbyint(hz);
     const bool negative = whole < 0;
     int exp = 0;
     const double mant = std::frexp(std::fabs(whole), &exp);   // |whole| = mant * 2^exp
-    // 53 bits of mantissa shifted into place: exact for every single (below 2^128)
+    // 53 bits of mantissa shifted into place: exact for every double below 2^128
     unsigned __int128 v = static_cast<unsigned __int128>(std::ldexp(mant, 53));
     v = exp >= 53 ? v << (exp - 53) : v >> (53 - exp);
     char buf[48];
@@ -175,6 +175,7 @@ bool TVNADevice::ConnectLink(std::unique_ptr<SerialLink> link, const QString& la
     Scope scope(*this);
     dropLink();
     m_failed = false;
+    forgetOwed();
     m_splitter.setStopString("\r");
     m_link = link.release();
     m_link->setParent(this);
@@ -198,11 +199,29 @@ bool TVNADevice::send(std::string_view bytes)
         m_failText = QStringLiteral("the port is not open");
         return false;
     }
+    // the analyser runs a line at each CR and ignores LF, and echoes every line
+    m_owedBefore = m_owed.size();
+    m_droppedLogged = false;
+    std::string line;
+    for (const char c : bytes) {
+        if (c == '\r') {
+            m_owed.push_back(std::move(line));
+            line.clear();
+        } else if (c != '\n') {
+            line.push_back(c);
+        }
+    }
     if (!m_link->write(QByteArray(bytes.data(), qsizetype(bytes.size())))) {
         onLinkFailed(m_link->errorString());
         return false;
     }
     return true;
+}
+
+void TVNADevice::forgetOwed()
+{
+    m_owed.clear();
+    m_owedBefore = 0;
 }
 
 void TVNADevice::onLinkFailed(const QString& text)
@@ -235,22 +254,55 @@ void TVNADevice::reportFailure()
 int TVNADevice::waitReply(int maxSlices)
 {
     FlagGuard waiting(m_waiting, true);
-    return m_wait.WaitSlices(SliceMs, maxSlices, [this] { return State.RxDone || m_failed; });
+    const int count = m_wait.WaitSlices(SliceMs, maxSlices, [this] { return State.RxDone || m_failed; });
+    // echoes that did not come in time are not waited for: whatever arrives
+    // from now on is compared with the next command's line
+    if (!State.RxDone || count > maxSlices)
+        forgetOwed();
+    return count;
 }
 
 void TVNADevice::onBytes(const QByteArray& bytes)
 {
-    const std::int32_t before = State.RxCount;
-    m_splitter.feed(std::string_view(bytes.constData(), size_t(bytes.size())), [this](std::string_view packet) {
-        HandlePacket(Commands, State, Sweep, packet, m_sep);
-    });
-    if (m_inCycle && State.RxCount != before
-        && (State.CmdKind == kCmdData0 || State.CmdKind == kCmdData1)) {
-        const int got = State.RxCount + (State.CmdKind == kCmdData1 ? SweepPoints : 0);
-        emit progressChanged(QStringLiteral("fetching %1/%2").arg(got).arg(2 * SweepPoints));
-    }
+    m_splitter.feed(std::string_view(bytes.constData(), size_t(bytes.size())),
+                    [this](std::string_view packet) { onPacket(packet); });
     if (m_waiting && State.RxDone)
         m_wait.Wake();
+}
+
+void TVNADevice::onPacket(std::string_view packet)
+{
+    if (m_owed.empty()) {
+        HandlePacket(Commands, State, m_rx, packet, m_sep);
+        return;
+    }
+    const std::string_view text = EchoText(packet);
+    // The oldest line owed, or a later one when only blank lines stand before
+    // it: a firmware that does not echo a blank line must not stall the rest.
+    size_t k = 0;
+    while (k < m_owed.size() && !IsEchoOf(text, m_owed[k]) && m_owed[k].empty())
+        ++k;
+    if (k < m_owed.size() && IsEchoOf(text, m_owed[k])) {
+        for (size_t i = 0; i <= k; ++i) {
+            const bool own = m_owedBefore == 0;
+            if (!own)
+                --m_owedBefore;
+            m_owed.pop_front();
+            // the save command's echo is its acknowledgement
+            if (own && State.CmdKind == kCmdSave)
+                State.RxDone = true;
+        }
+        return;
+    }
+    // a reply to a command sent earlier, come late: never part of this one
+    std::string_view shown = text;
+    while (!shown.empty() && static_cast<unsigned char>(shown.back()) <= 32)
+        shown.remove_suffix(1);
+    // one log line per command is enough to tell what happened
+    if (!shown.empty() && !m_droppedLogged) {
+        m_droppedLogged = true;
+        m_ui.Log("dropped late line: " + std::string(shown.substr(0, 80)));
+    }
 }
 
 bool TVNADevice::ReadSweep()
@@ -271,9 +323,50 @@ bool TVNADevice::readSweep()
     const int count = waitReply(CommandSlices);
     if (count > CommandSlices || !State.RxDone || m_failed)
         return false;
-    Sweep.StartFreq = State.RxStart;
-    Sweep.StopFreq = State.RxStop;
+    if (State.RxExact)
+        setRange(double(State.RxStartHz), double(State.RxStopHz));
+    else
+        setRange(State.RxStart, State.RxStop);
+    checkRangeReply();
     return true;
+}
+
+void TVNADevice::setRange(double startHz, double stopHz)
+{
+    m_rangeHz[0] = startHz;
+    m_rangeHz[1] = stopHz;
+}
+
+QString TVNADevice::rangeText(double startHz, double stopHz) const
+{
+    return FrequencyFieldText(float(startHz), m_sep) + QStringLiteral(" to ") + FrequencyFieldText(float(stopHz), m_sep)
+           + QStringLiteral(" MHz");
+}
+
+void TVNADevice::checkRangeReply()
+{
+    if (!m_rangeSent)
+        return;
+    m_rangeSent = false;
+    m_rangeRefused = WholeHertz(m_rangeHz[0]) != WholeHertz(m_sentHz[0])
+                     || WholeHertz(m_rangeHz[1]) != WholeHertz(m_sentHz[1]);
+    if (!m_rangeRefused)
+        return;
+    m_cycleMessage = QStringLiteral("the analyser kept ") + rangeText(m_rangeHz[0], m_rangeHz[1])
+                     + QStringLiteral(", not ") + rangeText(m_sentHz[0], m_sentHz[1]);
+    emit progressChanged(m_cycleMessage);
+}
+
+void TVNADevice::NoteFieldRange(double startHz, double stopHz)
+{
+    m_fieldHz[0] = startHz;
+    m_fieldHz[1] = stopHz;
+}
+
+void TVNADevice::failCycle(const QString& why)
+{
+    if (m_cycleError.isEmpty())
+        m_cycleError = why;
 }
 
 bool TVNADevice::FetchTrace(int which)
@@ -286,14 +379,22 @@ bool TVNADevice::FetchTrace(int which)
 
 bool TVNADevice::fetchTrace(int which)
 {
-    readSweep();
+    const bool ranged = readSweep();
     if (m_failed)
         return false;
-    emit smithRangeChanged(Sweep.StartFreq, Sweep.StopFreq);
+    // the range this trace is taken over, known only from its own query
+    m_traceRanged[which] = ranged;
+    m_traceRange[which][0] = m_rangeHz[0];
+    m_traceRange[which][1] = m_rangeHz[1];
+    if (!ranged)
+        failCycle(QStringLiteral("no reply to sweep"));
     State.CmdKind = which == 0 ? kCmdData0 : kCmdData1;
     State.RxCount = 0;
     State.RxDone = false;
-    if (!send(Commands[State.CmdKind].CmdText + "\n\r"))
+    if (m_inCycle)
+        emit progressChanged(QStringLiteral("fetching %1/%2").arg(which * SweepPoints).arg(2 * SweepPoints));
+    const std::string& cmd = Commands[State.CmdKind].CmdText;
+    if (!send(cmd + "\n\r"))
         return false;
     const int count = waitReply(DataSlices);
     if (count <= DataSlices && State.RxDone && !m_failed) {
@@ -301,6 +402,12 @@ bool TVNADevice::fetchTrace(int which)
         return true;
     }
     m_ui.Log("error data ");
+    if (!m_failed)
+        failCycle(State.RxCount == 0 ? QStringLiteral("no reply to %1").arg(QString::fromStdString(cmd))
+                                     : QStringLiteral("%1: %2 of %3 samples")
+                                           .arg(QString::fromStdString(cmd))
+                                           .arg(State.RxCount)
+                                           .arg(SweepPoints));
     return false;
 }
 
@@ -313,31 +420,77 @@ bool TVNADevice::FetchSweep()
     bool ok = false;
     {
         FlagGuard cycle(m_inCycle, true);
-        readSweep();
-        emit frequencyFieldsChanged(FrequencyFieldText(Sweep.StartFreq, m_sep), FrequencyFieldText(Sweep.StopFreq, m_sep));
-        // both traces are fetched whatever the first gave, unless the port is gone
-        const bool s11 = !m_failed && fetchTrace(0);
-        const bool s21 = !m_failed && fetchTrace(1);
-        ok = s11 && s21;
+        ok = runCycle();
     }
-    emit progressChanged(QString());
+    emit progressChanged(m_cycleMessage);
     emit getDataEnabledChanged(true);
     return ok;
 }
 
-void TVNADevice::SendSweep(std::string_view startField, std::string_view stopField)
+bool TVNADevice::runCycle()
+{
+    m_cycleError.clear();
+    m_cycleMessage.clear();
+    m_traceRanged[0] = m_traceRanged[1] = false;
+    if (readSweep())
+        m_fieldHz[0] = m_rangeHz[0], m_fieldHz[1] = m_rangeHz[1];
+    emit frequencyFieldsChanged(FrequencyFieldText(float(m_rangeHz[0]), m_sep),
+                                FrequencyFieldText(float(m_rangeHz[1]), m_sep));
+    // both traces are fetched whatever the first gave, unless the port is gone
+    const bool s11 = !m_failed && fetchTrace(0);
+    const bool s21 = !m_failed && fetchTrace(1);
+    if (m_failed) {
+        failCycle(m_failText.isEmpty() ? QStringLiteral("the port is not open") : m_failText);
+    } else if (s11 && s21 && m_traceRanged[0] && m_traceRanged[1]
+               && (m_traceRange[0][0] != m_traceRange[1][0] || m_traceRange[0][1] != m_traceRange[1][1])) {
+        failCycle(QStringLiteral("the range changed during the sweep"));
+    }
+    const bool whole = s11 && s21 && m_cycleError.isEmpty();
+    if (!whole) {
+        m_cycleMessage = m_cycleError;
+        return false;
+    }
+    // one measurement, all of it at once: the shown sweep never mixes two
+    Sweep.S11Data = m_rx.S11Data;
+    Sweep.S21Data = m_rx.S21Data;
+    Sweep.StartFreq = float(m_traceRange[0][0]);
+    Sweep.StopFreq = float(m_traceRange[0][1]);
+    Sweep.FreqHz.clear();
+    Sweep.HasS21 = true;
+    return true;
+}
+
+void TVNADevice::SendSweep(std::string_view startField, std::string_view stopField, bool startEdited,
+                           bool stopEdited)
 {
     if (m_waiting)
         return;
     Scope scope(*this);
     State.CmdKind = kCmdSweepSet;
     State.RxCount = 0;
-    float hz = 0.0f;
-    if (FieldToHertz(startField, m_sep, hz))
-        Sweep.StartFreq = hz;
-    if (FieldToHertz(stopField, m_sep, hz))
-        Sweep.StopFreq = hz;
-    send("sweep " + WholeHertz(Sweep.StartFreq) + " " + WholeHertz(Sweep.StopFreq) + "\n\r\n\r");
+    const std::string_view fields[2] = {startField, stopField};
+    const bool edited[2] = {startEdited, stopEdited};
+    double hz[2] = {m_rangeHz[0], m_rangeHz[1]};
+    QStringList bad;
+    for (int k = 0; k < 2; ++k) {
+        float typed = 0.0f;
+        if (!edited[k] && QString::fromUtf8(fields[k].data(), qsizetype(fields[k].size()))
+                              == FrequencyFieldText(float(m_fieldHz[k]), m_sep))
+            hz[k] = m_fieldHz[k];
+        else if (FieldToHertz(fields[k], m_sep, typed))
+            hz[k] = typed;
+        else
+            bad << (k == 0 ? QStringLiteral("start") : QStringLiteral("stop"));
+    }
+    if (!bad.isEmpty())
+        emit progressChanged(QStringLiteral("%1 is not a number: sent %2")
+                                 .arg(bad.join(QStringLiteral(" and ")), rangeText(hz[0], hz[1])));
+    setRange(hz[0], hz[1]);
+    m_sentHz[0] = hz[0];
+    m_sentHz[1] = hz[1];
+    m_rangeSent = true;
+    m_rangeRefused = false;
+    send("sweep " + WholeHertz(hz[0]) + " " + WholeHertz(hz[1]) + "\n\r\n\r");
 }
 
 void TVNADevice::SaveDeviceConfig()

@@ -19,9 +19,9 @@
 #include <string>
 #include <string_view>
 
-// "sweep" start and stop: the single rounded to whole hertz, ties to even, written
+// "sweep" start and stop: the value rounded to whole hertz, ties to even, written
 // as the exact decimal number however large (never wrapped to 32 bits).
-std::string WholeHertz(float hz);
+std::string WholeHertz(double hz);
 // A frequency field in MHz converted to hertz the way the field is typed: the
 // reply-number grammar with the given separator only, scaled before it is
 // rounded to a single. False for text that is not a number or too large.
@@ -40,12 +40,28 @@ public:
     static constexpr int DataSlices = 50;
     static constexpr int CommandSlices = 10;
 
+    // sweep is the shown sweep: it changes only when a whole cycle succeeded.
     TVNADevice(TSweepRecord& sweep, IVNAUserInterface& ui, char decimalSep, QObject* parent = nullptr);
     ~TVNADevice() override;
 
     const TVNACmds Commands;
     TCommandState State;   // CmdKind, RxCount, RxDone, RxStart, RxStop
     TSweepRecord& Sweep;
+    // What the replies are stored into until a cycle is whole.
+    const TSweepRecord& Received() const { return m_rx; }
+
+    // The analyser's range as last read or sent, in hertz: what the frequency
+    // fields show, what send keeps for a field that does not convert.
+    double RangeStartHz() const { return m_rangeHz[0]; }
+    double RangeStopHz() const { return m_rangeHz[1]; }
+    // The program filled the frequency fields with this range (a file was
+    // opened, say): a field left as it is sends exactly this.
+    void NoteFieldRange(double startHz, double stopHz);
+    // What the message panel says after the last cycle: empty after a clean
+    // success, else what failed or what the analyser did not take.
+    QString CycleMessage() const { return m_cycleMessage; }
+    // Whether the last range reply differed from the range last sent.
+    bool RangeRefused() const { return m_rangeRefused; }
 
     void SetDecimalSeparator(char sep) { m_sep = sep; }
     char DecimalSeparator() const { return m_sep; }
@@ -64,7 +80,10 @@ public:
     bool ReadSweep();
     bool FetchTrace(int which);
     bool FetchSweep();
-    void SendSweep(std::string_view startField, std::string_view stopField);
+    // A field the user has not edited since the program filled it sends the
+    // whole hertz it was filled with, so a narrow range never drifts.
+    void SendSweep(std::string_view startField, std::string_view stopField, bool startEdited = true,
+                   bool stopEdited = true);
     void SaveDeviceConfig();
     void WaitPumping(int ms) { m_wait.WaitPumping(ms); }
 
@@ -79,14 +98,14 @@ public:
     // Runs fn now unless an operation is under way; false when it did not run.
     bool RunIfIdle(const std::function<void()>& fn);
     bool Busy() const { return m_depth > 0; }
+    bool CycleRunning() const { return m_inCycle; }
 
 signals:
     void getDataEnabledChanged(bool enabled);
     // The range for the frequency fields, in MHz with "%5.3f".
     void frequencyFieldsChanged(const QString& start, const QString& stop);
-    // The range each data command is taken over, for the Smith chart.
-    void smithRangeChanged(float startHz, float stopHz);
-    // "fetching n/202" while a cycle receives, "" when it ends.
+    // The message panel: "fetching n/202" while a cycle receives; when it
+    // ends "" or what failed, which stays until the next success.
     void progressChanged(const QString& text);
     // The port failed and has been closed; text names it and the serial layer's error.
     void linkLost(const QString& text);
@@ -96,12 +115,19 @@ private:
     bool send(std::string_view bytes);
     int waitReply(int maxSlices);
     void onBytes(const QByteArray& bytes);
+    void onPacket(std::string_view packet);
+    void forgetOwed();
+    void setRange(double startHz, double stopHz);
+    void checkRangeReply();
+    QString rangeText(double startHz, double stopHz) const;
     void onLinkFailed(const QString& text);
     void dropLink();
     void reportFailure();
     void endOperation();
     bool readSweep();
     bool fetchTrace(int which);
+    bool runCycle();
+    void failCycle(const QString& why);
 
     IVNAUserInterface& m_ui;
     char m_sep;
@@ -114,6 +140,21 @@ private:
     bool m_inCycle = false;
     bool m_failed = false;
     QString m_failText;
+    TSweepRecord m_rx;
+    // Lines sent whose echo has not come back, oldest first; replies count
+    // for the current command only once this is empty.
+    std::deque<std::string> m_owed;
+    size_t m_owedBefore = 0;   // how many of them precede the current command's line
+    bool m_droppedLogged = false;
+    double m_rangeHz[2] = {kDefaultStartFreq, kDefaultStopFreq};
+    double m_fieldHz[2] = {kDefaultStartFreq, kDefaultStopFreq};
+    double m_sentHz[2] = {0.0, 0.0};
+    bool m_rangeSent = false;
+    bool m_rangeRefused = false;
+    QString m_cycleMessage;
+    QString m_cycleError;
+    bool m_traceRanged[2] = {false, false};
+    double m_traceRange[2][2] = {};
     std::deque<std::function<void()>> m_queue;
     bool m_draining = false;
 };

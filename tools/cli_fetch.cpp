@@ -55,7 +55,9 @@ const char* kFetchHelp =
     "data file, .s1p or .s2p Touchstone); a \"{n}\" in the name numbers the files from 1,\n"
     "otherwise each cycle replaces the file. Without -o the Touchstone two-port table goes\n"
     "to standard output. --count repeats the cycle (default 1), --interval waits between\n"
-    "cycles (default 0). A failed cycle is reported and the next one follows.\n"
+    "cycles (default 0). Only a whole cycle is written; a failed one is reported and the\n"
+    "next one follows, but a lost device ends the run. With --range, an analyser that does\n"
+    "not take the range ends the run with status 1, naming the range it kept.\n"
     "Exit status: 0 every cycle succeeded, 1 analyser or port failure, 2 usage error,\n"
     "3 an output file could not be written.\n";
 
@@ -213,15 +215,24 @@ int RunFetch(int argc, char** argv)
         ui.timedOut = false;
         linkError.clear();
         if (!device.IsOpen()) {
+            // the device is gone: every further cycle would fail the same way
             Error("cycle " + IntText(cycle) + ": " + portName + " is not open");
+            return kDeviceFailure;
+        }
+        if (!device.FetchSweep()) {
+            if (!linkError.isEmpty()) {
+                Error("cycle " + IntText(cycle) + ": " + portName + ": " + linkError.toStdString());
+                return kDeviceFailure;
+            }
+            const std::string why = device.CycleMessage().toStdString();
+            Error("cycle " + IntText(cycle) + ": timeout" + (why.empty() ? "" : ": " + why));
             status = kDeviceFailure;
             continue;
         }
-        if (!device.FetchSweep()) {
-            const std::string why = !linkError.isEmpty() ? portName + ": " + linkError.toStdString() : "timeout";
-            Error("cycle " + IntText(cycle) + ": " + why);
-            status = kDeviceFailure;
-            continue;
+        if (o.range && device.RangeRefused()) {
+            // a file of another range than asked for would be taken for the asked one
+            Error(device.CycleMessage().toStdString());
+            return kDeviceFailure;
         }
         if (o.output.empty()) {
             std::cout << TouchstoneBytes(2, record, '.') << std::flush;

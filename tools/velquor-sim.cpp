@@ -52,6 +52,7 @@ void say(int fd, std::string_view text)
     say(2, "usage: velquor-sim [--link PATH] [--record FILE] [--target COMMAND]\n"
            "                   [--short] [--no-reply] [--delay MS] [--garble N] [--comma] [--vanish-after N]\n"
            "                   [--chunk N] [--gap MS] [--split-prompt MS] [--noise N]\n"
+           "                   [--body-delay MS] [--extra-line] [--times N]\n"
            "  --link PATH       also make PATH a symbolic link to the terminal (removed on exit)\n"
            "  --record FILE     write every byte received to FILE\n"
            "  --target COMMAND  the faults touch only replies to COMMAND (e.g. \"data 1\")\n"
@@ -64,7 +65,10 @@ void say(int fd, std::string_view text)
            "  --chunk N         replies leave in pieces of N bytes...\n"
            "  --gap MS          ...MS milliseconds apart (--chunk 1 --gap 10: a byte every 10 ms)\n"
            "  --split-prompt MS the prompt's \"> \" leaves MS milliseconds after its \"ch\"\n"
-           "  --noise N         N random bytes go out ahead of every reply\n");
+           "  --noise N         N random bytes go out ahead of every reply\n"
+           "  --body-delay MS   the lines after the echo leave MS milliseconds after it\n"
+           "  --extra-line      one stray line follows the last line of each reply\n"
+           "  --times N         only the first N targeted commands show the faults\n");
     std::exit(2);
 }
 
@@ -127,6 +131,12 @@ int main(int argc, char** argv)
             faults.splitPromptMs = intArg(i, argc, argv);
         else if (a == "--noise")
             faults.noiseBytes = intArg(i, argc, argv);
+        else if (a == "--body-delay")
+            faults.bodyDelayMs = intArg(i, argc, argv);
+        else if (a == "--extra-line")
+            faults.extraLine = true;
+        else if (a == "--times")
+            faults.times = intArg(i, argc, argv);
         else
             usage(a == "--help" ? "" : "unknown argument: " + std::string(a));
     }

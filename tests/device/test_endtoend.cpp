@@ -85,9 +85,10 @@ void TestEndToEnd::dataOverThePseudoTerminal()
     for (int i = 0; i < SweepPoints; ++i) {
         std::complex<double> s11, s21;
         SimAnalyser::Response(double(model.pointHz(i)), s11, s21);
-        QVERIFY(std::abs(sweep.S11Data[i].re - s11.real()) < 1e-7);
-        QVERIFY(std::abs(sweep.S11Data[i].im - s11.imag()) < 1e-7);
+        QVERIFY(std::abs(device.Received().S11Data[i].re - s11.real()) < 1e-7);
+        QVERIFY(std::abs(device.Received().S11Data[i].im - s11.imag()) < 1e-7);
     }
+    QCOMPARE(sweep.S11Data[0].re, 0.0f);   // one trace is not a whole sweep
     QCOMPARE(ui.log.front(), std::string("connected"));
     QVERIFY(ui.messages.empty());
 }
@@ -141,9 +142,8 @@ void TestEndToEnd::analyserGoesAway()
     QSignalSpy plots(&control, &TMeasurementControl::plotRequested);
     QVERIFY(rig.start(how == "kill" ? QStringList{"--target", "data 1", "--delay", "800"}
                                     : QStringList{"--target", "data 1", "--vanish-after", "41"}));
-    int dataCommands = 0;
-    connect(&device, &TVNADevice::smithRangeChanged, this, [&] {
-        if (++dataCommands == 2 && how == "kill")
+    connect(&device, &TVNADevice::progressChanged, this, [&](const QString& text) {
+        if (text.startsWith("fetching 101/") && how == "kill")
             QTimer::singleShot(100, this, [&] { sim.process().kill(); });
     });
     control.btStartAutoClick();

@@ -66,6 +66,9 @@ private slots:
     void wholeHertz();
     void sendSweep_data();
     void sendSweep();
+    void exactRanges_data();
+    void exactRanges();
+    void startAutoWhileOnChangesNothing();
     void connectMissingDevice();
     void requestsDuringAWaitQueue();
     void nestedCallsAreRefused();
@@ -113,8 +116,10 @@ void TestVnaDevice::sliceLimits()
     if (op == "read") {
         QCOMPARE(rig.device.ReadSweep(), ok);
         QCOMPARE(rig.clock->Pumps(), slices);
-        QCOMPARE(rig.sweep.StartFreq, ok ? 1000.0f : kDefaultStartFreq);
-        QCOMPARE(rig.sweep.StopFreq, ok ? 2000.0f : kDefaultStopFreq);
+        QCOMPARE(rig.device.RangeStartHz(), ok ? 1000.0 : double(kDefaultStartFreq));
+        QCOMPARE(rig.device.RangeStopHz(), ok ? 2000.0 : double(kDefaultStopFreq));
+        // reading the range never relabels the shown sweep
+        QCOMPARE(rig.sweep.StartFreq, kDefaultStartFreq);
     } else if (op == "save") {
         rig.device.SaveDeviceConfig();
         QCOMPARE(rig.clock->Pumps(), slices);
@@ -151,7 +156,6 @@ void TestVnaDevice::cycleBytesAndSignals()
     rig.sim->clearReceived();
     QSignalSpy enabled(&rig.device, &TVNADevice::getDataEnabledChanged);
     QSignalSpy fields(&rig.device, &TVNADevice::frequencyFieldsChanged);
-    QSignalSpy smith(&rig.device, &TVNADevice::smithRangeChanged);
     QSignalSpy progress(&rig.device, &TVNADevice::progressChanged);
     QVERIFY(rig.device.FetchSweep());
     QCOMPARE(rig.received(), kCycle);
@@ -164,11 +168,9 @@ void TestVnaDevice::cycleBytesAndSignals()
     QCOMPARE(fields.size(), 1);
     QCOMPARE(fields[0][0].toString(), QString("250.000"));
     QCOMPARE(fields[0][1].toString(), QString("350.000"));
-    QCOMPARE(smith.size(), 2);   // before each data command
-    QCOMPARE(smith[1][0].toFloat(), 250000000.0f);
-    QCOMPARE(progress.size(), 3);   // each reply arrives in one piece here
-    QCOMPARE(progress[0][0].toString(), QString("fetching 101/202"));
-    QCOMPARE(progress[1][0].toString(), QString("fetching 202/202"));
+    QCOMPARE(progress.size(), 3);   // once per trace, however the bytes arrive
+    QCOMPARE(progress[0][0].toString(), QString("fetching 0/202"));
+    QCOMPARE(progress[1][0].toString(), QString("fetching 101/202"));
     QCOMPARE(progress[2][0].toString(), QString());
     // the samples are the model's, as the analyser printed them
     std::complex<double> s11, s21;
@@ -289,6 +291,80 @@ void TestVnaDevice::sendSweep()
     QVERIFY(rig.ui.messages.empty());
 }
 
+void TestVnaDevice::exactRanges_data()
+{
+    QTest::addColumn<QString>("analyser");   // the range the analyser holds
+    QTest::addColumn<QString>("start");      // what the fields hold when send is pressed; "=" as filled
+    QTest::addColumn<QString>("stop");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QString>("panel");      // the message panel afterwards
+    QTest::newRow("narrow range left as read") << "7099500 7100500" << "=" << "=" << QByteArray("sweep 7099500 7100500")
+                                               << "";
+    QTest::newRow("433.920001 MHz left as read")
+        << "433920001 433920101" << "=" << "=" << QByteArray("sweep 433920001 433920101") << "";
+    QTest::newRow("start typed, stop left as read")
+        << "7099500 7100500" << "7.05" << "=" << QByteArray("sweep 7050000 7100500") << "";
+    QTest::newRow("field typed to what it showed is what was typed")
+        << "7099500 7100500" << "7.100" << "=" << QByteArray("sweep 7100000 7100500") << "";
+    QTest::newRow("unconvertible field sends the previous value and says so")
+        << "1000000 2000000" << "abc" << "=" << QByteArray("sweep 1000000 2000000") << "start is not a number";
+    QTest::newRow("range the analyser refuses")
+        << "1000000 2000000" << "200" << "100" << QByteArray("sweep 200000000 100000000") << "the analyser kept ";
+}
+
+void TestVnaDevice::exactRanges()
+{
+    QFETCH(QString, analyser);
+    QFETCH(QString, start);
+    QFETCH(QString, stop);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, panel);
+    Rig rig;
+    rig.sim->receive("sweep " + analyser.toStdString() + "\r");
+    QSignalSpy fields(&rig.device, &TVNADevice::frequencyFieldsChanged);
+    QSignalSpy said(&rig.device, &TVNADevice::progressChanged);
+    QVERIFY(rig.device.FetchSweep());
+    QCOMPARE(fields.size(), 1);
+    const bool startEdited = start != "=", stopEdited = stop != "=";
+    const QString startText = startEdited ? start : fields[0][0].toString();
+    const QString stopText = stopEdited ? stop : fields[0][1].toString();
+    rig.sim->clearReceived();
+    said.clear();
+    rig.device.SendSweep(startText.toStdString(), stopText.toStdString(), startEdited, stopEdited);
+    QCOMPARE(QByteArray::fromStdString(rig.received()), sent + "\n\r\n\r");
+    // the next cycle reads back what the analyser took
+    QCOMPARE(rig.device.FetchSweep(), true);
+    // what the panel said since send: nothing at all after a clean cycle
+    QStringList texts;
+    for (const QList<QVariant>& args : said)
+        if (!args[0].toString().startsWith("fetching"))
+            texts << args[0].toString();
+    QVERIFY(!texts.isEmpty());
+    QCOMPARE(texts.last().isEmpty(), !panel.startsWith("the analyser kept"));
+    if (panel.isEmpty())
+        QCOMPARE(texts.join(""), QString());
+    else
+        QVERIFY2(texts.first().startsWith(panel), qPrintable(texts.join('|')));
+    QCOMPARE(rig.device.RangeRefused(), panel.startsWith("the analyser kept"));
+    if (rig.device.RangeRefused())
+        QCOMPARE(rig.sim->startHz(), std::uint64_t(1000000));
+}
+
+void TestVnaDevice::startAutoWhileOnChangesNothing()
+{
+    Rig rig;
+    TMeasurementControl control(rig.device, rig.ui);
+    QCOMPARE(control.Timer1.timerType(), Qt::PreciseTimer);
+    control.btStartAutoClick();
+    QVERIFY(control.Timer1.isActive());
+    rig.clock->At(0, [] {});
+    QTest::qWait(30);
+    const int left = control.Timer1.remainingTime();
+    control.btStartAutoClick();   // F3 again: the pause under way is not restarted
+    QVERIFY(control.Timer1.remainingTime() <= left);
+    control.btStopAutoClick();
+}
+
 void TestVnaDevice::connectMissingDevice()
 {
     QTemporaryDir dir;
@@ -319,14 +395,14 @@ void TestVnaDevice::requestsDuringAWaitQueue()
     rig.clock->At(50, [&] {
         busyAtClick.push_back(rig.device.Busy());
         control.btSetFrqClick("1", "2");
-        control.btGetDataClick();   // F2 while the button is disabled
+        control.btGetDataClick();   // F2 while a cycle runs: ignored, not queued
         control.Timer1Timer();      // a tick is skipped, not queued
         QCOMPARE(rig.received(), std::string("sweep\n\rsweep\n\rdata 0\n\r"));
     });
     control.btGetDataClick();
     QCOMPARE(busyAtClick, std::vector<bool>{true});
-    QCOMPARE(rig.received(), kCycle + "sweep 1000000 2000000\n\r\n\r" + kCycle);
-    QCOMPARE(plots.size(), 2);
+    QCOMPARE(rig.received(), kCycle + "sweep 1000000 2000000\n\r\n\r");
+    QCOMPARE(plots.size(), 1);
     QVERIFY(!control.Timer1.isActive());
     QVERIFY(!rig.device.Busy());
 }

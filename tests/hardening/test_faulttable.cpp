@@ -136,11 +136,14 @@ void TestFaultTable::faults()
         }
     } else if (kill.startsWith("data")) {
         // some samples of the trace are in, the rest is still to come
-        const int from = (kill == "data 0" ? 0 : SweepPoints) + 20;
-        connect(&device, &TVNADevice::progressChanged, &device, [&, from](const QString& text) {
-            if (text.section(' ', 1).section('/', 0, 0).toInt() >= from)
+        const std::uint8_t kind = kill == "data 0" ? kCmdData0 : kCmdData1;
+        auto* watch = new QTimer(&device);
+        watch->setInterval(5);
+        connect(watch, &QTimer::timeout, &device, [&, kind] {
+            if (device.State.CmdKind == kind && device.State.RxCount >= 20)
                 vanish();
         });
+        watch->start();
     } else if (kill == "save") {
         ui.onMessage = [&] {
             if (ui.messages.back().kind == DlgKind::Confirmation)

@@ -1,0 +1,54 @@
+// velquor-cli fetch against analysers that do not do what was asked: a file is
+// written only for a whole cycle of the asked range.
+#include "tests/simprocess.h"
+
+#include <QtTest>
+
+namespace {
+const QString kCli = QStringLiteral(VELQUOR_BIN_DIR "/tools/velquor-cli");
+}
+
+class TestCliFetch : public QObject {
+    Q_OBJECT
+private slots:
+    void refusals_data();
+    void refusals();
+};
+
+void TestCliFetch::refusals_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QStringList>("fetchArgs");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<int>("cycles");   // how many cycles were tried before the run ended
+    QTest::newRow("range the wrong way round")
+        << QStringList{} << QStringList{"--range", "200", "100"} << "the analyser kept 0.100 to 900.000 MHz" << 1;
+    QTest::newRow("device lost in the first of three cycles")
+        << QStringList{"--target", "data 1", "--vanish-after", "30"} << QStringList{"--count", "3"} << "cycle 1: "
+        << 1;
+    QTest::newRow("late range replies") << QStringList{"--target", "sweep", "--body-delay", "350"}
+                                        << QStringList{"--count", "2"} << "no reply to sweep" << 2;
+}
+
+void TestCliFetch::refusals()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(QStringList, fetchArgs);
+    QFETCH(QString, said);
+    QFETCH(int, cycles);
+    QTemporaryDir dir;
+    SimServer sim;
+    QVERIFY(sim.start(simArgs));
+    const QString out = dir.filePath("sweep.csv");
+    QProcess p;
+    p.start(kCli, QStringList{"fetch", "--device", sim.path, "-o", out} + fetchArgs);
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY2(err.contains(said.toUtf8()), err.constData());
+    QCOMPARE(int(err.count("cycle ")), said.startsWith("the analyser") ? 0 : cycles);
+    QVERIFY(!QFile::exists(out));
+}
+
+QTEST_GUILESS_MAIN(TestCliFetch)
+#include "test_clifetch.moc"
