@@ -1,41 +1,14 @@
 #include "device/simanalyser.h"
 
 #include "data/numfmt.h"
+#include "data/sweep.h"
+#include "device/simshell.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
-
-bool parseHz(std::string_view text, std::uint64_t& out)
-{
-    const char* end = text.data() + text.size();
-    const auto r = std::from_chars(text.data(), end, out);
-    return r.ec == std::errc() && r.ptr == end;
-}
-
-std::vector<std::string> words(std::string_view line)
-{
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        size_t j = i;
-        while (j < line.size() && line[j] != ' ')
-            ++j;
-        if (j > i)
-            out.emplace_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
-std::string sampleLine(std::complex<double> v, char sep)
-{
-    return FormatFixed(v.real(), 9, 0, sep) + ' ' + FormatFixed(v.imag(), 9, 0, sep);
-}
 
 // Damage the way a disturbed line does: a stray byte inside the first number.
 std::string garble(const std::string& line)
@@ -45,7 +18,89 @@ std::string garble(const std::string& line)
     return out;
 }
 
+// The newer firmware's shell keeps at most this many characters of a line.
+constexpr size_t kH4LineMax = 64;
+
 } // namespace
+
+SimAnalyser::SimAnalyser()
+{
+    setModel(SimModel::Classic);
+}
+
+bool SimAnalyser::ParseModel(std::string_view name, SimModel& out)
+{
+    if (name == "classic")
+        out = SimModel::Classic;
+    else if (name == "h4")
+        out = SimModel::H4;
+    else
+        return false;
+    return true;
+}
+
+bool SimAnalyser::ParseStandard(std::string_view name, SimStandard& out)
+{
+    static constexpr std::pair<std::string_view, SimStandard> kNames[] = {
+        {"dut", SimStandard::Dut}, {"open", SimStandard::Open}, {"short", SimStandard::Short},
+        {"load", SimStandard::Load}, {"thru", SimStandard::Thru}};
+    for (const auto& [n, s] : kNames)
+        if (n == name) {
+            out = s;
+            return true;
+        }
+    return false;
+}
+
+void SimAnalyser::setModel(SimModel model)
+{
+    m_model = model;
+    loadDefaults();
+    // the factory calibration over the default range, in slot 0 and applied
+    m_measured.taken = (1u << kCalStandards) - 1;
+    m_correction.valid = m_correction.ideal = true;
+    m_correction.reflection = m_correction.isolation = m_correction.transmission = true;
+    m_correction.startHz = m_start;
+    m_correction.stopHz = m_stop;
+    m_correction.points = m_points;
+    m_correctionOn = true;
+    m_slots.assign(static_cast<size_t>(slotCount()), Slot());
+    m_slots[0] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, true};
+}
+
+void SimAnalyser::loadDefaults()
+{
+    m_start = kDefaultStartHz;
+    m_stop = kDefaultStopHz;
+    m_points = kPoints;
+    m_bandwidth = SimDefaultBandwidth;
+    m_paused = false;
+    m_last = {};
+    m_measured = {};
+    m_correction = {};
+    m_correctionOn = false;
+}
+
+int SimAnalyser::maxPoints() const
+{
+    return m_model == SimModel::H4 ? 401 : kPoints;
+}
+
+int SimAnalyser::slotCount() const
+{
+    return m_model == SimModel::H4 ? 7 : 5;
+}
+
+int SimAnalyser::bandwidthHz() const
+{
+    return m_model == SimModel::H4 ? SimBandwidthsHz[m_bandwidth] : SimBandwidthsHz[SimDefaultBandwidth];
+}
+
+int SimAnalyser::measuringMs() const
+{
+    const double scale = double(SimBandwidthsHz[SimDefaultBandwidth]) / bandwidthHz();
+    return static_cast<int>(std::lround(m_sweepTimeMs * scale));
+}
 
 void SimAnalyser::Response(double hz, std::complex<double>& s11, std::complex<double>& s21)
 {
@@ -66,9 +121,63 @@ void SimAnalyser::Response(double hz, std::complex<double>& s11, std::complex<do
 
 std::uint64_t SimAnalyser::pointHz(int i) const
 {
+    if (m_model == SimModel::H4)
+        return FirmwareGridHz(m_start, m_stop, m_points, i);
     if (m_stop <= m_start)
         return m_start;
     return m_start + (m_stop - m_start) * static_cast<std::uint64_t>(i) / (kPoints - 1);
+}
+
+std::vector<std::uint64_t> SimAnalyser::grid() const
+{
+    std::vector<std::uint64_t> hz(static_cast<size_t>(m_points));
+    for (int i = 0; i < m_points; ++i)
+        hz[size_t(i)] = pointHz(i);
+    return hz;
+}
+
+void SimAnalyser::actual(double hz, SimComplex& s11, SimComplex& s21) const
+{
+    s21 = 0.0;
+    switch (m_standard) {
+    case SimStandard::Dut: Response(hz, s11, s21); break;
+    case SimStandard::Open: s11 = 1.0; break;
+    case SimStandard::Short: s11 = -1.0; break;
+    case SimStandard::Load: s11 = 0.0; break;
+    case SimStandard::Thru: s11 = 0.0; s21 = 1.0; break;
+    }
+}
+
+SimAnalyser::Sweep SimAnalyser::measure(const std::vector<std::uint64_t>& hz, bool corrected)
+{
+    Sweep s;
+    s.hz = hz;
+    s.s11.resize(hz.size());
+    s.s21.resize(hz.size());
+    ++m_sweeps;
+    const double sigma = m_noiseLevel * std::sqrt(bandwidthHz() / double(SimBandwidthsHz[SimDefaultBandwidth]));
+    const bool correct = corrected && correctionOn();
+    for (size_t i = 0; i < hz.size(); ++i) {
+        const double f = static_cast<double>(hz[i]);
+        SimComplex a11, a21;
+        actual(f, a11, a21);
+        SimComplex& r11 = s.s11[i];
+        SimComplex& r21 = s.s21[i];
+        if (correct && m_correction.ideal) {
+            // a perfect correction: what reaches the screen is the device itself
+            r11 = a11;
+            r21 = a21;
+        } else {
+            SimRawMeasure(SimHardwareErrors(f), a11, a21, r11, r21);
+        }
+        if (sigma > 0.0) {
+            r11 += SimNoise(sigma, m_sweeps, int(i), 0);
+            r21 += SimNoise(sigma, m_sweeps, int(i), 1);
+        }
+        if (correct && !m_correction.ideal)
+            m_correction.apply(hz[i], r11, r21, r11, r21);
+    }
+    return s;
 }
 
 bool SimAnalyser::targets(const std::string& line) const
@@ -80,14 +189,20 @@ bool SimAnalyser::targets(const std::string& line) const
            && (line.size() == t.size() || line[t.size()] == ' ');
 }
 
-std::vector<std::string> SimAnalyser::runCommand(const std::string& line, bool faulty)
+SimAnalyser::Answer SimAnalyser::runCommand(const std::string& line, bool faulty)
 {
-    const std::vector<std::string> w = words(line);
+    const std::vector<std::string> w = SimWords(line);
     if (w.empty())
         return {};
-    const std::string& cmd = w[0];
     const char sep = faulty && m_faults.commaDecimal ? ',' : '.';
-    std::vector<std::string> out;
+    return m_model == SimModel::H4 ? runH4(w, sep) : runClassic(w, sep);
+}
+
+SimAnalyser::Answer SimAnalyser::runClassic(const std::vector<std::string>& w, char sep)
+{
+    const std::string& cmd = w[0];
+    Answer a;
+    std::vector<std::string>& out = a.lines;
     if (cmd == "help") {
         out.push_back("Commands: help info sweep data frequencies save");
     } else if (cmd == "info") {
@@ -99,8 +214,8 @@ std::vector<std::string> SimAnalyser::runCommand(const std::string& line, bool f
             out.push_back(IntText(m_start) + ' ' + IntText(m_stop) + ' ' + IntText(kPoints));
         } else {
             std::uint64_t start = 0, stop = m_stop, points = kPoints;
-            const bool ok = w.size() <= 4 && parseHz(w[1], start) && (w.size() < 3 || parseHz(w[2], stop))
-                            && (w.size() < 4 || parseHz(w[3], points)) && start <= stop;
+            const bool ok = w.size() <= 4 && SimParseHz(w[1], start) && (w.size() < 3 || SimParseHz(w[2], stop))
+                            && (w.size() < 4 || SimParseHz(w[3], points)) && start <= stop;
             if (ok) {
                 m_start = start;
                 m_stop = stop;
@@ -113,40 +228,40 @@ std::vector<std::string> SimAnalyser::runCommand(const std::string& line, bool f
         if (w.size() > 2 || (which != "0" && which != "1")) {
             out.push_back("usage: data [0|1]");
         } else {
-            for (int i = 0; i < kPoints; ++i) {
-                std::complex<double> s11, s21;
-                Response(static_cast<double>(pointHz(i)), s11, s21);
-                out.push_back(sampleLine(which == "0" ? s11 : s21, sep));
-            }
+            // waits for the end of a sweep
+            m_last = measure(grid(), true);
+            for (const SimComplex& v : which == "0" ? m_last.s11 : m_last.s21)
+                out.push_back(SimSampleText(v, sep));
+            a.busyMs = measuringMs();
         }
     } else if (cmd == "frequencies") {
         for (int i = 0; i < kPoints; ++i)
             out.push_back(IntText(pointHz(i)));
-    } else if (cmd == "save") {
-        ++m_saves;
-    } else {
+    } else if (!runShared(w, a)) {
         out.push_back(cmd + "?");
     }
-    return out;
+    return a;
 }
 
-void SimAnalyser::pace(std::vector<SimReply>& out, std::string bytes, int delayMs) const
+void SimAnalyser::pace(std::vector<SimReply>& out, std::string bytes, int delayMs, int firstGapMs) const
 {
+    const size_t first = out.size();
     const auto chunk = static_cast<size_t>(m_faults.chunkBytes);
+    const int split = m_faults.splitPromptMs;
     if (chunk > 0) {
         int at = delayMs;
         for (size_t i = 0; i < bytes.size(); i += chunk, at += m_faults.chunkGapMs)
             out.push_back({bytes.substr(i, chunk), at, m_faults.chunkGapMs});
-        return;
-    }
-    const int split = m_faults.splitPromptMs;
-    if (split > 0 && bytes.size() >= kPrompt.size() && bytes.ends_with(kPrompt)) {
+    } else if (split > 0 && bytes.size() >= kPrompt.size() && bytes.ends_with(kPrompt)) {
         const size_t cut = bytes.size() - 2;   // "ch" | "> "
         out.push_back({bytes.substr(0, cut), delayMs, 0});
         out.push_back({bytes.substr(cut), delayMs + split, split});
-        return;
+    } else {
+        out.push_back({std::move(bytes), delayMs, 0});
     }
-    out.push_back({std::move(bytes), delayMs, 0});
+    // a measurement keeps later replies waiting behind it
+    if (firstGapMs > 0 && out.size() > first)
+        out[first].gapMs = std::max(out[first].gapMs, firstGapMs);
 }
 
 std::string SimAnalyser::noise(int n)
@@ -167,7 +282,8 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
     m_received.append(bytes);
     for (const char c : bytes) {
         if (c != '\r' && c != '\n') {
-            m_line.push_back(c);
+            if (m_model != SimModel::H4 || m_line.size() < kH4LineMax)
+                m_line.push_back(c);
             m_lastEnd = 0;
             continue;
         }
@@ -192,7 +308,8 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
             replies.push_back({noise(m_faults.noiseBytes), m_faults.delayMs, 0});
         if (faulty && m_faults.noReply)
             continue;
-        std::vector<std::string> lines = runCommand(line, faulty);
+        Answer answer = runCommand(line, faulty);
+        std::vector<std::string>& lines = answer.lines;
         if (faulty && m_faults.shortByOne && !lines.empty())
             lines.pop_back();
 
@@ -201,6 +318,7 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
                 if ((i + 1) % static_cast<size_t>(m_faults.garbleEvery) == 0)
                     lines[i] = garble(lines[i]);
         lines.insert(lines.begin(), line);   // the echo
+        const size_t rawFrom = answer.rawFrom == std::string::npos ? lines.size() : answer.rawFrom + 1;
 
         std::string reply;
         const bool vanish = faulty && m_faults.vanishAfterLines >= 0;
@@ -208,18 +326,23 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
                                    : lines.size();
         for (size_t i = 0; i < keep; ++i) {
             reply += lines[i];
-            reply += "\r\n";
+            if (i < rawFrom)
+                reply += "\r\n";
         }
         // a stray line comes a little after the reply, when the next command may be out
         const bool stray = faulty && m_faults.extraLine && !vanish;
         if (!vanish && !stray)
             reply += kPrompt;
-        if (faulty && m_faults.bodyDelayMs > 0 && !vanish) {
-            const size_t echoEnd = line.size() + 2;
-            pace(replies, reply.substr(0, echoEnd), m_faults.delayMs);
-            pace(replies, reply.substr(echoEnd), m_faults.delayMs + m_faults.bodyDelayMs);
+        const int lead = faulty ? m_faults.delayMs : 0;
+        const bool bodyLate = faulty && m_faults.bodyDelayMs > 0 && !vanish;
+        const size_t echoEnd = line.size() + 2;
+        if (bodyLate || (answer.busyMs > 0 && reply.size() > echoEnd)) {
+            // the echo leaves at once, the rest once measured
+            const int wait = (bodyLate ? m_faults.bodyDelayMs : 0) + answer.busyMs;
+            pace(replies, reply.substr(0, echoEnd), lead);
+            pace(replies, reply.substr(std::min(echoEnd, reply.size())), lead + wait, answer.busyMs);
         } else if (faulty)
-            pace(replies, std::move(reply), m_faults.delayMs);
+            pace(replies, std::move(reply), lead);
         else
             replies.push_back({std::move(reply), 0, 0});
         m_strayOwed = stray;

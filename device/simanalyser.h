@@ -1,6 +1,9 @@
 #pragma once
 // A model of the analyser's text shell, plain C++ and deterministic: bytes in,
 // reply bytes out. The in-process link and velquor-sim both serve it.
+#include "device/simcalibration.h"
+
+#include <array>
 #include <complex>
 #include <cstdint>
 #include <string>
@@ -33,10 +36,21 @@ struct SimReply {
     int gapMs = 0;     // after the piece before it (velquor-sim keeps this across replies too)
 };
 
+// Which firmware the model answers as. Classic: 101 points, the range and data
+// commands. H4: a 401-point firmware with scan, scan_bin, pause, bandwidth.
+enum class SimModel { Classic, H4 };
+
+// What is connected to the ports.
+enum class SimStandard { Dut, Open, Short, Load, Thru };
+
 class SimAnalyser {
 public:
     static constexpr int kPoints = 101;
     static constexpr std::string_view kPrompt = "ch> ";
+    static constexpr std::uint64_t kDefaultStartHz = 100000;
+    static constexpr std::uint64_t kDefaultStopHz = 900000000;
+
+    SimAnalyser();
 
     // Feeds bytes sent to the analyser. A line ends at CR or at LF; the other
     // character right after it belongs to the same line end.
@@ -49,20 +63,89 @@ public:
     SimFaults& faults() { return m_faults; }
     void setFaults(const SimFaults& faults) { m_faults = faults; }
 
+    // Powers the analyser up as the given firmware: default range, slot 0
+    // holding the factory calibration, applied.
+    void setModel(SimModel model);
+    SimModel model() const { return m_model; }
+    static bool ParseModel(std::string_view name, SimModel& out);
+
+    // Measuring time of one sweep at the default bandwidth; narrower
+    // bandwidths take longer. Measuring commands reply after it.
+    void setSweepTimeMs(int ms) { m_sweepTimeMs = ms; }
+    int sweepTimeMs() const { return m_sweepTimeMs; }
+    // What one sweep takes at the current bandwidth.
+    int measuringMs() const;
+
+    // Receiver noise: standard deviation of each part of a sample at the
+    // default bandwidth (0: none), growing with the square root of the bandwidth.
+    void setNoiseLevel(double sigma) { m_noiseLevel = sigma; }
+    double noiseLevel() const { return m_noiseLevel; }
+
+    void setStandard(SimStandard standard) { m_standard = standard; }
+    SimStandard standard() const { return m_standard; }
+    static bool ParseStandard(std::string_view name, SimStandard& out);
+
     bool vanished() const { return m_vanished; }
     std::uint64_t startHz() const { return m_start; }
     std::uint64_t stopHz() const { return m_stop; }
+    int points() const { return m_points; }
+    int maxPoints() const;
+    int slotCount() const;
     int saveCount() const { return m_saves; }
+    bool paused() const { return m_paused; }
+    int bandwidthHz() const;
+    bool correctionOn() const { return m_correctionOn && m_correction.valid; }
+    const SimCorrection& correction() const { return m_correction; }
 
     // The device under test: a series RLC between the ports behind a short,
     // slightly lossy line, so S11 dips and S21 peaks at its resonance near 300 MHz.
     static void Response(double hz, std::complex<double>& s11, std::complex<double>& s21);
+    // Frequency of point i of the current sweep.
     std::uint64_t pointHz(int i) const;
 
 private:
-    std::vector<std::string> runCommand(const std::string& line, bool faulty);
+    // One command's answer: lines, of which those from rawFrom on leave
+    // without a line end (binary), and how long the measuring takes first.
+    struct Answer {
+        std::vector<std::string> lines;
+        size_t rawFrom = std::string::npos;
+        int busyMs = 0;
+    };
+    struct Slot {
+        bool used = false;
+        std::uint64_t start = 0, stop = 0;
+        int points = 0;
+        int bandwidth = 0;
+        SimCalMeasurements measured;
+        SimCorrection correction;
+        bool correctionOn = false;
+    };
+    // The last sweep taken: what `data` and `frequencies` read while paused.
+    struct Sweep {
+        std::vector<std::uint64_t> hz;
+        std::vector<SimComplex> s11, s21;
+    };
+
+    Answer runCommand(const std::string& line, bool faulty);
+    Answer runClassic(const std::vector<std::string>& w, char sep);
+    Answer runH4(const std::vector<std::string>& w, char sep);
+    bool runShared(const std::vector<std::string>& w, Answer& a);
+    void sweepH4(const std::vector<std::string>& w, Answer& a);
+    void scan(const std::vector<std::string>& w, bool binary, char sep, Answer& a);
+    void dataH4(const std::vector<std::string>& w, char sep, Answer& a);
+    void bandwidth(const std::vector<std::string>& w, Answer& a);
+    void cal(const std::vector<std::string>& w, Answer& a);
+    void saveSlot(const std::vector<std::string>& w, Answer& a);
+    void recallSlot(const std::vector<std::string>& w, Answer& a);
+    void simdut(const std::vector<std::string>& w, Answer& a);
+    void loadDefaults();
+
+    std::vector<std::uint64_t> grid() const;
+    Sweep measure(const std::vector<std::uint64_t>& hz, bool corrected);
+    void actual(double hz, SimComplex& s11, SimComplex& s21) const;
+
     bool targets(const std::string& line) const;
-    void pace(std::vector<SimReply>& out, std::string bytes, int delayMs) const;
+    void pace(std::vector<SimReply>& out, std::string bytes, int delayMs, int firstGapMs = 0) const;
     std::string noise(int n);
 
     std::string m_received;
@@ -70,8 +153,21 @@ private:
     char m_lastEnd = 0;
     SimFaults m_faults;
     bool m_vanished = false;
-    std::uint64_t m_start = 100000;
-    std::uint64_t m_stop = 900000000;
+    SimModel m_model = SimModel::Classic;
+    std::uint64_t m_start = kDefaultStartHz;
+    std::uint64_t m_stop = kDefaultStopHz;
+    int m_points = kPoints;
+    int m_bandwidth = 0;   // index into the firmware's list
+    int m_sweepTimeMs = 0;
+    double m_noiseLevel = 0.0;
+    SimStandard m_standard = SimStandard::Dut;
+    bool m_paused = false;
+    Sweep m_last;
+    std::uint64_t m_sweeps = 0;   // sweeps taken, which keys their noise
+    SimCalMeasurements m_measured;
+    SimCorrection m_correction;
+    bool m_correctionOn = false;
+    std::vector<Slot> m_slots;
     int m_saves = 0;
     bool m_strayOwed = false;
     int m_faulted = 0;   // targeted commands seen, for SimFaults::times

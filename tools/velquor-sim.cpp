@@ -4,6 +4,7 @@
 #include "device/simanalyser.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
@@ -49,12 +50,23 @@ void say(int fd, std::string_view text)
         say(2, problem);
         say(2, "\n");
     }
-    say(2, "usage: velquor-sim [--link PATH] [--record FILE] [--target COMMAND]\n"
-           "                   [--short] [--no-reply] [--delay MS] [--garble N] [--comma] [--vanish-after N]\n"
+    say(2, "usage: velquor-sim [--link PATH] [--record FILE] [--model classic|h4] [--sweep-time MS]\n"
+           "                   [--receiver-noise DB] [--standard dut|open|short|load|thru]\n"
+           "                   [--target COMMAND] [--short] [--no-reply] [--delay MS] [--garble N] [--comma] [--vanish-after N]\n"
            "                   [--chunk N] [--gap MS] [--split-prompt MS] [--noise N]\n"
            "                   [--body-delay MS] [--extra-line] [--times N]\n"
            "  --link PATH       also make PATH a symbolic link to the terminal (removed on exit)\n"
            "  --record FILE     write every byte received to FILE\n"
+           "  --model NAME      classic: 101 points, sweep and data (the default);\n"
+           "                    h4: a 401-point firmware with version, info, scan, scan_bin, pause,\n"
+           "                    resume and bandwidth\n"
+           "  --sweep-time MS   one sweep takes MS milliseconds at the default bandwidth; data (classic),\n"
+           "                    scan, scan_bin and each calibration step answer after it (default 0)\n"
+           "  --receiver-noise DB  noise of each sample part at the default bandwidth, in dB (e.g. -60;\n"
+           "                    default none); wider bandwidths are noisier\n"
+           "  --standard NAME   what is connected at the start: dut (default), open, short, load, thru;\n"
+           "                    the hidden shell command \"simdut NAME\" changes it later\n"
+           "faults for testing the program:\n"
            "  --target COMMAND  the faults touch only replies to COMMAND (e.g. \"data 1\")\n"
            "  --short           replies miss their last line\n"
            "  --no-reply        no reply at all, not even the echo\n"
@@ -72,16 +84,23 @@ void say(int fd, std::string_view text)
     std::exit(2);
 }
 
-int intArg(int& i, int argc, char** argv)
+int intArg(int& i, int argc, char** argv, bool negative = false)
 {
     if (i + 1 >= argc)
         usage(std::string(argv[i]) + " needs a number");
     const std::string_view text = argv[++i];
     int v = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || v < 0)
+    if (r.ec != std::errc() || r.ptr != text.data() + text.size() || (v < 0 && !negative))
         usage(std::string("not a number: ") + argv[i]);
     return v;
+}
+
+std::string_view wordArg(int& i, int argc, char** argv)
+{
+    if (i + 1 >= argc)
+        usage(std::string(argv[i]) + " needs a value");
+    return argv[++i];
 }
 
 std::int64_t nowMs()
@@ -102,6 +121,10 @@ int main(int argc, char** argv)
 {
     SimAnalyser sim;
     SimFaults faults;
+    SimModel model = SimModel::Classic;
+    SimStandard standard = SimStandard::Dut;
+    int sweepTimeMs = 0;
+    double noise = 0.0;
     std::string linkPath, recordPath;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -109,6 +132,16 @@ int main(int argc, char** argv)
             linkPath = argv[++i];
         else if (a == "--record" && i + 1 < argc)
             recordPath = argv[++i];
+        else if (a == "--model") {
+            if (!SimAnalyser::ParseModel(wordArg(i, argc, argv), model))
+                usage(std::string("no such model: ") + argv[i]);
+        } else if (a == "--standard") {
+            if (!SimAnalyser::ParseStandard(wordArg(i, argc, argv), standard))
+                usage(std::string("no such standard: ") + argv[i]);
+        } else if (a == "--sweep-time")
+            sweepTimeMs = intArg(i, argc, argv);
+        else if (a == "--receiver-noise")
+            noise = std::pow(10.0, intArg(i, argc, argv, true) / 20.0);
         else if (a == "--target" && i + 1 < argc)
             faults.target = argv[++i];
         else if (a == "--short")
@@ -140,6 +173,10 @@ int main(int argc, char** argv)
         else
             usage(a == "--help" ? "" : "unknown argument: " + std::string(a));
     }
+    sim.setModel(model);
+    sim.setStandard(standard);
+    sim.setSweepTimeMs(sweepTimeMs);
+    sim.setNoiseLevel(noise);
     sim.setFaults(faults);
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);

@@ -23,6 +23,10 @@ private slots:
     void pacing_data();
     void pacing();
     void noise();
+    void measuringWithFaults_data();
+    void measuringWithFaults();
+    void binaryReplyFaults_data();
+    void binaryReplyFaults();
 };
 
 void TestSimFaults::pacing_data()
@@ -128,6 +132,86 @@ void TestSimFaults::noise()
     SimAnalyser targeted;
     targeted.setFaults(f);
     QCOMPARE(all(targeted.receive("sweep\n\r")), reply);
+}
+
+void TestSimFaults::measuringWithFaults_data()
+{
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<int>("bodyDelay");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<int>("firstBodyAt");    // delay of the first piece after the echo
+    QTest::addColumn<int>("firstBodyGap");   // and its distance from the echo
+    // the measuring time is 250 ms; the echo of "cal open" is 10 bytes
+    QTest::newRow("measuring alone") << 0 << 0 << 0 << 250 << 250;
+    QTest::newRow("late reply") << 40 << 0 << 0 << 290 << 250;
+    QTest::newRow("late body as well") << 40 << 100 << 0 << 390 << 250;
+    QTest::newRow("in pieces") << 0 << 0 << 4 << 250 << 250;
+}
+
+void TestSimFaults::measuringWithFaults()
+{
+    QFETCH(int, delay);
+    QFETCH(int, bodyDelay);
+    QFETCH(int, chunk);
+    QFETCH(int, firstBodyAt);
+    QFETCH(int, firstBodyGap);
+    SimAnalyser sim;
+    sim.setModel(SimModel::H4);
+    sim.setSweepTimeMs(250);
+    SimFaults f;
+    f.delayMs = delay;
+    f.bodyDelayMs = bodyDelay;
+    f.chunkBytes = chunk;
+    f.chunkGapMs = chunk ? 1 : 0;
+    sim.setFaults(f);
+    const std::vector<SimReply> out = sim.receive("cal open\r");
+    QCOMPARE(all(out), std::string("cal open\r\nch> "));
+    size_t body = 0;
+    std::string echo;
+    while (body < out.size() && echo.size() < 10)
+        echo += out[body++].bytes;
+    QCOMPARE(echo, std::string("cal open\r\n"));
+    QVERIFY(body < out.size());
+    QCOMPARE(out[body].delayMs, firstBodyAt);
+    QCOMPARE(out[body].gapMs, firstBodyGap);
+    for (size_t i = 1; i < out.size(); ++i)
+        QVERIFY(out[i].delayMs >= out[i - 1].delayMs);
+}
+
+void TestSimFaults::binaryReplyFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("blockBytes");   // what follows the echo line
+    QTest::addColumn<bool>("prompt");
+    QTest::addColumn<bool>("vanished");
+    // 401 points of 20 bytes after a 4-byte header
+    QTest::newRow("whole") << "" << 8024 << true << false;
+    QTest::newRow("short by one point") << "short" << 8004 << true << false;
+    QTest::newRow("every 100th piece damaged by a byte") << "garble" << 8028 << true << false;
+    QTest::newRow("vanishes after the header and a point") << "vanish" << 24 << false << true;
+}
+
+void TestSimFaults::binaryReplyFaults()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, blockBytes);
+    QFETCH(bool, prompt);
+    QFETCH(bool, vanished);
+    SimAnalyser sim;
+    sim.setModel(SimModel::H4);
+    SimFaults f;
+    f.target = "scan_bin";
+    f.shortByOne = fault == "short";
+    f.garbleEvery = fault == "garble" ? 100 : 0;
+    f.vanishAfterLines = fault == "vanish" ? 3 : -1;
+    sim.setFaults(f);
+    const std::string cmd = "scan_bin 1000000 900000000 401 7";
+    const std::string reply = all(sim.receive(cmd + "\r"));
+    QVERIFY(reply.starts_with(cmd + "\r\n"));
+    const size_t tail = prompt ? SimAnalyser::kPrompt.size() : 0;
+    QCOMPARE(int(reply.size() - cmd.size() - 2 - tail), blockBytes);
+    QCOMPARE(reply.ends_with(SimAnalyser::kPrompt), prompt);
+    QCOMPARE(sim.vanished(), vanished);
 }
 
 QTEST_GUILESS_MAIN(TestSimFaults)
