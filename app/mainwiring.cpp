@@ -72,7 +72,7 @@ void TfrmMain::PlotSweep()
         // the chart takes its range with the whole sweep, never ahead of it
         SmithChart->SetStartFreq(StartFreq);
         SmithChart->SetStopFreq(StopFreq);
-        SetSmithData(*SmithChart, SmithBuffer, S11Data);
+        SetSmithData(*SmithChart, SmithBuffer, Sweep);
     }
 }
 
@@ -142,9 +142,10 @@ TFileCommands& TfrmMain::FileCommands()
                 frmXYBase->SetAxes(pane, name, float(minX), float(maxX), float(minMag), float(maxMag), float(minPhi),
                                    float(maxPhi));
         };
-        hooks.PlotPane = [this](int pane, int count, const TVNADataFld& data) {
+        // The file was read into Sweep: its own point count and frequencies come with it.
+        hooks.PlotPane = [this](int pane, int, const TVNADataFld&) {
             if (frmXYBase)
-                ::PlotPane(*frmXYBase, pane, count, data, [this] { ClearLog(); });
+                PlotSweepPane(*frmXYBase, pane, Sweep, [this] { ClearLog(); });
         };
         hooks.RepaintPanes = [this] { RepaintPanes(); };
         hooks.SetCommentPanel = [this](const QString& text) { SetStatusText(2, text); };
@@ -161,9 +162,9 @@ TFileCommands& TfrmMain::FileCommands()
                 SmithChart->SetPointCount(pointCount);
             }
         };
-        hooks.SetSmithData = [this](const TVNADataFld& s11) {
+        hooks.SetSmithData = [this](const TVNADataFld&) {
             if (SmithChart)
-                SetSmithData(*SmithChart, SmithBuffer, s11);
+                SetSmithData(*SmithChart, SmithBuffer, Sweep);
         };
         // The program's report of a failed file command: its text in an error box.
         hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
