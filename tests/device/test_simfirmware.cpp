@@ -4,10 +4,16 @@
 #include "data/sweep.h"
 #include "device/simshell.h"
 #include "simtesting.h"
+#include "tests/simprocess.h"
 
 #include <QtTest>
 
 #include <map>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace simtest;
 
@@ -51,6 +57,48 @@ Block readBlock(const std::string& bytes)
     return b;
 }
 
+// The client end of velquor-sim's terminal, read to the prompt.
+class Terminal {
+public:
+    explicit Terminal(const QString& path) : m_fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY))
+    {
+        termios tio {};
+        if (m_fd >= 0 && ::tcgetattr(m_fd, &tio) == 0) {
+            ::cfmakeraw(&tio);
+            ::tcsetattr(m_fd, TCSANOW, &tio);
+        }
+    }
+    ~Terminal()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    // The whole reply: at least minBytes long and ending in the prompt.
+    std::string ask(const std::string& cmd, size_t minBytes = 0)
+    {
+        const std::string sent = cmd + "\r";
+        if (::write(m_fd, sent.data(), sent.size()) != ssize_t(sent.size()))
+            return {};
+        std::string reply;
+        QDeadlineTimer deadline(10000);
+        while (!(reply.size() >= minBytes && reply.ends_with(SimAnalyser::kPrompt)) && !deadline.hasExpired()) {
+            pollfd p {m_fd, POLLIN, 0};
+            if (::poll(&p, 1, int(deadline.remainingTime())) <= 0)
+                break;
+            char buf[4096];
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            if (n <= 0)
+                break;
+            reply.append(buf, size_t(n));
+        }
+        return reply;
+    }
+
+private:
+    int m_fd;
+};
+
 } // namespace
 
 class TestSimFirmware : public QObject {
@@ -71,6 +119,9 @@ private slots:
     void measuringTime();
     void longLinesAreCut();
     void classicStaysClassic();
+    void overThePseudoTerminal();
+    void refusedOptions_data();
+    void refusedOptions();
 };
 
 void TestSimFirmware::identity()
@@ -356,6 +407,57 @@ void TestSimFirmware::classicStaysClassic()
     QCOMPARE(sim.slotCount(), 5);
     ask(sim, "sweep 1000000 2000000 401");
     QCOMPARE(askLines(sim, "sweep"), std::vector<std::string>{"1000000 2000000 101"});
+}
+
+void TestSimFirmware::overThePseudoTerminal()
+{
+    SimServer server;
+    QVERIFY(server.start({"--model", "h4", "--sweep-time", "300", "--standard", "load", "--receiver-noise", "-50"}));
+    Terminal t(server.path);
+    QVERIFY(t.isOpen());
+    QCOMPARE(t.ask("version"), std::string("version\r\n1.2.43\r\nch> "));
+    QCOMPARE(t.ask("simdut"), std::string("simdut\r\nload\r\nch> "));
+    QCOMPARE(t.ask("cal reset"), std::string("cal reset\r\nch> "));
+
+    // the binary block whole after the measuring time, a raw load in it
+    const std::string cmd = "scan_bin 1000000 900000000 401 7";
+    QElapsedTimer clock;
+    clock.start();
+    const std::string reply = t.ask(cmd, cmd.size() + 2 + 8024 + 4);
+    QVERIFY(clock.elapsed() >= 300);
+    QCOMPARE(reply.size(), cmd.size() + 2 + 8024 + 4);
+    QVERIFY(reply.starts_with(cmd + "\r\n") && reply.ends_with("ch> "));
+    const Block b = readBlock(reply.substr(cmd.size() + 2, 8024));
+    QCOMPARE(int(b.s11.size()), 401);
+    for (const std::complex<float> v : b.s11) {
+        const double rl = returnLossDb(std::complex<double>(v));
+        QVERIFY2(rl > 15.0 && rl < 25.0, qPrintable(QString::number(rl)));
+    }
+    QCOMPARE(t.ask("simdut open"), std::string("simdut open\r\nch> "));
+    QCOMPARE(t.ask("simdut"), std::string("simdut\r\nopen\r\nch> "));
+}
+
+void TestSimFirmware::refusedOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown model") << QStringList{"--model", "h5"} << "no such model: h5";
+    QTest::newRow("unknown standard") << QStringList{"--standard", "match"} << "no such standard: match";
+    QTest::newRow("negative sweep time") << QStringList{"--sweep-time", "-1"} << "not a number: -1";
+    QTest::newRow("model without a name") << QStringList{"--model"} << "--model needs a value";
+}
+
+void TestSimFirmware::refusedOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QProcess p;
+    p.start(kSimProgram, args);
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY(p.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY2(err.startsWith(message + "\nusage: velquor-sim"), qPrintable(err));
 }
 
 QTEST_GUILESS_MAIN(TestSimFirmware)

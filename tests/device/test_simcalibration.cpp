@@ -1,0 +1,276 @@
+// The simulated analyser's own errors and its calibration: raw data before,
+// a corrected 50 ohm load after the calibration steps, slots carrying their
+// range.
+#include "data/sweep.h"
+#include "simtesting.h"
+
+#include <QtTest>
+
+using namespace simtest;
+
+namespace {
+
+SimAnalyser powerUp(bool h4)
+{
+    SimAnalyser sim;
+    sim.setModel(h4 ? SimModel::H4 : SimModel::Classic);
+    return sim;
+}
+
+// The analyser's calibration steps with the right standard connected for
+// each; `steps` names them in the order taken.
+void calibrate(SimAnalyser& sim, const QStringList& steps)
+{
+    QCOMPARE(ask(sim, "cal reset"), std::string());
+    for (const QString& step : steps) {
+        const std::string connect = step == "isoln" ? "load" : step.toStdString();
+        QCOMPARE(ask(sim, "simdut " + connect), std::string());
+        QCOMPARE(ask(sim, "cal " + step.toStdString()), std::string());
+    }
+    QCOMPARE(ask(sim, "cal done"), std::string());
+}
+
+double worstReturnLossDb(const std::vector<std::complex<double>>& s11)
+{
+    double worst = INFINITY;
+    for (const auto& v : s11)
+        worst = std::min(worst, returnLossDb(v));
+    return worst;
+}
+
+double bestReturnLossDb(const std::vector<std::complex<double>>& s11)
+{
+    double best = 0.0;
+    for (const auto& v : s11)
+        best = std::max(best, returnLossDb(v));
+    return best;
+}
+
+} // namespace
+
+class TestSimCalibration : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { QTest::failOnWarning(QRegularExpression(".*")); }
+    void stateReport();
+    void calibrationSteps_data();
+    void calibrationSteps();
+    void rawAcrossTheBand();
+    void correctionCoversItsRange();
+    void savedSlots_data();
+    void savedSlots();
+    void slotRefusals_data();
+    void slotRefusals();
+};
+
+void TestSimCalibration::stateReport()
+{
+    for (const bool h4 : {false, true}) {
+        SimAnalyser sim = powerUp(h4);
+        const std::vector<std::string> factory{"standards: open short load isoln thru", "correction: on",
+                                               "range: 100000 900000000 101"};
+        QCOMPARE(askLines(sim, "cal"), factory);
+        QVERIFY(sim.correctionOn());
+        ask(sim, "cal off");
+        QCOMPARE(askLines(sim, "cal")[1], std::string("correction: off"));
+        ask(sim, "cal on");
+        QCOMPARE(askLines(sim, "cal"), factory);
+        ask(sim, "cal reset");
+        QCOMPARE(askLines(sim, "cal"), (std::vector<std::string>{"standards: none", "correction: off"}));
+        ask(sim, "cal on");   // nothing to switch on
+        QCOMPARE(askLines(sim, "cal")[1], std::string("correction: off"));
+        ask(sim, "sweep 1000000 2000000");
+        ask(sim, "cal short");
+        ask(sim, "cal load");
+        QCOMPARE(askLines(sim, "cal"), (std::vector<std::string>{"standards: short load", "correction: off"}));
+        ask(sim, "cal done");
+        QCOMPARE(askLines(sim, "cal"), (std::vector<std::string>{"standards: short load", "correction: on",
+                                                                 "range: 1000000 2000000 101"}));
+        // standards over another range start a new set
+        ask(sim, "sweep 3000000 4000000");
+        ask(sim, "cal open");
+        QCOMPARE(askLines(sim, "cal")[0], std::string("standards: open"));
+        QCOMPARE(ask(sim, "cal fix"), std::string("usage: cal [load|open|short|thru|isoln|done|reset|on|off]\r\n"));
+    }
+}
+
+void TestSimCalibration::calibrationSteps_data()
+{
+    QTest::addColumn<bool>("h4");
+    QTest::addColumn<QString>("range");   // sent as "sweep ..." before calibrating
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("wrongFor");   // a step taken with the device under test still connected
+    const QStringList reflection{"open", "short", "load"};
+    const QStringList full{"open", "short", "load", "isoln", "thru"};
+    QTest::newRow("classic, reflection") << false << "" << reflection << "";
+    QTest::newRow("classic, all five") << false << "" << full << "";
+    QTest::newRow("h4, reflection") << true << "" << reflection << "";
+    QTest::newRow("h4, all five at 401 points") << true << "1000000 2700000000 401" << full << "";
+    QTest::newRow("h4, other order, odd range") << true << "433000123 435000777 51"
+                                                << QStringList{"load", "isoln", "thru", "short", "open"} << "";
+    QTest::newRow("load taken with the device still on") << true << "" << full << "load";
+}
+
+void TestSimCalibration::calibrationSteps()
+{
+    QFETCH(bool, h4);
+    QFETCH(QString, range);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, wrongFor);
+    SimAnalyser sim = powerUp(h4);
+    if (!range.isEmpty())
+        ask(sim, "sweep " + range.toStdString());
+
+    // uncalibrated, a 50 ohm load shows the bridge's directivity
+    ask(sim, "cal reset");
+    ask(sim, "simdut load");
+    const auto raw = samples(sim, "data 0");
+    QCOMPARE(int(raw.size()), sim.points());
+    QVERIFY2(worstReturnLossDb(raw) > 15.0 && bestReturnLossDb(raw) < 25.0,
+             qPrintable(QString("%1..%2 dB").arg(worstReturnLossDb(raw)).arg(bestReturnLossDb(raw))));
+
+    ask(sim, "cal reset");
+    for (const QString& step : steps) {
+        const std::string connect = step == wrongFor ? "dut" : step == "isoln" ? "load" : step.toStdString();
+        ask(sim, "simdut " + connect);
+        ask(sim, "cal " + step.toStdString());
+    }
+    ask(sim, "cal done");
+    QVERIFY(sim.correctionOn());
+
+    ask(sim, "simdut load");
+    const double load = worstReturnLossDb(samples(sim, "data 0"));
+    if (!wrongFor.isEmpty()) {
+        QVERIFY2(load < 40.0, qPrintable(QString::number(load)));
+        return;
+    }
+    QVERIFY2(load > 40.0, qPrintable(QString::number(load)));
+    ask(sim, "simdut open");
+    for (const auto& v : samples(sim, "data 0"))
+        QVERIFY(std::abs(v - 1.0) < 1e-6);
+
+    // the device under test itself, and its transmission where a thru was taken
+    ask(sim, "simdut dut");
+    const auto s11 = samples(sim, "data 0");
+    const auto s21 = samples(sim, "data 1");
+    ask(sim, "cal off");
+    const auto rawS21 = samples(sim, "data 1");
+    const bool thru = steps.contains("thru");
+    for (int i = 0; i < sim.points(); ++i) {
+        std::complex<double> e11, e21;
+        SimAnalyser::Response(double(sim.pointHz(i)), e11, e21);
+        QVERIFY(std::abs(s11[size_t(i)] - e11) < 1e-6);
+        if (thru)
+            QVERIFY(std::abs(s21[size_t(i)] - e21) < 1e-6);
+        else
+            QCOMPARE(s21[size_t(i)], rawS21[size_t(i)]);
+    }
+}
+
+void TestSimCalibration::rawAcrossTheBand()
+{
+    // scan's mask bit 8 reads past the correction; so does an analyser whose
+    // calibration is off: the load's raw return loss stays in 15..25 dB everywhere
+    SimAnalyser sim = powerUp(true);
+    ask(sim, "simdut load");
+    std::vector<std::complex<double>> raw;
+    for (const std::string& l : askLines(sim, "scan 600 2700000000 401 10"))
+        raw.push_back(sample(l));
+    QCOMPARE(int(raw.size()), 401);
+    QVERIFY(worstReturnLossDb(raw) > 15.0 && bestReturnLossDb(raw) < 25.0);
+    ask(sim, "cal off");
+    std::vector<std::complex<double>> off;
+    for (const std::string& l : askLines(sim, "scan 600 2700000000 401 2"))
+        off.push_back(sample(l));
+    QCOMPARE(off, raw);
+    // with the factory correction on, the load is perfect
+    ask(sim, "cal on");
+    for (const std::string& l : askLines(sim, "scan 600 2700000000 401 2"))
+        QCOMPARE(l, std::string("0.000000000 0.000000000 "));
+}
+
+void TestSimCalibration::correctionCoversItsRange()
+{
+    SimAnalyser sim = powerUp(true);
+    ask(sim, "sweep 100000000 200000000 101");
+    calibrate(sim, {"open", "short", "load"});
+    ask(sim, "simdut load");
+    // between its points the correction is interpolated, beyond its ends it is not valid
+    ask(sim, "sweep 120000000 180000000 401");
+    QVERIFY(worstReturnLossDb(samples(sim, "data 0")) > 40.0);
+    ask(sim, "sweep 300000000 400000000 101");
+    QVERIFY(worstReturnLossDb(samples(sim, "data 0")) < 40.0);
+    QCOMPARE(askLines(sim, "cal")[2], std::string("range: 100000000 200000000 101"));
+}
+
+void TestSimCalibration::savedSlots_data()
+{
+    QTest::addColumn<bool>("h4");
+    QTest::addColumn<int>("slot");
+    QTest::newRow("classic slot 4") << false << 4;
+    QTest::newRow("classic slot 0") << false << 0;
+    QTest::newRow("h4 slot 6") << true << 6;
+    QTest::newRow("h4 slot 3") << true << 3;
+}
+
+void TestSimCalibration::savedSlots()
+{
+    QFETCH(bool, h4);
+    QFETCH(int, slot);
+    SimAnalyser sim = powerUp(h4);
+    const std::string n = IntText(slot);
+    const std::string range = h4 ? "1000000 2000000 201" : "1000000 2000000 101";
+    ask(sim, "sweep " + range);
+    calibrate(sim, {"open", "short", "load"});
+    if (h4)
+        ask(sim, "bandwidth 5");
+    const std::vector<std::string> state = askLines(sim, "cal");
+    QCOMPARE(ask(sim, "save " + n), std::string());
+    QCOMPARE(sim.saveCount(), 1);
+
+    // elsewhere, uncalibrated, then back
+    ask(sim, "sweep 5000000 6000000 51");
+    ask(sim, "cal reset");
+    ask(sim, "bandwidth 0");
+    QCOMPARE(ask(sim, "recall " + n), std::string());
+    QCOMPARE(askLines(sim, "sweep"), std::vector<std::string>{range});
+    QCOMPARE(askLines(sim, "cal"), state);
+    if (h4)
+        QCOMPARE(sim.bandwidthHz(), 100);
+    ask(sim, "simdut load");
+    QVERIFY(worstReturnLossDb(samples(sim, "data 0")) > 40.0);
+
+    // an empty slot (1 in every row) loads the defaults: default range, no correction
+    QCOMPARE(ask(sim, "recall 1"), std::string("Err, default load\r\n"));
+    QCOMPARE(askLines(sim, "sweep"), std::vector<std::string>{"100000 900000000 101"});
+    QCOMPARE(askLines(sim, "cal"), (std::vector<std::string>{"standards: none", "correction: off"}));
+}
+
+void TestSimCalibration::slotRefusals_data()
+{
+    QTest::addColumn<bool>("h4");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("reply");
+    QTest::newRow("classic save past the last slot") << false << "save 5" << "usage: save {id}";
+    QTest::newRow("classic recall of a word") << false << "recall one" << "usage: recall {id}";
+    QTest::newRow("classic recall with no slot") << false << "recall" << "usage: recall {id}";
+    QTest::newRow("h4 save past the last slot") << true << "save 7" << "usage: save 0..6";
+    QTest::newRow("h4 save with no slot") << true << "save" << "usage: save 0..6";
+    QTest::newRow("h4 recall past the last slot") << true << "recall 9" << "usage: recall 0..6";
+}
+
+void TestSimCalibration::slotRefusals()
+{
+    QFETCH(bool, h4);
+    QFETCH(QString, command);
+    QFETCH(QString, reply);
+    SimAnalyser sim = powerUp(h4);
+    ask(sim, "sweep 1000000 2000000");
+    QCOMPARE(ask(sim, command.toStdString()), reply.toStdString() + "\r\n");
+    // nothing changed
+    QCOMPARE(sim.saveCount(), 0);
+    QCOMPARE(askLines(sim, "sweep")[0], std::string("1000000 2000000 101"));
+}
+
+QTEST_GUILESS_MAIN(TestSimCalibration)
+#include "test_simcalibration.moc"
