@@ -1,6 +1,6 @@
 // The simulated analyser's own errors and its calibration: raw data before,
 // a corrected 50 ohm load after the calibration steps, slots carrying their
-// range.
+// range, and the receiver noise that bandwidth and averaging reduce.
 #include "data/sweep.h"
 #include "simtesting.h"
 
@@ -46,6 +46,20 @@ double bestReturnLossDb(const std::vector<std::complex<double>>& s11)
     return best;
 }
 
+// How far a sweep is from the device under test: the root mean square of the
+// differences of every part of every sample.
+double rmsError(SimAnalyser& sim, const std::vector<std::complex<double>>& s11,
+                const std::vector<std::complex<double>>& s21)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < s11.size(); ++i) {
+        std::complex<double> e11, e21;
+        SimAnalyser::Response(double(sim.pointHz(int(i))), e11, e21);
+        sum += std::norm(s11[i] - e11) + std::norm(s21[i] - e21);
+    }
+    return std::sqrt(sum / double(4 * s11.size()));
+}
+
 } // namespace
 
 class TestSimCalibration : public QObject {
@@ -61,6 +75,9 @@ private slots:
     void savedSlots();
     void slotRefusals_data();
     void slotRefusals();
+    void bandwidthChoice();
+    void averagingReducesNoise();
+    void noiseRepeatsAndFollowsTheSweep();
 };
 
 void TestSimCalibration::stateReport()
@@ -270,6 +287,72 @@ void TestSimCalibration::slotRefusals()
     // nothing changed
     QCOMPARE(sim.saveCount(), 0);
     QCOMPARE(askLines(sim, "sweep")[0], std::string("1000000 2000000 101"));
+}
+
+void TestSimCalibration::bandwidthChoice()
+{
+    SimAnalyser sim = powerUp(true);
+    const std::string usage = "usage: bandwidth {0..7} 0=8000Hz 1=4000Hz 2=2000Hz 3=1000Hz 4=333Hz 5=100Hz 6=30Hz 7=10Hz";
+    QCOMPARE(askLines(sim, "bandwidth"), (std::vector<std::string>{usage, "bandwidth 3 (1000Hz)"}));
+    QCOMPARE(ask(sim, "bandwidth 6"), std::string());
+    QCOMPARE(askLines(sim, "bandwidth")[1], std::string("bandwidth 6 (30Hz)"));
+    QCOMPARE(sim.bandwidthHz(), 30);
+    QCOMPARE(askLines(sim, "bandwidth 8"), std::vector<std::string>{usage});
+    QCOMPARE(sim.bandwidthHz(), 30);
+}
+
+void TestSimCalibration::averagingReducesNoise()
+{
+    // the complex mean of N sweeps: the noise falls by the square root of N,
+    // and a bandwidth ten times narrower gives what ten sweeps do
+    SimAnalyser sim = powerUp(true);
+    sim.setNoiseLevel(1e-3);
+    ask(sim, "sweep 1000000 900000000 401");
+    const auto averaged = [&](int n) {
+        std::vector<std::complex<double>> s11(401), s21(401);
+        for (int k = 0; k < n; ++k) {
+            const auto a = samples(sim, "data 0");
+            const auto b = samples(sim, "data 1");
+            for (size_t i = 0; i < 401; ++i) {
+                s11[i] += a[i] / double(n);
+                s21[i] += b[i] / double(n);
+            }
+        }
+        return rmsError(sim, s11, s21);
+    };
+    const double one = averaged(1);
+    QVERIFY2(std::abs(one / 1e-3 - 1.0) < 0.1, qPrintable(QString::number(one)));
+    for (const int n : {4, 16}) {
+        const double ratio = one / averaged(n) / std::sqrt(double(n));
+        QVERIFY2(std::abs(ratio - 1.0) < 0.2, qPrintable(QString("N=%1: %2").arg(n).arg(ratio)));
+    }
+    ask(sim, "bandwidth 5");
+    const double ratio = one / averaged(1) / std::sqrt(10.0);
+    QVERIFY2(std::abs(ratio - 1.0) < 0.2, qPrintable(QString::number(ratio)));
+}
+
+void TestSimCalibration::noiseRepeatsAndFollowsTheSweep()
+{
+    const auto run = [](SimAnalyser& sim) {
+        return ask(sim, "data 0") + ask(sim, "data 1") + ask(sim, "data 0") + ask(sim, "scan 1000000 2000000 11 6");
+    };
+    SimAnalyser a = powerUp(true), b = powerUp(true), quiet = powerUp(true);
+    a.setNoiseLevel(1e-3);
+    b.setNoiseLevel(1e-3);
+    // the same seed every run
+    QCOMPARE(run(a), run(b));
+    QVERIFY(run(a) != run(quiet));
+    // while sweeping each data 0 finds a new sweep; paused (as after a scan), the last one stays
+    QVERIFY(a.paused());
+    QCOMPARE(ask(a, "data 0"), ask(a, "data 0"));
+    ask(a, "resume");
+    QVERIFY(ask(a, "data 0") != ask(a, "data 0"));
+    ask(a, "pause");
+    const std::string held = ask(a, "data 0");
+    QCOMPARE(ask(a, "data 0"), held);
+    // no noise, no change: the classic analyser's samples are exact
+    SimAnalyser classic;
+    QCOMPARE(samples(classic, "data 0"), samples(classic, "data 0"));
 }
 
 QTEST_GUILESS_MAIN(TestSimCalibration)
