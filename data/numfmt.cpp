@@ -99,15 +99,23 @@ std::string_view scientificDigits(double mag, int places, char* buf, size_t size
 
 // The long form from a decimal expansion "d.ddd...e±x" whose digits after the
 // fifteenth decide the rounding.
-std::string longForm(bool negative, std::string_view exact)
+// "d.ddd...e±x" as its digits and the power of ten of the first one.
+void splitScientific(std::string_view text, std::string& digits, int& exponent)
 {
-    const size_t e = exact.find('e');
-    std::string digits;
-    for (char c : exact.substr(0, e))
+    const size_t e = text.find('e');
+    digits.clear();
+    for (char c : text.substr(0, e))
         if (c != '.')
             digits += c;
+    exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
+}
+
+std::string longForm(bool negative, std::string_view exact)
+{
+    std::string digits;
     int exponent = 0;
-    std::from_chars(exact.data() + e + 1 + (exact[e + 1] == '+' ? 1 : 0), exact.data() + exact.size(), exponent);
+    splitScientific(exact, digits, exponent);
 
     const bool roundUp = digits.size() > 15 && digits[15] >= '5';
     digits.resize(15, '0');
@@ -156,6 +164,43 @@ std::string FormatLong(double value)
         return longForm(std::signbit(value), seventeen);
     std::vector<char> buf(800);
     return longForm(std::signbit(value), scientificDigits(mag, 770, buf.data(), buf.size()));
+}
+
+std::string PlainDecimal(double value, int shift)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
+    if (value == 0.0)
+        return "0";
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    std::string digits;
+    int exponent = 0;
+    splitScientific(std::string_view(buf, static_cast<size_t>(res.ptr - buf)), digits, exponent);
+    exponent -= shift;   // the first digit's place: 10^exponent
+
+    std::string out = value < 0 ? "-" : "";
+    const int count = static_cast<int>(digits.size());
+    if (exponent < 0) {
+        out += "0.";
+        out.append(static_cast<size_t>(-exponent - 1), '0');
+        out += digits;
+    } else if (exponent >= count - 1) {
+        out += digits;
+        out.append(static_cast<size_t>(exponent - (count - 1)), '0');
+    } else {
+        out += digits.substr(0, static_cast<size_t>(exponent) + 1);
+        out += '.';
+        out += digits.substr(static_cast<size_t>(exponent) + 1);
+    }
+    return out;
+}
+
+std::string ShortestText(float value)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
 }
 
 namespace {

@@ -31,6 +31,14 @@ std::string FormatLong(float value);
 // not singles.
 std::string FormatLong(double value);
 
+// Numbers for files other programs read: the shortest text that reads back as
+// exactly the value. PlainDecimal writes a double positionally (no exponent)
+// with the point moved shift places left, so 3 turns hertz into kilohertz
+// without rounding: "100000", "0.0001", "-2.5". ShortestText writes a single,
+// in the "1e-05" form where that is shorter.
+std::string PlainDecimal(double value, int shift = 0);
+std::string ShortestText(float value);
+
 // The decimal grammar of typed and received numbers: optional blanks, optional
 // sign, digits with at most one separator (one digit at least), optional
 // exponent "E"/"e" with optional sign and digits, optional blanks. The result is

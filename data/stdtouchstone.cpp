@@ -2,7 +2,6 @@
 
 #include "data/fileio.h"
 #include "data/numfmt.h"
-#include "data/plaindecimal.h"
 
 #include <charconv>
 #include <cmath>

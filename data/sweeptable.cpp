@@ -2,7 +2,7 @@
 
 #include "data/fileio.h"
 #include "data/impedance.h"
-#include "data/plaindecimal.h"
+#include "data/numfmt.h"
 
 #include <cmath>
 #include <complex>

@@ -194,6 +194,7 @@ private:
             m_pendingHertz = hertz;
             m_pendingLine = m_line;
             m_pending.push_back(words[0]);
+            m_pendingValues.push_back(hertz);
             w = 1;
         }
         for (; w < words.size(); ++w) {
@@ -201,14 +202,16 @@ private:
                 return fail("more values than a point holds: a " + std::string(m_ports == 2 ? "two" : "one")
                             + "-port point has " + IntText(static_cast<int>(m_values)) + " (frequency and "
                             + IntText(static_cast<int>(m_values - 1)) + " numbers)");
-            double ignored = 0.0;
-            if (!number(words[w], ignored))
+            double value = 0.0;
+            if (!number(words[w], value))
                 return fail(quoted(words[w]) + " is not a number");
             m_pending.push_back(words[w]);
+            m_pendingValues.push_back(value);
         }
         if (m_pending.size() == m_values) {
             const bool ok = takePoint();
             m_pending.clear();
+            m_pendingValues.clear();
             return ok;
         }
         return true;
@@ -228,7 +231,7 @@ private:
         } else {
             std::array<Complex, 4> c{};
             for (size_t k = 0; k + 1 < m_values; k += 2)
-                if (!sample(m_pending[k + 1], m_pending[k + 2], c[k / 2]))
+                if (!sample(m_pendingValues[k + 1], m_pendingValues[k + 2], c[k / 2]))
                     return fail("magnitude " + quoted(m_pending[k + 1]) + " is negative");
             if (m_options.ohms != 50.0 && !renormalise(c))
                 return fail("this point cannot be brought to 50 ohms");
@@ -247,11 +250,8 @@ private:
     }
 
     // False for a negative linear magnitude.
-    bool sample(std::string_view a, std::string_view b, Complex& out) const
+    bool sample(double x, double y, Complex& out) const
     {
-        double x = 0.0, y = 0.0;
-        number(a, x);
-        number(b, y);
         if (m_options.format == Format::RI) {
             out = {x, y};
             return true;
@@ -302,6 +302,7 @@ private:
     int m_line = 0;
     bool m_noise = false;
     std::vector<std::string_view> m_pending;   // the point being read, over one or more lines
+    std::vector<double> m_pendingValues;       // the same, read
     double m_pendingHertz = 0.0;
     int m_pendingLine = 0;
     std::vector<double> m_hertz;

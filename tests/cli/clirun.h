@@ -1,5 +1,7 @@
 #pragma once
 // Running the built velquor-cli from a test, and reading what it wrote.
+#include "data/datafile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -50,3 +52,13 @@ inline bool writeAll(const QString& path, const QByteArray& bytes)
 }
 
 inline QByteArray bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+
+// The sweep the program would hold after opening the file.
+inline TSweepRecord opened(const QString& path)
+{
+    const TDataFileResult r = LoadDataFile(path.toStdString(), '.');
+    TSweepRecord rec;
+    if (r.ok)
+        CommitDataFile(r, rec);
+    return rec;
+}

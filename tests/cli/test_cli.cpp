@@ -12,20 +12,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-namespace {
-
-// The sweep the program would hold after opening the file.
-TSweepRecord opened(const QString& path)
-{
-    const TDataFileResult r = LoadDataFile(path.toStdString(), '.');
-    TSweepRecord rec;
-    if (r.ok)
-        CommitDataFile(r, rec);
-    return rec;
-}
-
-} // namespace
-
 class TestCli : public QObject {
     Q_OBJECT
 private slots:

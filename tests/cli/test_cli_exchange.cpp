@@ -15,15 +15,6 @@
 
 namespace {
 
-TSweepRecord opened(const QString& path)
-{
-    const TDataFileResult r = LoadDataFile(path.toStdString(), '.');
-    TSweepRecord rec;
-    if (r.ok)
-        CommitDataFile(r, rec);
-    return rec;
-}
-
 // The header comments name the program and the moment; the rest follows from the sweep.
 QByteArray standardBytes(const QByteArray& written, const TSweepRecord& rec, int ports, const std::string& comment)
 {
