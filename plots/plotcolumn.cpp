@@ -33,6 +33,9 @@ TPlotColumn::TPlotColumn(QWidget* parent) : QWidget(parent)
     m_paS21 = MakePanel(QStringLiteral("paS21"), m_splitter);
     m_splitter->addWidget(m_paS11);
     m_splitter->addWidget(m_paS21);
+    for (QWidget* panel : {m_paS11, m_paS21})
+        panel->setMinimumHeight(kMinPaneHeight);
+    setMinimumSize(kMinColumnWidth, 2 * kMinPaneHeight + kPlotSplitterWidth);
     // Like a panel aligned to the top: the S21 panel takes every change of the column's height.
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);

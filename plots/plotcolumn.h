@@ -9,6 +9,10 @@ class QSplitter;
 class TfrmXYBase;
 
 inline constexpr int kPlotSplitterWidth = 4;
+// The least a shown pane and the whole column keep, whatever a splitter or the
+// window asks: room for a plot area with its labels.
+inline constexpr int kMinPaneHeight = 150;
+inline constexpr int kMinColumnWidth = 250;
 
 class TPlotColumn : public QWidget {
     Q_OBJECT

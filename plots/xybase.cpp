@@ -18,11 +18,22 @@ constexpr double kRegionLeft = 0.05, kRegionRight = 1.0, kRegionTop = 0.10, kReg
 constexpr int kInsetLeft = 10, kInsetRight = 55, kInsetTop = 25, kInsetBottom = 50;
 constexpr double kTextScale = 1.3;
 
+// The plot area: the fixed insets, narrowed where a pane is too narrow for the labels.
+void LayOut(TXYGraph& g, const TPlotState& s, int index)
+{
+    g.GraphRegion(kRegionLeft, kRegionRight, kRegionTop, kRegionBottom,
+                  kInsetLeft, kInsetRight, kInsetTop, kInsetBottom);
+    g.KeepLabelsInside(TXYGraph::Side::Left, s.MagMin, s.MagMax);
+    if (s.ShowPhi[index])
+        g.KeepLabelsInside(TXYGraph::Side::Right, s.PhiMin, s.PhiMax);
+    else
+        g.KeepLabelsInside(TXYGraph::Side::Right, s.MagMin, s.MagMax);
+}
+
 void DrawAxes(TXYGraph& g, QPainter& painter, QSize size, const TPlotState& s, int index)
 {
     g.BeginDraw(painter, size.width(), size.height(), s.BackColor, Qt::black, kTextScale, true);
-    g.GraphRegion(kRegionLeft, kRegionRight, kRegionTop, kRegionBottom,
-                  kInsetLeft, kInsetRight, kInsetTop, kInsetBottom);
+    LayOut(g, s, index);
     g.FrequencyAxis(s.AxisColor, QStringLiteral("f [MHz]"), s.FreqMin, s.FreqMax);
     if (s.ShowPhi[index])
         g.VerticalAxis(s.PhiColor, QStringLiteral("phi [\u00B0]"), TXYGraph::Side::Right, s.PhiMin, s.PhiMax, false);
@@ -61,27 +72,29 @@ double PhaseOnMagnitudeScale(double phi, double magMin, double magMax, double ph
     return magMin + (phi - phiMin) * (std::fabs(magMax) + std::fabs(magMin)) / phiSpan;
 }
 
-QRect PanePlotArea(QSize size)
+QRect PanePlotArea(QSize size, const TPlotState& state, int pane)
 {
-    QRect region, plot;
-    TXYGraph::RegionFor(size.width(), size.height(), kRegionLeft, kRegionRight, kRegionTop, kRegionBottom,
-                        kInsetLeft, kInsetRight, kInsetTop, kInsetBottom, region, plot);
-    return plot;
+    QPainter nothing;   // not drawing: only the layout
+    TXYGraph g;
+    g.BeginDraw(nothing, size.width(), size.height(), state.BackColor, Qt::black, kTextScale, false);
+    LayOut(g, state, PaneIndex(pane));
+    return g.PlotArea();
 }
 
-void DrawPlotPane(QPainter& painter, QSize size, const TPlotState& state, int pane,
-                  const QColor& magColor, const QColor& phiColor, int count)
+std::vector<QRect> DrawPlotPane(QPainter& painter, QSize size, const TPlotState& state, int pane,
+                                const QColor& magColor, const QColor& phiColor, int count)
 {
     const int index = PaneIndex(pane);
     TXYGraph g;
     DrawAxes(g, painter, size, state, index);
     const std::size_t stored = std::min(state.MagValues[index].size(), state.PhiValues[index].size());
     count = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), 0, stored));
-    if (count == 0)
-        return;
-    DrawCurve(g, magColor, count, state, index, false);
-    if (state.ShowPhi[index])
-        DrawCurve(g, phiColor, count, state, index, true);
+    if (count != 0) {
+        DrawCurve(g, magColor, count, state, index, false);
+        if (state.ShowPhi[index])
+            DrawCurve(g, phiColor, count, state, index, true);
+    }
+    return g.TickLabelRects();
 }
 
 namespace {

@@ -44,13 +44,15 @@ inline int PaneIndex(int pane) { return pane == 1 ? 0 : 1; }
 double PhaseOnMagnitudeScale(double phi, double magMin, double magMax, double phiMin, double phiMax);
 
 // The plot area of a pane drawn on a surface of this size, in pixels: left,
-// right, top and bottom are the pixel columns and rows of its edges.
-QRect PanePlotArea(QSize size);
+// right, top and bottom are the pixel columns and rows of its edges. A pane
+// too narrow for its axis labels at the usual insets gives them more room.
+QRect PanePlotArea(QSize size, const TPlotState& state = TPlotState(), int pane = 1);
 
 // Draws one pane from the state: axes and caption, then, when count is not 0,
-// the pane's stored curves with count points in the given colours.
-void DrawPlotPane(QPainter& painter, QSize size, const TPlotState& state, int pane,
-                  const QColor& magColor, const QColor& phiColor, int count);
+// the pane's stored curves with count points in the given colours. Returns
+// where the tick labels went.
+std::vector<QRect> DrawPlotPane(QPainter& painter, QSize size, const TPlotState& state, int pane,
+                                const QColor& magColor, const QColor& phiColor, int count);
 // The pane as its paint event shows it (stored colours and curves), without any window.
 QImage RenderPlotPane(const TPlotState& state, int pane, QSize size, qreal devicePixelRatio = 1.0);
 

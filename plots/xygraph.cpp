@@ -286,6 +286,27 @@ bool TXYGraph::StartAxis(double min, double max)
     return true;
 }
 
+void TXYGraph::KeepLabelsInside(Side side, double min, double max)
+{
+    if (!Finite(min) || !Finite(max) || min == max || m_plot.bottom() - m_plot.top() < 1)
+        return;
+    const QFontMetrics fm(m_font);
+    const int textHeight = fm.height();
+    // The ticks VerticalAxis will choose: they depend on the height only.
+    const TTickSet ticks = ChooseTicks(min, max, m_plot.bottom() - m_plot.top(), MinTickSpacing(),
+                                       [textHeight](double, int) { return textHeight; });
+    int widest = 0;
+    for (double v : ticks.majors)
+        widest = std::max(widest, fm.horizontalAdvance(TickLabel(v, ticks.decimals, m_decimalPoint)));
+    if (widest == 0)
+        return;
+    const int room = kMajorTick + kLabelGap + widest;   // from the axis to the label's far end
+    if (side == Side::Left)
+        m_plot.setLeft(std::max(m_plot.left(), 1 + room));
+    else
+        m_plot.setRight(std::min(m_plot.right(), m_width - 2 - room));
+}
+
 namespace {
 // Major ticks in the order they appear on screen (left to right, bottom to top).
 std::vector<double> ScreenOrder(const TTickSet& ticks, bool reversed)

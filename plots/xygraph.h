@@ -53,6 +53,11 @@ public:
     void GraphRegion(double xFrom, double xTo, double yFrom, double yTo,
                      int insetLeft, int insetRight, int insetTop, int insetBottom);
 
+    // Moves the plot area's edge on that side inwards where the tick labels of
+    // a vertical axis over min..max would not fit between it and the surface's
+    // outline, so that a narrow pane never cuts a label off. Before any axis.
+    void KeepLabelsInside(Side side, double min, double max);
+
     // Axis along the bottom of the plot area; sets the horizontal scale. Draws
     // nothing and sets no scale when min equals max. No grid.
     void FrequencyAxis(const QColor& color, const QString& title, double min, double max);

@@ -803,8 +803,8 @@ void TestPlots::columnLayout_data()
         << QRect() << QRect(0, 4, w, 500) << true;
     QTest::newRow("S11 off: S21 fills, no splitter") << "b11 a01" << -1
         << QRect() << QRect(0, 0, w, 504) << false;
-    QTest::newRow("S11 back on keeps its height") << "a01 a11" << 100
-        << QRect(0, 0, w, 100) << QRect(0, 104, w, 400) << true;
+    QTest::newRow("S11 back on keeps its height") << "a01 a11" << 200
+        << QRect(0, 0, w, 200) << QRect(0, 204, w, 300) << true;
     QTest::newRow("S11 off and on with S21 off") << "b10 a00 a10" << -1
         << QRect(0, 0, w, 504) << QRect() << false;
     QTest::newRow("both off") << "b10 a00" << -1 << QRect() << QRect() << false;
