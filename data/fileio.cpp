@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,9 +82,13 @@ bool writeAll(int fd, std::string_view content)
     return true;
 }
 
-// Permissions for a new file: the usual ones.
+// Permissions for a new file: the usual ones. The umask can only be read by
+// setting it, so writers on other threads take turns, or one of them could
+// read the 0 of another and leave it set.
 mode_t newFileMode()
 {
+    static std::mutex turns;
+    const std::lock_guard<std::mutex> lock(turns);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;

@@ -15,6 +15,21 @@ enum Exit : int { kOk = 0, kDeviceFailure = 1, kUsage = 2, kFileFailure = 3 };
 // "velquor-cli: <text>" on standard error.
 void Error(std::string_view text);
 
+// While one lives on a thread, Error() there appends its line to `into`
+// instead: the messages of work done in parallel, printed later in order.
+class ErrorCapture {
+public:
+    explicit ErrorCapture(std::string& into);
+    ~ErrorCapture();
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+    // Where this thread's messages go; null for standard error.
+    static std::string* Current();
+
+private:
+    std::string* m_previous;
+};
+
 enum class OutputKind { DataFile, OnePort, TwoPort, Table, Unknown };
 // By extension, in any letter case: .csv, .s1p, .s2p.
 OutputKind KindOf(const std::string& fileName);
@@ -23,6 +38,7 @@ OutputKind KindOf(const std::string& fileName);
 struct OutputOptions {
     bool standard = false;                      // --standard: Touchstone for other tools
     OutputKind format = OutputKind::Unknown;    // --format or --table; Unknown: by extension
+    std::string date;                           // named in standard files; empty: the moment of writing
 };
 
 enum class OptionTaken { No, Yes, Bad };
@@ -78,6 +94,9 @@ private:
     int m_total = 0;
     int m_failed = 0;
 };
+
+// The local date and time as standard files name it: "2025-03-14T10:22:05".
+std::string Now();
 
 // A number typed on the command line, with a point or a comma.
 bool ParseNumberArg(std::string_view text, double& out);

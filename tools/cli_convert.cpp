@@ -2,9 +2,15 @@
 #include "tools/cli_common.h"
 
 #include "data/numfmt.h"
+#include "data/touchstoneread.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <iostream>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace cli {
@@ -94,26 +100,75 @@ const char* extensionOf(OutputKind kind)
     return "s2p";
 }
 
+// Without --format a data file becomes Touchstone and a Touchstone file a data
+// file, or with --standard standard Touchstone of its own ports. The name tells.
+OutputKind defaultKind(const std::string& file, const OutputOptions& o)
+{
+    const int ports = TouchstonePorts(file);   // a data file holds both traces
+    if (ports != 0 && !o.standard)
+        return OutputKind::DataFile;
+    return ports == 1 ? OutputKind::OnePort : OutputKind::TwoPort;
+}
+
+// One file of a --to run: where it goes, and what was said about it.
+struct Job {
+    std::string in, out;
+    OutputKind kind = OutputKind::Unknown;
+    std::string messages;
+    bool ok = false;
+};
+
+// Every file is flushed to disk before it gets its name, and the disk is the
+// slow part: several files are in hand at once. What each says is printed in
+// the order of the files.
+constexpr size_t kWorkers = 8;
+
 int convertMany(const ConvertOptions& o)
 {
     if (!CheckOutputFolder(o.toDir))
         return kFileFailure;
+    OutputOptions output = o.output;
+    output.date = Now();   // one moment for the whole run
     Batch batch(o.toDir, o.files);
-    for (const std::string& file : o.files) {
-        InputSweep in;
-        if (!LoadInput(file, o.partial, in)) {
-            batch.Failed();
-            continue;
-        }
-        OutputKind kind = o.output.format;
-        if (kind == OutputKind::Unknown)
-            kind = in.touchstone && !o.output.standard ? OutputKind::DataFile
-                : in.record.HasS21                     ? OutputKind::TwoPort
-                                                       : OutputKind::OnePort;
-        const std::string out = batch.OutputFor(file, extensionOf(kind));
-        if (out.empty() || !WriteOutput(out, kind, in.record, in.comment, o.output))
-            batch.Failed();
+    std::vector<Job> jobs(o.files.size());
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        Job& job = jobs[i];
+        job.in = o.files[i];
+        job.kind = o.output.format != OutputKind::Unknown ? o.output.format : defaultKind(job.in, o.output);
+        const ErrorCapture capture(job.messages);
+        job.out = batch.OutputFor(job.in, extensionOf(job.kind));
     }
+    std::atomic<size_t> next{0};
+    std::mutex printing;
+    std::vector<char> done(jobs.size(), 0);
+    size_t printed = 0;
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            Job& job = jobs[i];
+            if (!job.out.empty()) {
+                const ErrorCapture capture(job.messages);
+                InputSweep in;
+                job.ok = LoadInput(job.in, o.partial, in) && WriteOutput(job.out, job.kind, in.record, in.comment, output);
+            }
+            const std::lock_guard<std::mutex> lock(printing);
+            done[i] = 1;
+            for (; printed < jobs.size() && done[printed]; ++printed)
+                std::cerr << jobs[printed].messages;
+        }
+    };
+    std::vector<std::thread> workers;
+    try {
+        while (workers.size() + 1 < std::min(kWorkers, jobs.size()))
+            workers.emplace_back(work);
+    } catch (const std::system_error&) {
+        // fewer helpers than hoped: the work is the same
+    }
+    work();
+    for (std::thread& t : workers)
+        t.join();
+    for (const Job& job : jobs)
+        if (!job.ok)
+            batch.Failed();
     return batch.Finish();
 }
 

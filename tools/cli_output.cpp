@@ -29,15 +29,17 @@ std::string lowerExtension(const std::string& fileName)
     return ext;
 }
 
-TStandardTouchstone standardHeader(int ports, std::string_view comment)
+TStandardTouchstone standardHeader(int ports, std::string_view comment, const std::string& date)
 {
     TStandardTouchstone how;
     how.ports = ports;
     how.program = "Velquor " VELQUOR_VERSION;
-    how.date = QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+    how.date = date.empty() ? Now() : date;
     how.comment = std::string(comment);
     return how;
 }
+
+thread_local std::string* tErrorSink = nullptr;
 
 // The same file whatever way it is named; a name that does not exist yet stands for itself.
 std::string samePlace(const std::string& path)
@@ -48,6 +50,26 @@ std::string samePlace(const std::string& path)
 }
 
 } // namespace
+
+ErrorCapture::ErrorCapture(std::string& into) : m_previous(tErrorSink)
+{
+    tErrorSink = &into;
+}
+
+ErrorCapture::~ErrorCapture()
+{
+    tErrorSink = m_previous;
+}
+
+std::string* ErrorCapture::Current()
+{
+    return tErrorSink;
+}
+
+std::string Now()
+{
+    return QDateTime::currentDateTime().toString(Qt::ISODate).toStdString();
+}
 
 OutputKind KindOf(const std::string& fileName)
 {
@@ -114,7 +136,7 @@ std::string OutputBytes(OutputKind kind, const TSweepRecord& record, std::string
     case OutputKind::Unknown:
         break;
     }
-    return o.standard ? StandardTouchstoneBytes(record, standardHeader(ports, comment))
+    return o.standard ? StandardTouchstoneBytes(record, standardHeader(ports, comment, o.date))
                       : TouchstoneBytes(ports, record, '.');
 }
 
@@ -190,7 +212,7 @@ std::string Batch::OutputFor(const std::string& input, const std::string& ext)
         return {};
     }
     if (!m_outputs.insert(place).second) {
-        Error(input + ": skipped, since its output " + out + " was written from another file");
+        Error(input + ": skipped, since its output " + out + " is the output of another file");
         return {};
     }
     return out;

@@ -17,6 +17,12 @@ namespace cli {
 
 void Error(std::string_view text)
 {
+    if (std::string* into = ErrorCapture::Current()) {
+        *into += "velquor-cli: ";
+        *into += text;
+        *into += '\n';
+        return;
+    }
     std::cerr << "velquor-cli: " << text << '\n';
 }
 

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace {
 
 // The header comments name the program and the moment; the rest follows from the sweep.
@@ -50,6 +52,7 @@ private slots:
     void convertTouchstoneIn();
     void convertManyGoesOnAfterFailures();
     void convertManyNeverReplacesItsInputs();
+    void convertManyInOrder();
     void renderMany();
 
 private:
@@ -230,11 +233,48 @@ void TestCliExchange::convertManyNeverReplacesItsInputs()
     const CliRun twice = cli({"convert", "--to", out.path(), a, otherA});
     QCOMPARE(twice.status, 3);
     QVERIFY2(twice.err.contains(otherA.toUtf8() + ": skipped, since its output " + out.filePath("a.s2p").toUtf8()
-                                + " was written from another file"),
+                                + " is the output of another file"),
              twice.err.constData());
     QCOMPARE(entries(out.path()), QStringList{"a.s2p"});
     // a folder that is not there
     QCOMPARE(cli({"convert", "--to", work.filePath("nowhere"), a}).status, 3);
+}
+
+// Many files are written at once; what is said comes in the order of the files,
+// every file gets the usual permissions and one run names one moment.
+void TestCliExchange::convertManyInOrder()
+{
+    QTemporaryDir in, out;
+    const QList<QByteArray> lines = readAll(m_sweep).split('\n');
+    QStringList files;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = in.filePath(QStringLiteral("f%1.csv").arg(i, 2, 10, QChar('0')));
+        if (i == 3 || i == 17 || i == 38)
+            QVERIFY(writeAll(name, lines.mid(0, 100 + i).join('\n') + '\n'));
+        else
+            QVERIFY(QFile::copy(m_sweep, name));
+        files << name;
+    }
+    const CliRun r = cli(QStringList{"convert", "--to", out.path(), "--standard"} + files);
+    QCOMPARE(r.status, 3);
+    const QList<QByteArray> said = r.err.trimmed().split('\n');
+    QCOMPARE(said.size(), 4);
+    QVERIFY2(said[0].contains("f03.csv, line "), said[0].constData());
+    QVERIFY2(said[1].contains("f17.csv, line "), said[1].constData());
+    QVERIFY2(said[2].contains("f38.csv, line "), said[2].constData());
+    QCOMPARE(said[3], QByteArray("velquor-cli: 3 of 40 files failed"));
+    const QStringList written = entries(out.path());
+    QCOMPARE(written.size(), 37);
+    const QByteArray first = readAll(out.filePath(written[0]));
+    const QByteArray expected = standardBytes(first, opened(m_sweep), 2, "bench. sweep");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const QString& name : written) {
+        QCOMPARE(readAll(out.filePath(name)), expected);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(out.filePath(name)).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, 0666 & ~mask);
+    }
 }
 
 void TestCliExchange::renderMany()
