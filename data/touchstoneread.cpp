@@ -329,6 +329,9 @@ TTouchstoneResult ParseTouchstone(std::string_view bytes, int ports, const std::
         return r;
     }
     Reader reader(r, fileName, ports);
+    // editors on some systems start a text with a byte order mark
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
     // a line ends at LF, CR LF or a lone CR
     int lineNumber = 1;
     size_t p = 0;

@@ -320,6 +320,7 @@ void TestTouchstone::foreignFile_data()
     QTest::newRow("R 75: short") << fixture("r75_ri.s1p") << 3 << 75.0 << 1 << 2e7 << -1.f << 0.f << 0.f << 0.f;
     QTest::newRow("R 75: open") << fixture("r75_ri.s1p") << 3 << 75.0 << 2 << 3e7 << 1.f << 0.f << 0.f << 0.f;
     QTest::newRow("R 25, MA: 50 ohms is matched") << fixture("r25_ma.s1p") << 2 << 25.0 << 1 << 2e9 << 0.f << 0.f << 0.f << 0.f;
+    QTest::newRow("byte order mark") << fixture("byte_order_mark.s1p") << 1 << 50.0 << 0 << 5e8 << 0.25f << -0.5f << 0.f << 0.f;
     QTest::newRow("CR line ends") << fixture("cr_only.s1p") << 2 << 50.0 << 1 << 2000.0 << 0.25f << 0.f << 0.f << 0.f;
     QTest::newRow("2 ports, noise data after") << fixture("two_port_noise.s2p") << 2 << 50.0 << 1 << 2e6 << -0.5f << 0.25f
                                                << 0.75f << -0.125f;
