@@ -28,6 +28,7 @@ class TMeasurementControl;
 class TPlotColumn;
 class TPortMenu;
 class TSmithChart;
+class TSweepOptions;
 class TVNADevice;
 class TfrmAbout;
 class TfrmComment;
@@ -154,6 +155,7 @@ public:
     TVNADevice* Device = nullptr;
     TMeasurementControl* Controls = nullptr;
     TPortMenu* PortMenu = nullptr;
+    TSweepOptions* SweepOptions = nullptr;
     TSmithReadout Readout;
 
 protected:

@@ -7,6 +7,7 @@
 #include "app/menuimages.h"
 #include "app/messagedlg.h"
 #include "app/portmenu.h"
+#include "app/sweepoptions.h"
 #include "device/measurementcontrol.h"
 #include "device/vnadevice.h"
 #include "plots/plotcolumn.h"
@@ -81,6 +82,10 @@ void TfrmMain::WireDeviceControls()
     Device = new TVNADevice(Sweep, *this, LocaleDecimalSeparator(), this);
     Controls = new TMeasurementControl(*Device, *this, this);
     PortMenu = new TPortMenu(*Device, *this, this, this);
+    Device->SetDetectOnConnect(true);
+    SweepOptions = new TSweepOptions(*Device, *Controls, this);
+    SweepOptions->Install(view1, StatusBar1);
+    SweepOptions->Restore();
     PortMenu->Install(ComPortSelect, MenuImageList().at(kImagePort));
     selectCOMport1 = PortMenu->selectCOMport1;
     devicemanger1 = PortMenu->devicemanger1;
@@ -192,6 +197,12 @@ bool TfrmMain::FormKeyDown(QKeyEvent* event)
     case Qt::Key_F2: Controls->btGetDataClick(); return true;
     case Qt::Key_F3: Controls->btStartAutoClick(); return true;
     case Qt::Key_F4: Controls->btStopAutoClick(); return true;
+    case Qt::Key_Escape:
+        // cancels a running sweep; otherwise the key is the focused control's
+        if (!Device->CycleRunning())
+            return false;
+        Device->CancelSweep();
+        return true;
     default: return false;
     }
 }

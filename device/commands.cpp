@@ -67,11 +67,10 @@ bool exactHertz(const std::string& field, std::uint64_t& hz)
 
 std::string_view EchoText(std::string_view packet)
 {
-    constexpr std::string_view kPrompt = "ch> ";
     while (!packet.empty() && (packet.front() == '\n' || packet.front() == '\r'))
         packet.remove_prefix(1);
-    while (packet.starts_with(kPrompt))
-        packet.remove_prefix(kPrompt.size());
+    while (packet.starts_with(kShellPrompt))
+        packet.remove_prefix(kShellPrompt.size());
     return packet;
 }
 
@@ -125,6 +124,10 @@ void HandlePacket(const TVNACmds& commands, TCommandState& state, TSweepRecord& 
             second = unsignedRangeValue(fields[1], second);
         }
         state.RxExact = exactHertz(fields[0], state.RxStartHz) && exactHertz(fields[1], state.RxStopHz);
+        std::uint64_t points = 0;
+        state.RxPoints = fields.size() >= 3 && exactHertz(fields[2], points) && points <= 1000000
+                             ? static_cast<std::int32_t>(points)
+                             : 0;
         state.RxStart = first;
         state.RxStop = second;
         state.RxDone = true;

@@ -28,6 +28,12 @@ enum TCmdKind : std::uint8_t {
     kCmdSweepQuery = 6,
     kCmdInfo = 7,
     kCmdSave = 8,
+    // Beyond the table: the device reads these replies itself.
+    kCmdText = 16,       // lines up to the prompt (version, info, help, cal)
+    kCmdScan = 17,       // n lines of "f re im re im"
+    kCmdScanBin = 18,    // a binary block after the echo
+    kCmdSegData0 = 19,   // n sample lines of S11
+    kCmdSegData1 = 20,   // n sample lines of S21
 };
 
 // State of the command under way; reset only by the operations that send.
@@ -42,6 +48,7 @@ struct TCommandState {
     std::uint64_t RxStartHz = 0;
     std::uint64_t RxStopHz = 0;
     bool RxExact = false;
+    std::int32_t RxPoints = 0;   // the third number of the range reply, 0 where none
 };
 
 // The fixed command table; the sweep record's defaults come with TSweepRecord.
@@ -52,6 +59,9 @@ TVNACmds InitCommands();
 // `second` is left alone unless two values are expected.
 bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesExpected, char decimalSep,
                     float& first, float& second);
+
+// What the analyser's shell prints when it is ready for the next line.
+inline constexpr std::string_view kShellPrompt = "ch> ";
 
 // What a received line says once a prompt "ch> " before it (and the LF of the
 // line end before that) is taken off: the text an echo is compared with.

@@ -14,17 +14,28 @@ bool LineSplitter::endsWithStop() const
         && std::string_view(m_pending).substr(m_pending.size() - m_stop.size()) == m_stop;
 }
 
-void LineSplitter::feed(std::string_view bytes, const PacketFn& onPacket)
+bool LineSplitter::promptPending(std::string_view prompt) const
+{
+    std::string_view p = m_pending;
+    while (!p.empty() && (p.front() == '\n' || p.front() == '\r'))
+        p.remove_prefix(1);
+    return !m_discarding && p == prompt;
+}
+
+std::size_t LineSplitter::feed(std::string_view bytes, const PacketFn& onPacket)
 {
     if (m_stop.empty()) {
         // nothing can end a packet; keep only what the limit allows
         m_pending.append(bytes);
         if (m_pending.size() >= kMaxPending)
             m_pending.clear();
-        return;
+        return bytes.size();
     }
     const char last = m_stop.back();
+    m_interrupted = false;
+    std::size_t used = 0;
     for (const char c : bytes) {
+        ++used;
         m_pending.push_back(c);
         const bool stopped = c == last && endsWithStop();
         if (m_discarding) {
@@ -42,6 +53,10 @@ void LineSplitter::feed(std::string_view bytes, const PacketFn& onPacket)
             m_pending.clear();
             packet.resize(packet.size() - m_stop.size());
             onPacket(packet);
+            if (m_interrupted) {
+                m_interrupted = false;
+                return used;
+            }
             continue;
         }
         if (m_pending.size() >= kMaxPending) {
@@ -50,4 +65,5 @@ void LineSplitter::feed(std::string_view bytes, const PacketFn& onPacket)
             m_discarding = true;
         }
     }
+    return used;
 }

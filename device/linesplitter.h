@@ -18,7 +18,13 @@ public:
     // its stop string. Pending text that reaches kMaxPending without a stop
     // string is discarded, and so is the rest of that line up to the next stop
     // string: a line's tail alone is never a packet.
-    void feed(std::string_view bytes, const PacketFn& onPacket);
+    // Returns how many bytes it took: all, unless a handler called interrupt().
+    std::size_t feed(std::string_view bytes, const PacketFn& onPacket);
+    // From a packet handler: feed() returns right after that packet, so the
+    // bytes behind it can be read another way (a binary block).
+    void interrupt() { m_interrupted = true; }
+    // Whether the pending text is a prompt alone, as a reply of unknown length ends.
+    bool promptPending(std::string_view prompt) const;
 
     const std::string& pending() const { return m_pending; }
     // Whether text is being dropped until the next stop string.
@@ -37,4 +43,5 @@ private:
     // While set, m_pending keeps only the last characters, enough to find a
     // stop string that arrives split over two reads.
     bool m_discarding = false;
+    bool m_interrupted = false;
 };

@@ -24,6 +24,8 @@ public:
     QTimer Timer1;
 
     bool AutoMode() const { return m_auto; }
+    // The pause from the end of one automatic cycle to the next; 0 sweeps on at once.
+    void SetPause(int ms) { Timer1.setInterval(ms < 0 ? kAutoIntervalMs : ms); }
 
     // Buttons and keys; each but stop auto runs after an operation under way.
     void btGetDataClick();                                             // also F2

@@ -9,19 +9,6 @@
 #include <charconv>
 #include <cmath>
 
-// Marks an operation under way. The outermost one reports a failed link and
-// then runs the requests queued meanwhile.
-class TVNADevice::Scope {
-public:
-    explicit Scope(TVNADevice& d) : m_d(d) { ++m_d.m_depth; }
-    ~Scope() { m_d.endOperation(); }
-    Scope(const Scope&) = delete;
-    Scope& operator=(const Scope&) = delete;
-
-private:
-    TVNADevice& m_d;
-};
-
 namespace {
 
 // Keeps a flag set for the life of a scope, restoring what it was.
@@ -176,6 +163,7 @@ bool TVNADevice::ConnectLink(std::unique_ptr<SerialLink> link, const QString& la
     dropLink();
     m_failed = false;
     forgetOwed();
+    m_firmware = TFirmwareInfo();
     m_splitter.setStopString("\r");
     m_link = link.release();
     m_link->setParent(this);
@@ -186,6 +174,13 @@ bool TVNADevice::ConnectLink(std::unique_ptr<SerialLink> link, const QString& la
     // a link that did not open stays, closed, so that its error can be read
     m_label = open ? label : QString();
     m_ui.Log(open ? "connected" : "connection error");
+    if (open && m_detectOnConnect) {
+        // after the caller's own work: a cycle asked for meanwhile runs right after
+        QTimer::singleShot(0, this, [this, link = m_link] {
+            if (m_link == link && IsOpen())
+                Request([this] { DetectFirmware(); });
+        });
+    }
     return open;
 }
 
@@ -222,6 +217,7 @@ void TVNADevice::forgetOwed()
 {
     m_owed.clear();
     m_owedBefore = 0;
+    m_rawWanted = 0;
 }
 
 void TVNADevice::onLinkFailed(const QString& text)
@@ -254,7 +250,7 @@ void TVNADevice::reportFailure()
 int TVNADevice::waitReply(int maxSlices)
 {
     FlagGuard waiting(m_waiting, true);
-    const int count = m_wait.WaitSlices(SliceMs, maxSlices, [this] { return State.RxDone || m_failed; });
+    const int count = m_wait.WaitSlices(SliceMs, maxSlices, [this] { return State.RxDone || m_failed || m_cancel; });
     // echoes that did not come in time are not waited for: whatever arrives
     // from now on is compared with the next command's line
     if (!State.RxDone || count > maxSlices)
@@ -264,16 +260,41 @@ int TVNADevice::waitReply(int maxSlices)
 
 void TVNADevice::onBytes(const QByteArray& bytes)
 {
-    m_splitter.feed(std::string_view(bytes.constData(), size_t(bytes.size())),
-                    [this](std::string_view packet) { onPacket(packet); });
-    if (m_waiting && State.RxDone)
+    std::string_view rest(bytes.constData(), size_t(bytes.size()));
+    while (!rest.empty()) {
+        if (m_rawWanted == 0) {
+            rest.remove_prefix(m_splitter.feed(rest, [this](std::string_view packet) { onPacket(packet); }));
+            continue;
+        }
+        // a binary block is read by its length, never cut into lines
+        if (m_rawSkipLf) {
+            m_rawSkipLf = false;
+            if (rest.front() == '\n') {
+                rest.remove_prefix(1);
+                continue;
+            }
+        }
+        const size_t take = std::min(rest.size(), m_rawWanted);
+        m_raw.append(rest.substr(0, take));
+        rest.remove_prefix(take);
+        m_rawWanted -= take;
+        if (m_rawWanted == 0)
+            State.RxDone = true;
+    }
+    // a reply of unknown length ends at the prompt left without a line end
+    if (State.CmdKind == kCmdText && m_owed.empty() && m_splitter.promptPending(kShellPrompt))
+        State.RxDone = true;
+    if (m_waiting && (State.RxDone || m_cancel))
         m_wait.Wake();
 }
 
 void TVNADevice::onPacket(std::string_view packet)
 {
     if (m_owed.empty()) {
-        HandlePacket(Commands, State, m_rx, packet, m_sep);
+        if (State.CmdKind >= kCmdText)
+            collectLine(packet);
+        else
+            HandlePacket(Commands, State, m_rx, packet, m_sep);
         return;
     }
     const std::string_view text = EchoText(packet);
@@ -291,6 +312,13 @@ void TVNADevice::onPacket(std::string_view packet)
             // the save command's echo is its acknowledgement
             if (own && State.CmdKind == kCmdSave)
                 State.RxDone = true;
+        }
+        // after its own echo line, scan_bin sends its block
+        if (m_owed.empty() && State.CmdKind == kCmdScanBin && m_colWanted > 0) {
+            m_raw.clear();
+            m_rawWanted = ScanBinBytes(m_colWanted);
+            m_rawSkipLf = true;
+            m_splitter.interrupt();
         }
         return;
     }
@@ -420,7 +448,10 @@ bool TVNADevice::FetchSweep()
     bool ok = false;
     {
         FlagGuard cycle(m_inCycle, true);
-        ok = runCycle();
+        m_cancel = false;
+        // the classic cycle wherever it can be had; data runs while a firmware
+        // with scan sweeps, so there scan is used at 101 points too
+        ok = m_points == SweepPoints && !m_firmware.hasScan() ? runCycle() : runJoinedCycle();
     }
     emit progressChanged(m_cycleMessage);
     emit getDataEnabledChanged(true);

@@ -5,6 +5,7 @@
 // messages and log lines go through IVNAUserInterface, the rest through signals.
 #include "data/sweep.h"
 #include "device/commands.h"
+#include "device/firmware.h"
 #include "device/linesplitter.h"
 #include "device/seriallink.h"
 #include "device/userinterface.h"
@@ -98,6 +99,24 @@ public:
     // Runs fn now unless an operation is under way; false when it did not run.
     bool RunIfIdle(const std::function<void()>& fn);
     bool Busy() const { return m_depth > 0; }
+
+    // What the firmware offers, as far as DetectFirmware found out; unknown
+    // (the classic 101-point analyser) until then and after a new connection.
+    const TFirmwareInfo& Firmware() const { return m_firmware; }
+    // Asks version, info and help, each with its own short deadline.
+    bool DetectFirmware();
+    // Every connection that opens asks them, as soon as nothing else is under way.
+    void SetDetectOnConnect(bool on) { m_detectOnConnect = on; }
+    // Points per sweep; 101 is the classic cycle. Takes effect at the next cycle.
+    void SetPoints(int n) { m_points = n; }
+    int Points() const { return m_points; }
+    // Ends a running sweep at the next chance; the shown sweep stays as it was.
+    void CancelSweep();
+    // Sends one command whose reply ends at the prompt (cal, recall, bandwidth):
+    // true when the prompt came within timeoutMs; the lines in between land in lines.
+    bool RunTextCommand(std::string_view command, int timeoutMs, std::vector<std::string>& lines);
+    // Slices for each of version, info and help: all three within half a second.
+    static constexpr int kDetectSlices = 7;
     bool CycleRunning() const { return m_inCycle; }
 
 signals:
@@ -109,9 +128,24 @@ signals:
     void progressChanged(const QString& text);
     // The port failed and has been closed; text names it and the serial layer's error.
     void linkLost(const QString& text);
+    // What DetectFirmware found.
+    void firmwareChanged();
+    // A sweep of several commands: done of total segments, (0, 0) when it ends.
+    void segmentProgress(int done, int total);
 
 private:
-    class Scope;
+    // Marks an operation under way. The outermost one reports a failed link and
+    // then runs the requests queued meanwhile.
+    class Scope {
+    public:
+        explicit Scope(TVNADevice& d) : m_d(d) { ++m_d.m_depth; }
+        ~Scope() { m_d.endOperation(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        TVNADevice& m_d;
+    };
     bool send(std::string_view bytes);
     int waitReply(int maxSlices);
     void onBytes(const QByteArray& bytes);
@@ -127,6 +161,12 @@ private:
     bool readSweep();
     bool fetchTrace(int which);
     bool runCycle();
+    bool runJoinedCycle();
+    bool fetchSegment(const TSegment& seg, int k, std::vector<double>& hz, TVNADataFld& s11, TVNADataFld& s21);
+    bool fetchSegmentData(const TSegment& seg);
+    bool waitText(int maxSlices);
+    bool waitCollect(int maxSlices);
+    void collectLine(std::string_view packet);
     void failCycle(const QString& why);
 
     IVNAUserInterface& m_ui;
@@ -153,6 +193,18 @@ private:
     bool m_rangeRefused = false;
     QString m_cycleMessage;
     QString m_cycleError;
+    TFirmwareInfo m_firmware;
+    int m_points = SweepPoints;
+    bool m_detectOnConnect = false;
+    bool m_cancel = false;
+    // replies the device reads itself: lines to the prompt, samples of one command
+    std::vector<std::string> m_text;
+    std::vector<double> m_colHz;
+    TVNADataFld m_colS11, m_colS21;
+    int m_colWanted = 0;
+    std::string m_raw;           // the scan_bin block as it arrives
+    std::size_t m_rawWanted = 0; // bytes of it still to come, 0 when none is read
+    bool m_rawSkipLf = false;    // the LF of the echo's line end comes first
     bool m_traceRanged[2] = {false, false};
     double m_traceRange[2][2] = {};
     std::deque<std::function<void()>> m_queue;

@@ -104,6 +104,7 @@ bool ParseNumberArg(std::string_view text, double& out);
 int RunConvert(int argc, char** argv);
 int RunFetch(int argc, char** argv);
 int RunPorts(int argc, char** argv);
+int RunInfo(int argc, char** argv);
 int RunRender(int argc, char** argv);
 
 } // namespace cli

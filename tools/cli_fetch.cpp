@@ -44,11 +44,12 @@ struct FetchOptions {
     std::string comment;
     long count = 1;
     double interval = 0.0;
+    int points = SweepPoints;
 };
 
 const char* kFetchHelp =
     "usage: velquor-cli fetch (--port N | --device PATH | --sim) [--range START_MHZ STOP_MHZ]\n"
-    "                         [-o FILE] [--comment TEXT] [--count N] [--interval SECONDS]\n"
+    "                         [--points N] [-o FILE] [--comment TEXT] [--count N] [--interval SECONDS]\n"
     "Connects to the analyser as the program does (port N is COM N; --sim is the simulated\n"
     "analyser), sends the range first when given, then runs acquisition cycles with the\n"
     "program's time limits. With -o the sweep is written by the file's extension (.csv native\n"
@@ -58,6 +59,9 @@ const char* kFetchHelp =
     "cycles (default 0). Only a whole cycle is written; a failed one is reported and the\n"
     "next one follows, but a lost device ends the run. With --range, an analyser that does\n"
     "not take the range ends the run with status 1, naming the range it kept.\n"
+    "--points N (11 to 10001, default 101) sweeps N points: with scan_bin or scan where the\n"
+    "firmware has them (asked with version, info and help first), else joined from segments\n"
+    "of 101 points (then N must be 100*k+1).\n"
     "Exit status: 0 every cycle succeeded, 1 analyser or port failure, 2 usage error,\n"
     "3 an output file could not be written.\n";
 
@@ -129,6 +133,12 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
                 return false;
             }
             o.count = n;
+        } else if (a == "--points") {
+            if (!need(1) || !ParseInteger(argv[++i], n) || n < 11 || n > 10001) {
+                Error("--points takes a whole number from 11 to 10001");
+                return false;
+            }
+            o.points = n;
         } else if (a == "--interval") {
             if (!need(1) || !ParseNumberArg(argv[++i], d) || d < 0 || d > 86400) {
                 Error("--interval takes seconds from 0 to 86400");
@@ -164,6 +174,29 @@ void pause(double seconds)
     loop.exec();
 }
 
+// Connects as the program does; says why not on standard error.
+bool openAnalyser(const FetchOptions& o, TVNADevice& device, std::string& portName)
+{
+    bool connected = false;
+    if (o.sim) {
+        portName = "simulated analyser";
+        connected = device.ConnectLink(std::make_unique<SimulatedLink>(), QStringLiteral("simulated analyser"));
+    } else if (!o.device.empty()) {
+        portName = o.device;
+        auto link = std::make_unique<SerialPortLink>(QString::fromStdString(o.device));
+        connected = device.ConnectLink(std::move(link), QString::fromStdString(o.device));
+    } else {
+        portName = "COM " + IntText(o.port) + " (" + PortDevicePath(o.port) + ")";
+        connected = device.ConnectPort(o.port);
+    }
+    if (!connected) {
+        const QString why = device.Link() ? device.Link()->errorString() : QString();
+        Error("cannot open " + portName + (why.isEmpty() ? "" : ": " + why.toStdString()));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int RunFetch(int argc, char** argv)
@@ -187,24 +220,12 @@ int RunFetch(int argc, char** argv)
     QString linkError;
     QObject::connect(&device, &TVNADevice::linkLost, [&](const QString& text) { linkError = text; });
 
-    bool connected = false;
     std::string portName;
-    if (o.sim) {
-        portName = "simulated analyser";
-        connected = device.ConnectLink(std::make_unique<SimulatedLink>(), QStringLiteral("simulated analyser"));
-    } else if (!o.device.empty()) {
-        portName = o.device;
-        auto link = std::make_unique<SerialPortLink>(QString::fromStdString(o.device));
-        connected = device.ConnectLink(std::move(link), QString::fromStdString(o.device));
-    } else {
-        portName = "COM " + IntText(o.port) + " (" + PortDevicePath(o.port) + ")";
-        connected = device.ConnectPort(o.port);
-    }
-    if (!connected) {
-        const QString why = device.Link() ? device.Link()->errorString() : QString();
-        Error("cannot open " + portName + (why.isEmpty() ? "" : ": " + why.toStdString()));
+    if (!openAnalyser(o, device, portName))
         return kDeviceFailure;
-    }
+    // what the firmware offers decides the commands; the classic analyser gets the classic cycle
+    device.DetectFirmware();
+    device.SetPoints(o.points);
     if (o.range)
         device.SendSweep(o.start, o.stop);
 
@@ -245,6 +266,57 @@ int RunFetch(int argc, char** argv)
         }
     }
     return status;
+}
+
+int RunInfo(int argc, char** argv)
+{
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << "usage: velquor-cli info (--port N | --device PATH | --sim)\n"
+                     "Asks the analyser version, info and help, as the program does on connecting, and\n"
+                     "prints its model, firmware, the most points one sweep returns and the sweep commands\n"
+                     "it offers. An analyser that answers none of them is the classic one: 101 points,\n"
+                     "sweep and data only.\n"
+                     "Exit status: 0 it answered or stayed silent, 1 port failure, 2 usage error.\n";
+        return kOk;
+    }
+    FetchOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a != "--port" && a != "--device" && a != "--sim") {
+            Error("info takes only --port N, --device PATH or --sim");
+            return kUsage;
+        }
+        if (a != "--sim")
+            ++i;
+    }
+    if (!parseFetch(argc, argv, o))
+        return kUsage;
+    int qargc = 1;
+    char name[] = "velquor-cli";
+    char* qargv[] = {name, nullptr};
+    QCoreApplication app(qargc, qargv);
+    TSweepRecord record;
+    ConsoleUi ui;
+    TVNADevice device(record, ui, '.');
+    std::string portName;
+    if (!openAnalyser(o, device, portName))
+        return kDeviceFailure;
+    device.DetectFirmware();
+    if (!device.IsOpen())
+        return kDeviceFailure;
+    const TFirmwareInfo& f = device.Firmware();
+    std::string sweeps = "sweep, data";
+    if (f.hasScan())
+        sweeps += ", scan";
+    if (f.hasScanBin())
+        sweeps += ", scan_bin";
+    std::cout << "port:       " << portName << "\n"
+              << "model:      " << (f.known ? (f.model.empty() ? "-" : f.model) : "unknown (no answer to version, info or help)") << "\n"
+              << "firmware:   " << (f.version.empty() ? "-" : f.version) << "\n"
+              << "points:     " << f.maxPoints << " per sweep command\n"
+              << "commands:   " << sweeps << "\n"
+              << std::flush;
+    return std::cout ? kOk : kFileFailure;
 }
 
 int RunPorts(int argc, char** argv)

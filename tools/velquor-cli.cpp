@@ -41,6 +41,7 @@ void usage(std::FILE* to)
 {
     std::fputs("usage: velquor-cli COMMAND [ARGS]\n"
                "  ports                 list the serial devices and their COM numbers\n"
+               "  info ...              what the analyser says of itself: model, firmware, points\n"
                "  fetch ...             measure with the analyser and save or print the sweep\n"
                "  convert IN OUT        convert a data file (.csv) or Touchstone file (.s1p, .s2p) to\n"
                "                        .csv, .s1p, .s2p or a table; --standard, --to DIR for many\n"
@@ -81,6 +82,8 @@ int main(int argc, char** argv)
         return cli::RunFetch(argc - 1, argv + 1);
     if (cmd == "ports")
         return cli::RunPorts(argc - 1, argv + 1);
+    if (cmd == "info")
+        return cli::RunInfo(argc - 1, argv + 1);
     if (cmd == "render")
         return cli::RunRender(argc - 1, argv + 1);
     cli::Error("unknown command " + cmd);

@@ -1,0 +1,286 @@
+// TVNADevice beyond the classic cycle: what the firmware offers, and sweeps of
+// any point count through scan_bin, scan or segments of sweep + data, each
+// keeping the framing and whole-cycle rules of the classic cycle.
+#include "device/vnadevice.h"
+
+#include "data/numfmt.h"
+#include "data/textutil.h"
+
+#include <cmath>
+
+namespace {
+
+// Slices one sweep command of n points may take: the analyser measures first.
+int sweepSlices(int points)
+{
+    return TVNADevice::DataSlices + points / 2;
+}
+
+std::string hzText(std::uint64_t hz)
+{
+    return IntText(hz);
+}
+
+} // namespace
+
+void TVNADevice::CancelSweep()
+{
+    if (!m_inCycle)
+        return;
+    m_cancel = true;
+    if (m_waiting)
+        m_wait.Wake();
+}
+
+void TVNADevice::collectLine(std::string_view packet)
+{
+    const std::string_view text = EchoText(packet);
+    switch (State.CmdKind) {
+    case kCmdText: {
+        std::string_view t = text;
+        while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32)
+            t.remove_suffix(1);
+        if (!t.empty())
+            m_text.emplace_back(t);
+        return;
+    }
+    case kCmdScan: {
+        double hz = 0;
+        TVNASample a, b;
+        // a firmware set to decimal commas prints them here too
+        if (int(m_colHz.size()) >= m_colWanted || !ParseScanLine(NormalizeDecimal(text, '.'), hz, a, b))
+            return;
+        m_colHz.push_back(hz);
+        m_colS11.push_back(a);
+        m_colS21.push_back(b);
+        State.RxDone = int(m_colHz.size()) == m_colWanted;
+        return;
+    }
+    case kCmdSegData0:
+    case kCmdSegData1: {
+        const bool s11 = State.CmdKind == kCmdSegData0;
+        TVNADataFld& trace = s11 ? m_colS11 : m_colS21;
+        TVNASample v;
+        if (int(trace.size()) >= m_colWanted
+            || !ParseReplyLine(s11 ? "data 0" : "data 1", text, 2, m_sep, v.re, v.im))
+            return;
+        trace.push_back(v);
+        State.RxDone = int(trace.size()) == m_colWanted;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+bool TVNADevice::waitCollect(int maxSlices)
+{
+    const int slices = waitReply(maxSlices);
+    return State.RxDone && slices <= maxSlices && !m_failed && !m_cancel;
+}
+
+bool TVNADevice::RunTextCommand(std::string_view command, int timeoutMs, std::vector<std::string>& lines)
+{
+    if (m_waiting)
+        return false;
+    Scope scope(*this);
+    State.CmdKind = kCmdText;
+    State.RxDone = false;
+    m_text.clear();
+    if (!send(std::string(command) + "\r"))
+        return false;
+    const bool ok = waitText((timeoutMs + SliceMs - 1) / SliceMs);
+    lines = m_text;
+    return ok;
+}
+
+bool TVNADevice::waitText(int maxSlices)
+{
+    const int slices = waitReply(maxSlices);
+    return State.RxDone && slices <= maxSlices && !m_failed;
+}
+
+bool TVNADevice::DetectFirmware()
+{
+    if (m_waiting)
+        return false;
+    Scope scope(*this);
+    std::vector<std::string> answers[3];
+    const char* const asked[3] = {"version", "info", "help"};
+    for (int i = 0; i < 3; ++i) {
+        State.CmdKind = kCmdText;
+        State.RxDone = false;
+        m_text.clear();
+        if (!send(std::string(asked[i]) + "\r"))
+            return false;
+        // an analyser that does not know the command says so, or nothing at all
+        if (waitText(kDetectSlices))
+            answers[i] = m_text;
+        if (m_failed)
+            return false;
+    }
+    State.CmdKind = kCmdNone;
+    m_firmware = ParseFirmware(answers[0], answers[1], answers[2]);
+    if (m_firmware.known)
+        m_ui.Log("firmware: " + m_firmware.summary());
+    emit firmwareChanged();
+    return m_firmware.known;
+}
+
+bool TVNADevice::fetchSegment(const TSegment& seg, int k, std::vector<double>& hz, TVNADataFld& s11,
+                              TVNADataFld& s21)
+{
+    m_colHz.clear();
+    m_colS11.clear();
+    m_colS21.clear();
+    m_colWanted = seg.points;
+    const std::string range = hzText(seg.startHz) + " " + hzText(seg.stopHz) + " " + IntText(seg.points);
+    QString cmd;
+    bool ok = false;
+    if (m_firmware.hasScanBin()) {
+        cmd = QStringLiteral("scan_bin");
+        State.CmdKind = kCmdScanBin;
+        State.RxDone = false;
+        if (!send("scan_bin " + range + " " + IntText(kScanMask | 0x80) + "\r"))
+            return false;
+        ok = waitCollect(sweepSlices(seg.points))
+             && DecodeScanBin(m_raw, seg.points, m_colHz, m_colS11, m_colS21);
+    } else if (m_firmware.hasScan()) {
+        cmd = QStringLiteral("scan");
+        State.CmdKind = kCmdScan;
+        State.RxDone = false;
+        if (!send("scan " + range + " " + IntText(kScanMask) + "\r"))
+            return false;
+        ok = waitCollect(sweepSlices(seg.points));
+    } else {
+        cmd = QStringLiteral("data");
+        ok = fetchSegmentData(seg);
+    }
+    if (!ok) {
+        if (m_cancel)
+            failCycle(QStringLiteral("cancelled"));
+        else if (!m_failed)
+            failCycle(QStringLiteral("no reply to %1 (segment %2)").arg(cmd).arg(k + 1));
+        return false;
+    }
+    // each segment after the first begins where the one before ended
+    const size_t skip = k > 0 ? 1 : 0;
+    hz.insert(hz.end(), m_colHz.begin() + long(skip), m_colHz.end());
+    s11.insert(s11.end(), m_colS11.begin() + long(skip), m_colS11.end());
+    s21.insert(s21.end(), m_colS21.begin() + long(skip), m_colS21.end());
+    return true;
+}
+
+bool TVNADevice::fetchSegmentData(const TSegment& seg)
+{
+    State.CmdKind = kCmdSweepSet;
+    std::string set = "sweep " + hzText(seg.startHz) + " " + hzText(seg.stopHz);
+    if (m_firmware.variablePoints)
+        set += " " + IntText(seg.points);
+    if (!send(set + "\r"))
+        return false;
+    // the range query says whether the analyser took the segment as asked
+    if (!readSweep() || !State.RxExact || State.RxStartHz != seg.startHz || State.RxStopHz != seg.stopHz
+        || (m_firmware.variablePoints && State.RxPoints != seg.points)) {
+        if (!m_failed && !m_cancel)
+            failCycle(QStringLiteral("the analyser did not take %1 to %2 Hz").arg(seg.startHz).arg(seg.stopHz));
+        return false;
+    }
+    for (std::uint8_t kind : {std::uint8_t(kCmdSegData0), std::uint8_t(kCmdSegData1)}) {
+        State.CmdKind = kind;
+        State.RxDone = false;
+        if (!send(kind == kCmdSegData0 ? "data 0\r" : "data 1\r"))
+            return false;
+        if (!waitCollect(sweepSlices(seg.points)))
+            return false;
+    }
+    // the firmware's own grid; this command does not report its frequencies
+    m_colHz.clear();
+    for (int i = 0; i < seg.points; ++i)
+        m_colHz.push_back(static_cast<double>(FirmwareGridHz(seg.startHz, seg.stopHz, seg.points, i)));
+    return true;
+}
+
+bool TVNADevice::runJoinedCycle()
+{
+    m_cycleError.clear();
+    m_cycleMessage.clear();
+    const bool ranged = readSweep();
+    if (ranged) {
+        m_fieldHz[0] = m_rangeHz[0];
+        m_fieldHz[1] = m_rangeHz[1];
+    }
+    emit frequencyFieldsChanged(FrequencyFieldText(float(m_rangeHz[0]), m_sep),
+                                FrequencyFieldText(float(m_rangeHz[1]), m_sep));
+    if (!ranged) {
+        failCycle(m_failed ? m_failText : QStringLiteral("no reply to sweep"));
+        m_cycleMessage = m_cycleError;
+        return false;
+    }
+    const double userRange[2] = {m_rangeHz[0], m_rangeHz[1]};
+    const std::int32_t userPoints = State.RxPoints;
+    const auto start = static_cast<std::uint64_t>(std::llround(std::max(0.0, userRange[0])));
+    const auto stop = static_cast<std::uint64_t>(std::llround(std::max(0.0, userRange[1])));
+    const int perCommand = m_firmware.variablePoints ? m_firmware.maxPoints : SweepPoints;
+    const std::vector<TSegment> plan = PlanSegments(start, stop, m_points, perCommand, !m_firmware.variablePoints);
+    if (plan.empty()) {
+        failCycle(stop <= start                          ? QStringLiteral("the range is empty")
+                  : stop - start < std::uint64_t(m_points) ? QStringLiteral("the range is too narrow for %1 points").arg(m_points)
+                                                           : QStringLiteral("this analyser sweeps %1 points at a time: "
+                                                                            "choose 100·k+1 points")
+                                                                 .arg(perCommand));
+        m_cycleMessage = m_cycleError;
+        return false;
+    }
+
+    std::vector<double> hz;
+    TVNADataFld s11, s21;
+    hz.reserve(size_t(m_points));
+    s11.reserve(size_t(m_points));
+    s21.reserve(size_t(m_points));
+    const int total = int(plan.size());
+    bool ok = true;
+    for (int k = 0; k < total && ok; ++k) {
+        if (m_cancel) {
+            failCycle(QStringLiteral("cancelled"));
+            ok = false;
+            break;
+        }
+        if (total > 1) {
+            emit segmentProgress(k, total);
+            emit progressChanged(QStringLiteral("segment %1/%2").arg(k + 1).arg(total));
+        }
+        ok = fetchSegment(plan[size_t(k)], k, hz, s11, s21);
+    }
+    if (total > 1)
+        emit segmentProgress(0, 0);
+
+    // the analyser's own screen goes on sweeping the user's range
+    if (!m_failed) {
+        if (m_firmware.hasScan()) {
+            send("resume\r");
+        } else {
+            std::string back = "sweep " + hzText(start) + " " + hzText(stop);
+            if (m_firmware.variablePoints && userPoints > 0)
+                back += " " + IntText(userPoints);
+            State.CmdKind = kCmdSweepSet;
+            send(back + "\r");
+        }
+    }
+    m_rangeHz[0] = userRange[0];
+    m_rangeHz[1] = userRange[1];
+    if (m_failed)
+        failCycle(m_failText.isEmpty() ? QStringLiteral("the port is not open") : m_failText);
+    if (!ok || !m_cycleError.isEmpty() || int(hz.size()) != m_points) {
+        failCycle(QStringLiteral("the sweep came back with %1 of %2 points").arg(hz.size()).arg(m_points));
+        m_cycleMessage = m_cycleError;
+        return false;
+    }
+    Sweep.S11Data = std::move(s11);
+    Sweep.S21Data = std::move(s21);
+    Sweep.FreqHz = std::move(hz);
+    Sweep.StartFreq = float(userRange[0]);
+    Sweep.StopFreq = float(userRange[1]);
+    Sweep.HasS21 = true;
+    return true;
+}
