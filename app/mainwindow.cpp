@@ -343,32 +343,56 @@ void TfrmMain::FormActivate()
 {
     if (FirstActivation) {
         FirstActivation = false;
-        if (frmXYBase) {
-            frmXYBase->AttachPane(1, paRight->paS11());
-            frmXYBase->AttachPane(2, paRight->paS21());
-        }
-        SetAxesBoth(StartFreq, StopFreq);
-        const struct {
-            QCheckBox* box;
-            const char* key;
-        } switches[] = {
-            {cbShowPhiS11, "phiS11"}, {cbShowPhiS21, "phiS21"}, {cbShowS11, "S11"}, {cbShowS21, "S21"}};
-        for (const auto& s : switches) {
-            s.box->setChecked(ReadIniBool("show", s.key, true));
-            RunPlotSwitch(s.box);
-        }
-        paRight->SetS11Height(ReadIniInt("layout", "S11", 300));
-        cbSmith->setChecked(ReadIniBool("show", "smith", true));
-        SmithChart = std::make_unique<TSmithChart>(pbSmith, SweepPoints);
-        SmithChart->SetCurveColor(qRgb(0, 128, 0));
-        SmithChart->fOnCursorMove = {&TSmithReadout::ShowSmithCursor, &Readout};
-        cbSmithClick();
-        ApplyColorSet(ReadIniInt("view", "colors", 1));
-        QCoreApplication::processEvents();
+        if (!m_startedAtShow)
+            SetUpPicture();
         PortMenu->ConnectStoredPort();
+        if (m_startedAtShow)
+            return;   // the Smith width and the panes were done at the show, and nothing changed since
     }
     SetSmithWidth(ReadIniInt("layout", "smith", 200));
     RepaintPanes();
+}
+
+// The first activation's start-up work up to the port: panes, switches,
+// layout, Smith chart and colours, then pending events once.
+void TfrmMain::SetUpPicture()
+{
+    if (frmXYBase) {
+        frmXYBase->AttachPane(1, paRight->paS11());
+        frmXYBase->AttachPane(2, paRight->paS21());
+    }
+    SetAxesBoth(StartFreq, StopFreq);
+    const struct {
+        QCheckBox* box;
+        const char* key;
+    } switches[] = {
+        {cbShowPhiS11, "phiS11"}, {cbShowPhiS21, "phiS21"}, {cbShowS11, "S11"}, {cbShowS21, "S21"}};
+    for (const auto& s : switches) {
+        s.box->setChecked(ReadIniBool("show", s.key, true));
+        RunPlotSwitch(s.box);
+    }
+    paRight->SetS11Height(ReadIniInt("layout", "S11", 300));
+    cbSmith->setChecked(ReadIniBool("show", "smith", true));
+    SmithChart = std::make_unique<TSmithChart>(pbSmith, SweepPoints);
+    SmithChart->SetCurveColor(qRgb(0, 128, 0));
+    SmithChart->fOnCursorMove = {&TSmithReadout::ShowSmithCursor, &Readout};
+    cbSmithClick();
+    ApplyColorSet(ReadIniInt("view", "colors", 1));
+    QCoreApplication::processEvents();
+}
+
+void TfrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // Before the window first appears, so that its first paint is already
+    // complete: the picture part of the first activation, then what every
+    // activation does. The port follows at the activation itself.
+    if (FirstActivation && !m_startedAtShow && !event->spontaneous()) {
+        m_startedAtShow = true;
+        SetUpPicture();
+        SetSmithWidth(ReadIniInt("layout", "smith", 200));
+        RepaintPanes();
+    }
 }
 
 void TfrmMain::FormClose()

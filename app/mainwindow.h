@@ -29,6 +29,7 @@ class TPlotColumn;
 class TPortMenu;
 class TSmithChart;
 class TSweepOptions;
+class TPortWatch;
 class TVNADevice;
 class TfrmAbout;
 class TfrmComment;
@@ -156,11 +157,13 @@ public:
     TMeasurementControl* Controls = nullptr;
     TPortMenu* PortMenu = nullptr;
     TSweepOptions* SweepOptions = nullptr;
+    TPortWatch* PortWatch = nullptr;
     TSmithReadout Readout;
 
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -172,6 +175,7 @@ private:
     void ShowModalCentred(QDialog* dialog);
 
     void SetSmithWidth(int width);
+    void SetUpPicture();
 
     // The other areas' parts, each wired in one place.
     void RunPlotSwitch(QCheckBox* box);
@@ -184,6 +188,7 @@ private:
     bool FrequencyFieldKey(QObject* field, QEvent* event);
 
     bool FirstActivation = true;
+    bool m_startedAtShow = false;   // the first activation's picture was set up when the window was first shown
     int m_smithWidth = 300;   // the Smith panel's width, also while it is hidden
     bool m_appLeft = false;          // the program lost the focus to another one since the last activation
     bool m_ownDialogClosed = false;  // one of our dialogs over this window closed since then

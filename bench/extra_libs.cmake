@@ -12,3 +12,11 @@ if(TARGET velquor-cli)
   add_dependencies(velquor-bench velquor-cli)
   target_compile_definitions(velquor-bench PRIVATE VELQUOR_CLI_PATH="$<TARGET_FILE:velquor-cli>")
 endif()
+
+# app: the main window's start to its first complete paint, in a process of its own beside an empty window.
+if(TARGET velquor_ui)
+  add_executable(velquor-startprobe ${CMAKE_CURRENT_SOURCE_DIR}/startprobe.cpp)
+  target_link_libraries(velquor-startprobe PRIVATE velquor_ui)
+  add_dependencies(velquor-bench velquor-startprobe)
+  target_compile_definitions(velquor-bench PRIVATE VELQUOR_STARTPROBE_PATH="$<TARGET_FILE:velquor-startprobe>")
+endif()

@@ -128,7 +128,10 @@ void TPlotColumn::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (m_splitterShown && !m_paS11->isVisibleTo(this) && m_paS21->isVisibleTo(this))
         p.fillRect(QRect(0, 0, width(), kPlotSplitterWidth), palette().color(QPalette::Highlight));
-    // Seen only where no pane covers the column.
+    // Seen only where no pane covers the column: with a pane shown, laying the
+    // text out would only cost time (a font of its own at start-up).
+    if (m_paS11->isVisibleTo(this) || m_paS21->isVisibleTo(this))
+        return;
     QFont font = p.font();
     font.setPixelSize(24);
     p.setFont(font);

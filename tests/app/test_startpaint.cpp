@@ -1,0 +1,152 @@
+// The window's first paint is complete: both plot panes and the Smith chart
+// arrive with it, each painted once before the event loop first goes idle, at
+// their final place and size.
+#include "app/mainwindow.h"
+#include "app/velquorapp.h"
+#include "data/settings.h"
+#include "plots/plotcolumn.h"
+#include "plots/xybase.h"
+#include "smith/smithchart.h"
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <map>
+
+namespace {
+
+// Counts the paint events of the widgets it watches and notes, for each,
+// whether its first paint found it in its place with its final size. It sees
+// them before any filter of the widgets' own (the Smith chart takes its paint
+// events through one).
+class PaintLog : public QObject {
+public:
+    struct Entry {
+        int paints = 0;
+        QWidget* parentAtFirst = nullptr;
+        QSize sizeAtFirst;
+    };
+    PaintLog() { qApp->installEventFilter(this); }
+    void Watch(QWidget* w) { m_entries[w]; }
+    const Entry& Of(QWidget* w) const { return m_entries.at(w); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (const auto found = m_entries.find(w); found != m_entries.end()) {
+            Entry& e = found->second;
+            if (e.paints++ == 0) {
+                e.parentAtFirst = w->parentWidget();
+                e.sizeAtFirst = w->size();
+            }
+        }
+        return false;
+    }
+    void Reset()
+    {
+        for (auto& [w, e] : m_entries)
+            e = Entry();
+    }
+
+private:
+    std::map<QWidget*, Entry> m_entries;
+};
+
+// Runs the event loop until it has nothing left to do.
+void RunUntilIdle()
+{
+    QEventLoop loop;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+                     &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);   // never hang a test run
+    loop.exec();
+}
+
+} // namespace
+
+class TestStartPaint : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void firstPaintIsComplete_data();
+    void firstPaintIsComplete();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestStartPaint::init()
+{
+    // The offscreen platform's own notes on what it cannot do are no fault of ours.
+    QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support (propagateSizeHints\\(\\)|raise\\(\\))).*"));
+    m_dir = std::make_unique<QTemporaryDir>();
+    SetProgramPath(m_dir->filePath(QStringLiteral("velquor")).toStdString());
+}
+
+void TestStartPaint::cleanup()
+{
+    m_dir.reset();
+}
+
+void TestStartPaint::firstPaintIsComplete_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("first start, no settings file") << QByteArray();
+    QTest::newRow("stored layout, colour set 2, S21 and phase of S11 off")
+        << QByteArray("[show]\nphiS11=0\nS21=0\n[layout]\nS11=200\nsmith=420\n[view]\ncolors=2\n");
+}
+
+void TestStartPaint::firstPaintIsComplete()
+{
+    QFETCH(QByteArray, settings);
+    if (!settings.isEmpty()) {
+        QFile f(QString::fromStdString(IniFileName()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(settings);
+    }
+    TVelquorApp app;
+    TfrmMain* w = app.frmMain;
+    const std::pair<QWidget*, QWidget*> surfaces[] = {
+        {app.frmXYBase->PaintBox(1), w->paRight->paS11()},
+        {app.frmXYBase->PaintBox(2), w->paRight->paS21()},
+        {w->pbSmith, w->paSmith}};
+    PaintLog log;
+    for (const auto& [surface, panel] : surfaces)
+        log.Watch(surface);
+
+    w->show();
+    w->activateWindow();
+    RunUntilIdle();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    RunUntilIdle();
+
+    QVERIFY(!w->FirstActivationPending());
+    QVERIFY(w->Chart() != nullptr);
+    for (const auto& [surface, panel] : surfaces) {
+        if (!panel->isVisible()) {
+            QCOMPARE(log.Of(surface).paints, 0);
+            continue;
+        }
+        const PaintLog::Entry& e = log.Of(surface);
+        QVERIFY2(e.paints == 1, qPrintable(QStringLiteral("%1 painted %2 times").arg(surface->objectName()).arg(e.paints)));
+        QCOMPARE(e.parentAtFirst, panel);
+        QCOMPARE(e.sizeAtFirst, panel->size());
+    }
+    // What the first paint showed is the finished picture.
+    for (int pane : {1, 2})
+        if (app.frmXYBase->PaintBox(pane)->isVisible())
+            QCOMPARE(app.frmXYBase->PaneImage(pane), app.frmXYBase->RenderPane(pane, app.frmXYBase->PaintBox(pane)->size()));
+    QCOMPARE(w->Chart()->SurfaceSize(), w->pbSmith->size());
+}
+
+QTEST_MAIN(TestStartPaint)
+#include "test_startpaint.moc"
