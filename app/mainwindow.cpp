@@ -74,11 +74,7 @@ const TColorSet* ColorSetFor(int number)
 
 void ApplySmithColors(TSmithChart& chart, const TColorSet& set)
 {
-    chart.SetCurveColor(set.SmithCurve);
-    chart.SetBackColor(set.SmithBack);
-    chart.SetTextColor(set.SmithText);
-    chart.SetGridColor(set.SmithGrid);
-    chart.SetCursorColor(set.SmithCursor);
+    chart.SetColors(set.SmithCurve, set.SmithBack, set.SmithText, set.SmithGrid, set.SmithCursor);
 }
 
 TfrmMain::TfrmMain(QWidget* parent)

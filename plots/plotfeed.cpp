@@ -51,16 +51,29 @@ bool PlotSweepPane(TfrmXYBase& xy, int pane, const TSweepRecord& sweep, const st
     return xy.DrawSweepCurves(pane, freqs, magnitudes, phases);
 }
 
+namespace {
+void SweepAxes(TfrmXYBase& xy, int pane, float startHz, float stopHz, bool draw)
+{
+    const QString caption = pane == 1 ? QStringLiteral("S11") : QStringLiteral("S21");
+    const float from = static_cast<float>(startHz / kMHz), to = static_cast<float>(stopHz / kMHz);
+    if (draw)
+        xy.SetAxes(pane, caption, from, to, kPlotMagMin, kPlotMagMax, kPlotPhiMin, kPlotPhiMax);
+    else
+        xy.StoreAxes(pane, caption, from, to, kPlotMagMin, kPlotMagMax, kPlotPhiMin, kPlotPhiMax);
+}
+} // namespace
+
 void SetSweepAxes(TfrmXYBase& xy, int pane, float startHz, float stopHz)
 {
-    xy.SetAxes(pane, pane == 1 ? QStringLiteral("S11") : QStringLiteral("S21"), static_cast<float>(startHz / kMHz),
-               static_cast<float>(stopHz / kMHz), kPlotMagMin, kPlotMagMax, kPlotPhiMin, kPlotPhiMax);
+    SweepAxes(xy, pane, startHz, stopHz, true);
 }
 
 void PlotSweepPanes(TfrmXYBase& xy, const TSweepRecord& sweep, const std::function<void()>& clearLog)
 {
-    SetSweepAxes(xy, 1, sweep.StartFreq, sweep.StopFreq);
+    // The axes go into the same picture as the curves: drawn alone first, they
+    // would be shown for a moment every cycle, a flicker and a paint for nothing.
+    SweepAxes(xy, 1, sweep.StartFreq, sweep.StopFreq, false);
     PlotSweepPane(xy, 1, sweep, clearLog);
-    SetSweepAxes(xy, 2, sweep.StartFreq, sweep.StopFreq);
+    SweepAxes(xy, 2, sweep.StartFreq, sweep.StopFreq, false);
     PlotSweepPane(xy, 2, sweep);
 }

@@ -27,5 +27,6 @@ inline constexpr float kPlotPhiMin = -270.0f, kPlotPhiMax = 270.0f;   // degrees
 void SetSweepAxes(TfrmXYBase& xy, int pane, float startHz, float stopHz);
 
 // Both panes from a sweep record: axes over its range (-80..0 dB, -270..270
-// degrees) and its curves (PlotSweepPane). The Smith chart is the caller's part.
+// degrees) and its curves (PlotSweepPane), each pane drawn once. The Smith
+// chart is the caller's part.
 void PlotSweepPanes(TfrmXYBase& xy, const TSweepRecord& sweep, const std::function<void()>& clearLog = {});

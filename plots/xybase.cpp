@@ -211,8 +211,8 @@ void TfrmXYBase::DrawPane(int pane, const QColor& magColor, const QColor& phiCol
     box->update();
 }
 
-void TfrmXYBase::SetAxes(int pane, const QString& caption, float freqMin, float freqMax,
-                         float magMin, float magMax, float phiMin, float phiMax)
+void TfrmXYBase::StoreAxes(int pane, const QString& caption, float freqMin, float freqMax,
+                           float magMin, float magMax, float phiMin, float phiMax)
 {
     m_state.FreqMin = freqMin;
     m_state.FreqMax = freqMax;
@@ -221,6 +221,12 @@ void TfrmXYBase::SetAxes(int pane, const QString& caption, float freqMin, float 
     m_state.PhiMin = phiMin;
     m_state.PhiMax = phiMax;
     m_state.PaneCaption[PaneIndex(pane)] = caption;
+}
+
+void TfrmXYBase::SetAxes(int pane, const QString& caption, float freqMin, float freqMax,
+                         float magMin, float magMax, float phiMin, float phiMax)
+{
+    StoreAxes(pane, caption, freqMin, freqMax, magMin, magMax, phiMin, phiMax);
     DrawPane(pane, m_state.MagColor, m_state.PhiColor, 0);
     ProcessPendingEventsOnce();
 }

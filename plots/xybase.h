@@ -92,6 +92,9 @@ public:
     // Stores the ranges and the caption and draws the pane's axes and caption (no curves).
     void SetAxes(int pane, const QString& caption, float freqMin, float freqMax,
                  float magMin, float magMax, float phiMin, float phiMax);
+    // The same, without drawing: for a caller that draws the pane's curves next.
+    void StoreAxes(int pane, const QString& caption, float freqMin, float freqMax,
+                   float magMin, float magMax, float phiMin, float phiMax);
     // Draws the axes; then, if count is not 0, stores count and the first count
     // values of both arrays and draws the curves. A count below 0, above the
     // room of 200 or above either array's length is refused: returns false and

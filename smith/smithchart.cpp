@@ -202,6 +202,16 @@ void TSmithChart::SetBackColor(QRgb c) { fBackColor = c; Repaint(); }
 void TSmithChart::SetGridColor(QRgb c) { fGridColor = c; Repaint(); }
 void TSmithChart::SetCursorColor(QRgb c) { fCursorColor = c; Repaint(); }
 void TSmithChart::SetTextColor(QRgb c) { fTextColor = c; }
+
+void TSmithChart::SetColors(QRgb curve, QRgb back, QRgb text, QRgb grid, QRgb cursor)
+{
+    fCurveColor = curve;
+    fBackColor = back;
+    fTextColor = text;
+    fGridColor = grid;
+    fCursorColor = cursor;
+    Repaint();
+}
 void TSmithChart::SetShowCaption(bool on) { fShowCaption = on; Repaint(); }
 void TSmithChart::SetShowCircles(bool on) { fShowCircles = on; Repaint(); }
 void TSmithChart::SetShowText(bool on) { fShowText = on; Repaint(); }

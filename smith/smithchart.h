@@ -76,6 +76,9 @@ public:
     void SetGridColor(QRgb c);
     void SetCursorColor(QRgb c);
     void SetTextColor(QRgb c);      // takes effect at the next paint
+    // All five as the setters above would set them one after the other, with
+    // one repaint instead of four.
+    void SetColors(QRgb curve, QRgb back, QRgb text, QRgb grid, QRgb cursor);
     void SetShowCaption(bool on);
     void SetShowCircles(bool on);
     void SetShowText(bool on);

@@ -1,6 +1,6 @@
 // The window's first paint is complete: both plot panes and the Smith chart
 // arrive with it, each painted once before the event loop first goes idle, at
-// their final place and size.
+// their final place and size; and an automatic cycle repaints each of them once.
 #include "app/mainwindow.h"
 #include "app/velquorapp.h"
 #include "data/settings.h"
@@ -10,6 +10,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -79,6 +80,7 @@ private slots:
 
     void firstPaintIsComplete_data();
     void firstPaintIsComplete();
+    void cycleRepaintsEachSurfaceOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -146,6 +148,42 @@ void TestStartPaint::firstPaintIsComplete()
         if (app.frmXYBase->PaintBox(pane)->isVisible())
             QCOMPARE(app.frmXYBase->PaneImage(pane), app.frmXYBase->RenderPane(pane, app.frmXYBase->PaintBox(pane)->size()));
     QCOMPARE(w->Chart()->SurfaceSize(), w->pbSmith->size());
+}
+
+void TestStartPaint::cycleRepaintsEachSurfaceOnce()
+{
+    TVelquorApp app;
+    TfrmMain* w = app.frmMain;
+    PaintLog log;
+    QWidget* surfaces[] = {app.frmXYBase->PaintBox(1), app.frmXYBase->PaintBox(2), w->pbSmith};
+    for (QWidget* surface : surfaces)
+        log.Watch(surface);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QAction* simulated = nullptr;
+    for (QAction* a : w->ComPortSelect->actions())
+        if (a->objectName() == QStringLiteral("simulatedAnalyser1"))
+            simulated = a;
+    QVERIFY(simulated);
+    simulated->trigger();
+    QTRY_COMPARE(w->StatusText(0), QStringLiteral("simulated analyser"));
+    RunUntilIdle();
+
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        log.Reset();
+        const int draws = app.frmXYBase->DrawCount(1);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_F2);
+        QTRY_VERIFY(app.frmXYBase->DrawCount(1) > draws);
+        RunUntilIdle();
+        QCOMPARE(app.frmXYBase->DrawCount(1), draws + 1);   // axes and curves in one picture
+        for (QWidget* surface : surfaces)
+            QVERIFY2(log.Of(surface).paints == 1, qPrintable(QStringLiteral("cycle %1: %2 painted %3 times")
+                                                                 .arg(cycle).arg(surface->objectName())
+                                                                 .arg(log.Of(surface).paints)));
+        QCOMPARE(app.frmXYBase->DrawCount(2), app.frmXYBase->DrawCount(1));
+    }
+    QCOMPARE(app.frmXYBase->State().PointCount, SweepPoints);
 }
 
 QTEST_MAIN(TestStartPaint)

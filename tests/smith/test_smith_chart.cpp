@@ -36,6 +36,7 @@ private slots:
     void narrowSurfaces();
     void wildSamples();
     void textColourWaitsForRepaint();
+    void coloursAtOnce();
 
     void nearestDistance_data();
     void nearestDistance();
@@ -634,6 +635,23 @@ void TestSmithChart::textColourWaitsForRepaint()
     QCOMPARE(chart.Image(), before);
     chart.SetShowText(true);
     QVERIFY(chart.Image() != before);
+}
+
+void TestSmithChart::coloursAtOnce()
+{
+    TSmithChart one(QSize(300, 500), 101), all(QSize(300, 500), 101);
+    for (TSmithChart* c : {&one, &all})
+        c->SetData(Ring(101, 0.5f));
+    one.SetCurveColor(kGreen);
+    one.SetBackColor(kBlack);
+    one.SetTextColor(kWhite);
+    one.SetGridColor(kBlue);
+    one.SetCursorColor(kRed);
+    all.SetColors(kGreen, kBlack, kWhite, kBlue, kRed);
+    QCOMPARE(all.Image(), one.Image());
+    QCOMPARE(all.CurveColor(), kGreen);
+    QCOMPARE(all.TextColor(), kWhite);
+    QCOMPARE(all.CursorColor(), kRed);
 }
 
 void TestSmithChart::impedance_data()
