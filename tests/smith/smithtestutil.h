@@ -2,6 +2,7 @@
 // Small helpers shared by the Smith chart tests.
 #include <QImage>
 #include <QRect>
+#include <QWidget>
 
 #include <cmath>
 #include <vector>
@@ -69,3 +70,24 @@ inline TDataFld Ring(int n, float r)
     }
     return d;
 }
+
+// 101 samples on a ring of |G| = radius, over 1 to 101 MHz: the cursor tests' curve.
+inline void PrepareRing(TSmithChart& chart, float radius = 0.5f)
+{
+    PrepareChart(chart);
+    chart.SetData(Ring(101, radius));
+    chart.SetStartFreq(1e6f);
+    chart.SetStopFreq(101e6f);
+}
+
+// A paint box of the given size 10 pixels inside a shown window.
+struct ShownPaintBox {
+    QWidget top;
+    QWidget* box = new QWidget(&top);
+    explicit ShownPaintBox(QSize size = QSize(400, 400))
+    {
+        top.resize(size + QSize(20, 20));
+        box->setGeometry(QRect(QPoint(10, 10), size));
+        top.show();
+    }
+};

@@ -68,17 +68,6 @@ bool FinerThanWidgetPixels(const QImage& img, const QRect& area)
     return false;
 }
 
-struct ShownBox {
-    QWidget top;
-    QWidget* box = new QWidget(&top);
-    explicit ShownBox(QSize size)
-    {
-        top.resize(size + QSize(20, 20));
-        box->setGeometry(QRect(QPoint(10, 10), size));
-        top.show();
-    }
-};
-
 } // namespace
 
 class TestHiDpi : public QObject {
@@ -96,7 +85,7 @@ private slots:
 
 void TestHiDpi::screenHasTwoPixelsPerWidgetPixel()
 {
-    ShownBox w(QSize(100, 100));
+    ShownPaintBox w(QSize(100, 100));
     QVERIFY(QTest::qWaitForWindowExposed(&w.top));
     QCOMPARE(w.box->devicePixelRatioF(), 2.0);
 }
@@ -111,7 +100,7 @@ void TestHiDpi::smithChartInScreenPixels_data()
 void TestHiDpi::smithChartInScreenPixels()
 {
     QFETCH(int, points);
-    ShownBox w(QSize(400, 400));
+    ShownPaintBox w(QSize(400, 400));
     QVERIFY(QTest::qWaitForWindowExposed(&w.top));
     TSmithChart chart(w.box, points);
     PrepareChart(chart);
@@ -145,13 +134,10 @@ void TestHiDpi::smithChartInScreenPixels()
 
 void TestHiDpi::cursorInScreenPixels()
 {
-    ShownBox w(QSize(400, 400));
+    ShownPaintBox w(QSize(400, 400));
     QVERIFY(QTest::qWaitForWindowExposed(&w.top));
     TSmithChart chart(w.box, 101);
-    PrepareChart(chart);
-    chart.SetData(Ring(101, 0.5f));
-    chart.SetStartFreq(1e6f);
-    chart.SetStopFreq(101e6f);
+    PrepareRing(chart);
     CursorSpy spy;
     spy.Attach(chart);
     const QImage before = chart.Image().copy();

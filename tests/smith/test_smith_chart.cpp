@@ -380,10 +380,7 @@ struct RingChart {
     CursorSpy spy;
     explicit RingChart(float radius = 0.5f)
     {
-        PrepareChart(chart);
-        chart.SetData(Ring(101, radius));
-        chart.SetStartFreq(1e6f);
-        chart.SetStopFreq(101e6f);
+        PrepareRing(chart, radius);
         spy.Attach(chart);
     }
     QPoint At(int i) const
@@ -704,16 +701,6 @@ public:
     }
 };
 
-struct ShownPaintBox {
-    QWidget top;
-    QWidget* box = new QWidget(&top);
-    ShownPaintBox()
-    {
-        top.resize(420, 420);
-        box->setGeometry(10, 10, 400, 400);
-        top.show();
-    }
-};
 
 } // namespace
 
@@ -722,10 +709,7 @@ void TestSmithChart::widgetShowsImageAndTracksMouse()
     ShownPaintBox w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.top));
     TSmithChart chart(w.box, 101);
-    PrepareChart(chart);
-    chart.SetData(Ring(101, 0.5f));
-    chart.SetStartFreq(1e6f);
-    chart.SetStopFreq(101e6f);
+    PrepareRing(chart);
     CursorSpy spy;
     spy.Attach(chart);
     QVERIFY(w.box->hasMouseTracking());
@@ -746,10 +730,7 @@ void TestSmithChart::widgetCursorUpdatesOnlyMarkerArea()
     ShownPaintBox w;
     QVERIFY(QTest::qWaitForWindowExposed(&w.top));
     TSmithChart chart(w.box, 101);
-    PrepareChart(chart);
-    chart.SetData(Ring(101, 0.5f));
-    chart.SetStartFreq(1e6f);
-    chart.SetStopFreq(101e6f);
+    PrepareRing(chart);
     PaintRecorder rec;
     w.box->installEventFilter(&rec);
     QTRY_VERIFY(rec.paints > 0);   // the full paint after SetData
