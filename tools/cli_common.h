@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+class TVNADevice;
+
 namespace cli {
 
 enum Exit : int { kOk = 0, kDeviceFailure = 1, kUsage = 2, kFileFailure = 3 };
@@ -101,6 +103,18 @@ std::string Now();
 // A number typed on the command line, with a point or a comma.
 bool ParseNumberArg(std::string_view text, double& out);
 
+// The analyser a device command names: --port N, --device PATH or --sim, exactly one.
+struct AnalyserChoice {
+    int port = 0;
+    std::string device;
+    bool sim = false;
+};
+// Takes nothing but those options after argv[0]; says what is wrong on standard error.
+bool ParseAnalyserChoice(int argc, char** argv, std::string_view command, AnalyserChoice& out);
+// Connects as the program does (a QCoreApplication must exist); says why not on standard error.
+bool OpenAnalyser(const AnalyserChoice& choice, TVNADevice& device, std::string& portName);
+
+int RunCal(int argc, char** argv);
 int RunConvert(int argc, char** argv);
 int RunFetch(int argc, char** argv);
 int RunPorts(int argc, char** argv);

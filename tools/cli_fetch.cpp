@@ -199,6 +199,33 @@ bool openAnalyser(const FetchOptions& o, TVNADevice& device, std::string& portNa
 
 } // namespace
 
+bool ParseAnalyserChoice(int argc, char** argv, std::string_view command, AnalyserChoice& out)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a != "--port" && a != "--device" && a != "--sim") {
+            Error(std::string(command) + " takes only --port N, --device PATH or --sim");
+            return false;
+        }
+        if (a != "--sim")
+            ++i;
+    }
+    FetchOptions o;
+    if (!parseFetch(argc, argv, o))
+        return false;
+    out = {o.port, o.device, o.sim};
+    return true;
+}
+
+bool OpenAnalyser(const AnalyserChoice& choice, TVNADevice& device, std::string& portName)
+{
+    FetchOptions o;
+    o.port = choice.port;
+    o.device = choice.device;
+    o.sim = choice.sim;
+    return openAnalyser(o, device, portName);
+}
+
 int RunFetch(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
@@ -279,17 +306,8 @@ int RunInfo(int argc, char** argv)
                      "Exit status: 0 it answered or stayed silent, 1 port failure, 2 usage error.\n";
         return kOk;
     }
-    FetchOptions o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a != "--port" && a != "--device" && a != "--sim") {
-            Error("info takes only --port N, --device PATH or --sim");
-            return kUsage;
-        }
-        if (a != "--sim")
-            ++i;
-    }
-    if (!parseFetch(argc, argv, o))
+    AnalyserChoice choice;
+    if (!ParseAnalyserChoice(argc, argv, "info", choice))
         return kUsage;
     int qargc = 1;
     char name[] = "velquor-cli";
@@ -299,7 +317,7 @@ int RunInfo(int argc, char** argv)
     ConsoleUi ui;
     TVNADevice device(record, ui, '.');
     std::string portName;
-    if (!openAnalyser(o, device, portName))
+    if (!OpenAnalyser(choice, device, portName))
         return kDeviceFailure;
     device.DetectFirmware();
     if (!device.IsOpen())
