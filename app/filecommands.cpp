@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -110,6 +111,10 @@ void TFileCommands::save1Click()
     std::string error;
     if (!WriteDataFile(fileSystemName(name), m_sweep, comment.toStdString(), &error))
         showError(QString::fromLocal8Bit(error));
+    else if (!m_sweep.HasS21 && Hooks.ShowNote)
+        // a data file always carries both traces
+        Hooks.ShowNote(QStringLiteral("%1 has no S21 trace: the file holds zeros in its place.")
+                           .arg(QFileInfo(name).fileName()));
 }
 
 void TFileCommands::open1Click()
@@ -124,7 +129,11 @@ void TFileCommands::open1Click()
         return;
     }
     CommitDataFile(file, m_sweep);
+    ShowOpenedSweep(QStringLiteral("file comment: ") + commentText(file.comment));
+}
 
+void TFileCommands::ShowOpenedSweep(const QString& commentPanel)
+{
     const double startMHz = m_sweep.StartFreq / kMHz;
     const double stopMHz = m_sweep.StopFreq / kMHz;
     const struct {
@@ -142,13 +151,13 @@ void TFileCommands::open1Click()
     if (Hooks.RepaintPanes)
         Hooks.RepaintPanes();
     if (Hooks.SetCommentPanel)
-        Hooks.SetCommentPanel(QStringLiteral("file comment: ") + commentText(file.comment));
+        Hooks.SetCommentPanel(commentPanel);
     if (Hooks.SetFrequencyFields) {
         const char sep = LocaleDecimalSeparator();
         Hooks.SetFrequencyFields(FrequencyFieldText(m_sweep.StartFreq, sep), FrequencyFieldText(m_sweep.StopFreq, sep));
     }
     if (Hooks.SetSmithRange)
-        Hooks.SetSmithRange(m_sweep.StartFreq, m_sweep.StopFreq, file.count);
+        Hooks.SetSmithRange(m_sweep.StartFreq, m_sweep.StopFreq, m_sweep.Points());
     if (Hooks.SetSmithData)
         Hooks.SetSmithData(m_sweep.S11Data);
 }

@@ -30,6 +30,8 @@ struct TFileCommandHooks {
     std::function<void(const TVNADataFld& s11)> SetSmithData;
     // A failed open or save: the message box with a title and the text.
     std::function<void(const QString& title, const QString& text)> ShowError;
+    // Something the user should know about a command that succeeded.
+    std::function<void(const QString& text)> ShowNote;
 };
 
 class TFileCommands : public QObject {
@@ -48,6 +50,9 @@ public:
     void open1Click();
     void exportS1PClick();
     void exportS2PClick();
+    // Shows the sweep record as it is now, as after an open: axes, curves,
+    // the comment panel's whole text, frequency fields and Smith chart.
+    void ShowOpenedSweep(const QString& commentPanel);
 
     QFileDialog* OpenDialog1;
     QFileDialog* SaveDialog1;

@@ -3,6 +3,7 @@
 // file commands.
 #include "app/mainwindow.h"
 
+#include "app/exchangecommands.h"
 #include "app/filecommands.h"
 #include "app/menuimages.h"
 #include "app/messagedlg.h"
@@ -173,6 +174,7 @@ TFileCommands& TfrmMain::FileCommands()
         };
         // The program's report of a failed file command: its text in an error box.
         hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
+        hooks.ShowNote = [](const QString& text) { VNAMessageDlg(text, DlgKind::Information, DlgButton::OK); };
         m_fileCommands = new TFileCommands(Sweep, frmComment, std::move(hooks), this);
     }
     return *m_fileCommands;
@@ -188,6 +190,13 @@ void TfrmMain::WireFileCommands()
             [this] { Device->WhenIdle([this] { FileCommands().exportS1PClick(); }); });
     connect(exportS2P, &QAction::triggered, this,
             [this] { Device->WhenIdle([this] { FileCommands().exportS2PClick(); }); });
+
+    auto* exchange = new TExchangeCommands(Sweep, [this]() -> TFileCommands& { return FileCommands(); }, this);
+    exchange->Install(file1, exportS2P);
+    for (const auto& [action, run] : {std::pair{exchange->openTouchstone, &TExchangeCommands::openTouchstoneClick},
+                                      std::pair{exchange->exportTouchstone, &TExchangeCommands::exportTouchstoneClick},
+                                      std::pair{exchange->exportCsv, &TExchangeCommands::exportCsvClick}})
+        connect(action, &QAction::triggered, this, [this, exchange, run] { Device->WhenIdle([exchange, run] { (exchange->*run)(); }); });
 }
 
 bool TfrmMain::FormKeyDown(QKeyEvent* event)

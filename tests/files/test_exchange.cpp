@@ -1,0 +1,248 @@
+// The file menu's exchange commands with the real file commands, real plot
+// panes and real files; only the file dialog's modal step is replaced by a
+// chosen name.
+#include "app/buildinfo.h"
+#include "app/exchangecommands.h"
+#include "app/filecommands.h"
+#include "data/datafile.h"
+#include "data/stdtouchstone.h"
+#include "data/sweeptable.h"
+#include "plots/plotfeed.h"
+#include "plots/xybase.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+QString fixture(const char* name) { return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name); }
+
+std::string readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("(unreadable)");
+}
+
+bool sameSamples(const TVNADataFld& a, const TVNADataFld& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TVNASample)) == 0;
+}
+
+TSweepRecord knownSweep()
+{
+    TSweepRecord r;
+    for (int i = 0; i < SweepPoints; ++i) {
+        r.S11Data[size_t(i)] = {0.5f - 0.004f * float(i), 0.1f};
+        r.S21Data[size_t(i)] = {0.001f * float(i), -0.25f};
+    }
+    return r;
+}
+
+} // namespace
+
+class TestExchange : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void menuEntries();
+    void exportTouchstone_data();
+    void exportTouchstone();
+    void exportNeedsTouchstoneName();
+    void openTouchstone_data();
+    void openTouchstone();
+    void refusedTouchstoneChangesNothing_data();
+    void refusedTouchstoneChangesNothing();
+    void onePortSavedWithZeroS21();
+    void exportCsvWritesTable();
+
+private:
+    std::unique_ptr<QWidget> m_main;
+    TfrmXYBase* m_xy = nullptr;
+    TSweepRecord m_sweep;
+    TFileCommands* m_files = nullptr;
+    TExchangeCommands* m_exchange = nullptr;
+    QStringList m_errors, m_notes, m_panel, m_titles;
+    QString m_chosen;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestExchange::init()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^(?!This plugin does not support raise\\(\\)$)")));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_main = std::make_unique<QWidget>();
+    m_main->resize(600, 500);
+    m_xy = new TfrmXYBase(m_main.get());
+    m_sweep = knownSweep();
+    m_errors.clear();
+    m_notes.clear();
+    m_panel.clear();
+    m_titles.clear();
+
+    TFileCommandHooks hooks;
+    hooks.PlotPane = [this](int pane, int, const TVNADataFld&) { PlotSweepPane(*m_xy, pane, m_sweep); };
+    hooks.SetCommentPanel = [this](const QString& text) { m_panel << text; };
+    hooks.ShowError = [this](const QString&, const QString& text) { m_errors << text; };
+    hooks.ShowNote = [this](const QString& text) { m_notes << text; };
+    m_files = new TFileCommands(m_sweep, nullptr, hooks, m_main.get());
+    m_exchange = new TExchangeCommands(m_sweep, [this]() -> TFileCommands& { return *m_files; }, m_main.get());
+    const auto choose = [this](QFileDialog* dialog) {
+        m_titles << dialog->windowTitle();
+        return m_chosen;
+    };
+    m_files->ExecuteDialog = choose;
+    m_exchange->ExecuteDialog = choose;
+    m_exchange->Now = [] { return std::string("2026-01-02T03:04:05"); };
+}
+
+void TestExchange::cleanup()
+{
+    m_main.reset();
+}
+
+void TestExchange::menuEntries()
+{
+    QMenu menu;
+    QAction* exit = menu.addAction(QStringLiteral("exit"));
+    m_exchange->Install(&menu, exit);
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        texts << a->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("open Touchstone…"), QStringLiteral("export Touchstone…"),
+                                 QStringLiteral("export CSV…"), QStringLiteral("exit")}));
+}
+
+void TestExchange::exportTouchstone_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("ports");
+    QTest::newRow("one port") << "out.s1p" << 1;
+    QTest::newRow("two ports") << "out.s2p" << 2;
+    QTest::newRow("upper case") << "OUT.S2P" << 2;
+}
+
+void TestExchange::exportTouchstone()
+{
+    QFETCH(QString, name);
+    QFETCH(int, ports);
+    m_chosen = m_dir->filePath(name);
+    m_exchange->exportTouchstoneClick();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_titles, QStringList{QStringLiteral("export Touchstone")});
+    TStandardTouchstone how;
+    how.ports = ports;
+    how.program = "Velquor " + VelquorVersion();
+    how.date = "2026-01-02T03:04:05";
+    const std::string bytes = readBytes(m_chosen);
+    QCOMPARE(bytes, StandardTouchstoneBytes(m_sweep, how));
+}
+
+void TestExchange::exportNeedsTouchstoneName()
+{
+    m_chosen = m_dir->filePath("out.txt");
+    m_exchange->exportTouchstoneClick();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(m_errors.first().contains(QLatin1String(".s1p")));
+    QVERIFY(!QFile::exists(m_chosen));
+}
+
+void TestExchange::openTouchstone_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("hasS21");
+    QTest::newRow("one port") << "touchstone/db_khz.s1p" << 3 << false;
+    QTest::newRow("two ports") << "touchstone/series_r75.s2p" << -1 << true;
+}
+
+void TestExchange::openTouchstone()
+{
+    QFETCH(QString, file);
+    QFETCH(int, points);
+    QFETCH(bool, hasS21);
+    m_chosen = fixture(file.toLatin1().constData());
+    m_exchange->openTouchstoneClick();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_sweep.HasS21, hasS21);
+    if (points > 0)
+        QCOMPARE(m_sweep.Points(), points);
+    QCOMPARE(m_panel, QStringList{QStringLiteral("Touchstone file: ") + QFileInfo(m_chosen).fileName()});
+    // the S11 pane shows the file; the S21 pane shows a curve only when the file has S21
+    QCOMPARE(int(m_xy->State().MagValues[0].size()), m_sweep.Points());
+    QCOMPARE(m_xy->State().MagValues[1].empty(), !hasS21);
+}
+
+void TestExchange::refusedTouchstoneChangesNothing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("bad number") << QByteArray("# MHz S RI R 50\n1 0.5 0\n2 0.x 0\n") << "line 3:";
+    QTest::newRow("missing file") << QByteArray() << "";
+}
+
+void TestExchange::refusedTouchstoneChangesNothing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, line);
+    m_chosen = m_dir->filePath("bad.s1p");
+    if (!text.isEmpty()) {
+        QFile f(m_chosen);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const TSweepRecord before = m_sweep;
+    m_exchange->openTouchstoneClick();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains(QLatin1String("bad.s1p")), qPrintable(m_errors.first()));
+    if (!line.isEmpty())
+        QVERIFY2(m_errors.first().contains(line), qPrintable(m_errors.first()));
+    QVERIFY(sameSamples(m_sweep.S11Data, before.S11Data) && sameSamples(m_sweep.S21Data, before.S21Data));
+    QVERIFY(m_sweep.HasS21);
+    QCOMPARE(m_panel, QStringList());
+}
+
+void TestExchange::onePortSavedWithZeroS21()
+{
+    m_chosen = fixture("touchstone/db_khz.s1p");
+    m_exchange->openTouchstoneClick();
+    QVERIFY(!m_sweep.HasS21);
+    m_chosen = m_dir->filePath("one.csv");
+    m_files->save1Click();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_notes.size(), 1);
+    QVERIFY(m_notes.first().contains(QLatin1String("one.csv")) && m_notes.first().contains(QLatin1String("zeros")));
+    const TDataFileResult back = LoadDataFile(m_chosen.toStdString(), '.');
+    QVERIFY2(back.ok, back.errorText.c_str());
+    QVERIFY(sameSamples(back.S11Data, m_sweep.S11Data));
+    QVERIFY(sameSamples(back.S21Data, TVNADataFld(size_t(m_sweep.Points()))));
+
+    // a sweep with S21 is saved without a note
+    m_sweep = knownSweep();
+    m_files->save1Click();
+    QCOMPARE(m_notes.size(), 1);
+}
+
+void TestExchange::exportCsvWritesTable()
+{
+    m_chosen = m_dir->filePath("table.csv");
+    m_exchange->exportCsvClick();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_titles, QStringList{QStringLiteral("export CSV")});
+    QCOMPARE(readBytes(m_chosen), SweepTableBytes(m_sweep));
+
+    // a folder that does not exist: the writer's reason, no file
+    m_chosen = m_dir->filePath("no/such/table.csv");
+    m_exchange->exportCsvClick();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(!QFile::exists(m_chosen));
+}
+
+QTEST_MAIN(TestExchange)
+#include "test_exchange.moc"
