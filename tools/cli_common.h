@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of velquor-cli: exit statuses, messages, reading a sweep from a
 // data or Touchstone file, and writing one by the output's kind.
+#include "analysis/limit.h"
 #include "data/sweep.h"
 
 #include <set>
@@ -12,7 +13,7 @@ class TVNADevice;
 
 namespace cli {
 
-enum Exit : int { kOk = 0, kDeviceFailure = 1, kUsage = 2, kFileFailure = 3 };
+enum Exit : int { kOk = 0, kDeviceFailure = 1, kUsage = 2, kFileFailure = 3, kLimitFailed = 4 };
 
 // "velquor-cli: <text>" on standard error.
 void Error(std::string_view text);
@@ -96,6 +97,25 @@ private:
     int m_total = 0;
     int m_failed = 0;
 };
+
+// --marker F (repeatable), --search, --csv and --limit SPEC (repeatable): the
+// readouts fetch and convert print for a sweep.
+struct MarkerOptions {
+    std::vector<double> markerHz;
+    bool search = false;
+    bool csv = false;
+    std::vector<Limit> limits;
+    bool Any() const;
+};
+// Those options' lines for a command's --help.
+extern const char* const kMarkerHelp;
+OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o);
+// After parsing: false (said on standard error) for --csv with nothing to format.
+bool CheckMarkerOptions(const MarkerOptions& o);
+// The marker table, search markers and limit lines of one sweep on standard
+// output: kOk, kLimitFailed when a limit failed or could not be checked, or
+// kFileFailure when standard output cannot be written.
+int PrintMarkers(const TSweepRecord& record, const MarkerOptions& o);
 
 // The local date and time as standard files name it: "2025-03-14T10:22:05".
 std::string Now();

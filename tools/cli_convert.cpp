@@ -34,14 +34,17 @@ const char* kConvertHelp =
     "--format a data file becomes .s2p (.s1p for a sweep without S21) and a Touchstone file a\n"
     "data file (.csv), or standard Touchstone with --standard; a table gets .txt. A file that\n"
     "fails is reported and the others go on.\n"
+    "velquor-cli convert IN [OUT] with --marker, --search or --limit prints their readouts\n"
+    "of IN's sweep on standard output (after writing OUT when given).\n"
     "Exit status: 0 done, 2 usage error, 3 a file could not be read, converted or written\n"
-    "(with --to: any of them).\n";
+    "(with --to: any of them), 4 a limit failed or could not be checked.\n";
 
 struct ConvertOptions {
     OutputOptions output;
     bool partial = false;
     std::string toDir;
     std::vector<std::string> files;
+    MarkerOptions markers;
 };
 
 bool parseConvert(int argc, char** argv, ConvertOptions& o)
@@ -52,6 +55,11 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
         if (taken == OptionTaken::Bad)
             return false;
         if (taken == OptionTaken::Yes)
+            continue;
+        const OptionTaken marker = TakeMarkerOption(argc, argv, i, o.markers);
+        if (marker == OptionTaken::Bad)
+            return false;
+        if (marker == OptionTaken::Yes)
             continue;
         if (a == "--partial") {
             o.partial = true;
@@ -68,6 +76,15 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
             o.files.push_back(a);
         }
     }
+    if (!CheckMarkerOptions(o.markers))
+        return false;
+    if (o.markers.Any() && !o.toDir.empty()) {
+        Error("--marker, --search and --limit read one file: not with --to");
+        return false;
+    }
+    // the readouts alone need no OUT
+    if (o.toDir.empty() && o.markers.Any() && o.files.size() == 1)
+        return true;
     if (o.toDir.empty() && o.files.size() != 2) {
         Error("convert needs IN and OUT, or --to DIR and files (see velquor-cli convert --help)");
         return false;
@@ -177,7 +194,7 @@ int convertMany(const ConvertOptions& o)
 int RunConvert(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << kConvertHelp;
+        std::cout << kConvertHelp << kMarkerHelp;
         return kOk;
     }
     ConvertOptions o;
@@ -185,14 +202,16 @@ int RunConvert(int argc, char** argv)
         return kUsage;
     if (!o.toDir.empty())
         return convertMany(o);
-    const std::string& out = o.files[1];
-    const OutputKind kind = ResolveKind(out, o.output);
-    if (kind == OutputKind::Unknown)
+    const std::string out = o.files.size() > 1 ? o.files[1] : std::string();
+    const OutputKind kind = out.empty() ? OutputKind::Unknown : ResolveKind(out, o.output);
+    if (!out.empty() && kind == OutputKind::Unknown)
         return kUsage;
     InputSweep in;
     if (!LoadInput(o.files[0], o.partial, in))
         return kFileFailure;
-    return WriteOutput(out, kind, in.record, in.comment, o.output) ? kOk : kFileFailure;
+    if (!out.empty() && !WriteOutput(out, kind, in.record, in.comment, o.output))
+        return kFileFailure;
+    return o.markers.Any() ? PrintMarkers(in.record, o.markers) : kOk;
 }
 
 } // namespace cli

@@ -45,6 +45,7 @@ struct FetchOptions {
     long count = 1;
     double interval = 0.0;
     int points = SweepPoints;
+    MarkerOptions markers;
 };
 
 const char* kFetchHelp =
@@ -62,8 +63,10 @@ const char* kFetchHelp =
     "--points N (11 to 10001, default 101) sweeps N points: with scan_bin or scan where the\n"
     "firmware has them (asked with version, info and help first), else joined from segments\n"
     "of 101 points (then N must be 100*k+1).\n"
+    "With --marker, --search or --limit, standard output carries their readouts of each\n"
+    "cycle instead of the Touchstone table; -o still writes the file.\n"
     "Exit status: 0 every cycle succeeded, 1 analyser or port failure, 2 usage error,\n"
-    "3 an output file could not be written.\n";
+    "3 an output file could not be written, 4 a limit failed or could not be checked.\n";
 
 bool parseFetch(int argc, char** argv, FetchOptions& o)
 {
@@ -145,11 +148,16 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
                 return false;
             }
             o.interval = d;
+        } else if (const OptionTaken t = TakeMarkerOption(argc, argv, i, o.markers); t != OptionTaken::No) {
+            if (t == OptionTaken::Bad)
+                return false;
         } else {
             Error("fetch: unknown option " + a);
             return false;
         }
     }
+    if (!CheckMarkerOptions(o.markers))
+        return false;
     if (sources != 1) {
         Error("fetch needs exactly one of --port N, --device PATH or --sim");
         return false;
@@ -229,7 +237,7 @@ bool OpenAnalyser(const AnalyserChoice& choice, TVNADevice& device, std::string&
 int RunFetch(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << kFetchHelp;
+        std::cout << kFetchHelp << kMarkerHelp;
         return kOk;
     }
     FetchOptions o;
@@ -282,7 +290,16 @@ int RunFetch(int argc, char** argv)
             Error(device.CycleMessage().toStdString());
             return kDeviceFailure;
         }
+        if (o.markers.Any()) {
+            const int m = PrintMarkers(record, o.markers);
+            if (m == kFileFailure)
+                return kFileFailure;
+            if (m != kOk && status == kOk)
+                status = m;
+        }
         if (o.output.empty()) {
+            if (o.markers.Any())
+                continue;
             std::cout << TouchstoneBytes(2, record, '.') << std::flush;
             if (!std::cout) {
                 Error("cannot write standard output");

@@ -49,7 +49,8 @@ void usage(std::FILE* to)
                "  cal ...               the analyser's calibration: state, recall N, save N\n"
                "  --version             the version and the day it was built\n"
                "Run velquor-cli COMMAND --help for a command's options.\n"
-               "Exit status: 0 success, 1 analyser or port failure, 2 usage error, 3 file failure.\n",
+               "Exit status: 0 success, 1 analyser or port failure, 2 usage error, 3 file failure,\n"
+               "4 a --limit failed (fetch, convert).\n",
                to);
     // its [ports] section maps port numbers for this tool and the window alike
     const std::string settings = "Settings file (shared with the window): " + IniFileName() + "\n";

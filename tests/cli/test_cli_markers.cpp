@@ -1,0 +1,198 @@
+// velquor-cli printing marker readouts, search markers and limit checks for a
+// script: loads whose values are known by hand, and the simulated analyser.
+#include "tests/cli/clirun.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+const QString kLoads = kFixtures + QStringLiteral("/markers/known_loads.s2p");
+
+// CSV lines of the first table in out (up to its empty line), split at commas.
+QList<QStringList> csvTable(const QByteArray& out)
+{
+    QList<QStringList> rows;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line.isEmpty())
+            break;
+        rows.append(QString::fromUtf8(line).split(','));
+    }
+    return rows;
+}
+
+// The text line of a table that starts with label.
+QString textRow(const QByteArray& out, const QString& label)
+{
+    for (const QString& line : QString::fromUtf8(out).split('\n'))
+        if (line.startsWith(label + ' '))
+            return line.simplified();
+    return {};
+}
+
+} // namespace
+
+class TestCliMarkers : public QObject {
+    Q_OBJECT
+private slots:
+    void helpNamesTheOptions();
+    void knownLoadsAsText();
+    void knownLoadsAsCsv();
+    void limits_data();
+    void limits();
+    void usageErrors_data();
+    void usageErrors();
+    void fetchPrintsReadoutsInsteadOfTouchstone();
+    void fetchWritesFileAndPrintsReadouts();
+};
+
+void TestCliMarkers::helpNamesTheOptions()
+{
+    for (const char* command : {"fetch", "convert"}) {
+        const CliRun r = cli({command, "--help"});
+        QCOMPARE(r.status, 0);
+        for (const char* option : {"--marker", "--search", "--csv", "--limit", "433.92M", "4 a limit failed"})
+            QVERIFY2(r.out.contains(option), option);
+    }
+}
+
+void TestCliMarkers::knownLoadsAsText()
+{
+    // the frequency in MHz or with any unit letter lands on the same kind of point
+    const CliRun r = cli({"convert", kLoads, "--marker", "144", "--marker", "145M", "--marker", "146000k",
+                          "--marker", "0.147G", "--search"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.isEmpty(), r.err);
+    // 50 ohms: a perfect match reads VSWR 1 and an infinite return loss, never a huge number
+    QCOMPARE(textRow(r.out, "M1"), QStringLiteral("M1 144.000000 -∞ 0.0000 0.00 ∞ 1.000 50.00 0.00 50.00 — 50.00 — 0.00 -6.02 0.00 0.000 s"));
+    // 100 ohms: |G| = 1/3, VSWR 2, return loss 9.54 dB
+    QCOMPARE(textRow(r.out, "M2"), QStringLiteral("M2 145.000000 -9.54 0.3333 0.00 9.54 2.000 100.00 0.00 100.00 — 100.00 — 0.00 -6.02 0.00 0.000 s"));
+    QVERIFY(textRow(r.out, "M3").contains(" 1.500 75.00 "));
+    QVERIFY(textRow(r.out, "M4").contains(" 180.00 9.54 2.000 25.00 "));
+    QVERIFY(textRow(r.out, "min VSWR").startsWith("min VSWR 144.000000 1.000"));
+    // the tables are apart, each with its heading
+    QVERIFY(r.out.contains("\n\nsearch "));
+    QVERIFY(r.out.startsWith("marker "));
+}
+
+void TestCliMarkers::knownLoadsAsCsv()
+{
+    const CliRun r = cli({"convert", kLoads, "--csv", "--marker", "144", "--marker", "145", "--marker", "147"});
+    QCOMPARE(r.status, 0);
+    const QList<QStringList> rows = csvTable(r.out);
+    QCOMPARE(rows.size(), 4);
+    const QStringList& head = rows[0];
+    for (const QStringList& row : rows)
+        QCOMPARE(row.size(), head.size());
+    const auto cell = [&](int row, const char* column) { return rows[row].value(head.indexOf(column)); };
+    const auto number = [&](int row, const char* column) {
+        bool ok = false;
+        const double v = cell(row, column).toDouble(&ok);
+        return ok ? v : std::nan("");
+    };
+    QCOMPARE(cell(1, "marker"), QStringLiteral("M1"));
+    QCOMPARE(cell(1, "freq_hz"), QStringLiteral("144000000"));
+    QCOMPARE(cell(1, "return_loss_db"), QStringLiteral("inf"));
+    QCOMPARE(number(1, "vswr"), 1.0);
+    QCOMPARE(number(1, "r_ohm"), 50.0);
+    QVERIFY(std::abs(number(2, "vswr") - 2.0) < 1e-6);
+    QVERIFY(std::abs(number(2, "return_loss_db") - 9.5424250944) < 1e-6);
+    QVERIFY(std::abs(number(3, "r_ohm") - 25.0) < 1e-5);
+    QVERIFY(std::abs(number(3, "s21_db") + 6.0205999133) < 1e-6);
+    // no reactance: neither an inductance nor a capacitance
+    QVERIFY(cell(2, "series_l_h").isEmpty() && cell(2, "series_c_f").isEmpty());
+}
+
+void TestCliMarkers::limits_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("vswr fails at 100 ohms") << "vswr<1.8@144-146" << 4
+                                            << "FAIL: VSWR < 1.8 at 144-146 MHz; worst VSWR 2.000 at 145.000000 MHz; 1 of 3 values outside";
+    QTest::newRow("vswr passes") << "VSWR < 2.01 @ 144-147" << 0 << "PASS: VSWR < 2.01 at 144-147 MHz; worst VSWR 2.000";
+    QTest::newRow("return loss passes") << "rl>9.5@144-147" << 0 << "PASS: RL > 9.5 dB";
+    QTest::newRow("return loss fails") << "rl>20@144.5-145.5" << 4 << "worst RL 9.54 dB at 145.000000 MHz";
+    QTest::newRow("s21 above") << "s21>-7@144-147" << 0 << "PASS: S21 > -7 dB";
+    QTest::newRow("s21 below") << "s21<-10@144M-147M" << 4 << "FAIL: S21 < -10 dB";
+    // a band the sweep does not cover cannot pass
+    QTest::newRow("band not covered") << "vswr<2@100-200" << 4 << "ERROR: VSWR < 2 at 100-200 MHz";
+}
+
+void TestCliMarkers::limits()
+{
+    QFETCH(QString, limit);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    const CliRun r = cli({"convert", kLoads, "--limit", limit});
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.out.contains(says.toUtf8()), r.out);
+    // several limits: the run fails when any does
+    const CliRun both = cli({"convert", kLoads, "--limit", "rl>9.5@144-147", "--limit", limit});
+    QCOMPARE(both.status, status);
+    QCOMPARE(both.out.count('\n'), 2);
+}
+
+void TestCliMarkers::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("marker no value") << QStringList{"convert", kLoads, "--marker"} << "--marker needs a value";
+    QTest::newRow("marker word") << QStringList{"convert", kLoads, "--marker", "abc"} << "--marker abc";
+    QTest::newRow("marker unit") << QStringList{"convert", kLoads, "--marker", "145X"} << "--marker 145X";
+    QTest::newRow("marker zero") << QStringList{"convert", kLoads, "--marker", "0"} << "above zero";
+    QTest::newRow("limit") << QStringList{"convert", kLoads, "--limit", "vswr=2@144-146"} << "--limit vswr=2@144-146";
+    QTest::newRow("csv alone") << QStringList{"convert", kLoads, "--csv", "--limit", "vswr<2@144-146"} << "--csv";
+    QTest::newRow("with --to") << QStringList{"convert", "--to", "/tmp", kLoads, "--search"} << "not with --to";
+    QTest::newRow("convert without out") << QStringList{"convert", kLoads} << "convert needs IN and OUT";
+    QTest::newRow("fetch marker") << QStringList{"fetch", "--sim", "--marker", "1.2.3"} << "--marker 1.2.3";
+}
+
+void TestCliMarkers::usageErrors()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, says);
+    const CliRun r = cli(args);
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(says.toUtf8()), r.err);
+    QVERIFY(r.out.isEmpty());
+}
+
+void TestCliMarkers::fetchPrintsReadoutsInsteadOfTouchstone()
+{
+    // the simulated analyser's network resonates near 300 MHz
+    const CliRun r = cli({"fetch", "--sim", "--marker", "300", "--search", "--csv", "--limit", "vswr<2@295-305",
+                          "--limit", "vswr<1.1@100-900"});
+    QCOMPARE(r.status, 4);
+    QVERIFY(!r.out.contains("# Hz") && !r.out.contains("! "));
+    const QList<QByteArray> blocks = r.out.split('\n');
+    QVERIFY(r.out.startsWith("marker,freq_hz,"));
+    QVERIFY(r.out.contains("\n\nsearch,freq_hz,value,unit\nmin VSWR,"));
+    QVERIFY(r.out.contains("PASS: VSWR < 2 at 295-305 MHz"));
+    QVERIFY(r.out.contains("FAIL: VSWR < 1.1 at 100-900 MHz"));
+    double minHz = 0.0;
+    for (const QByteArray& line : blocks)
+        if (line.startsWith("min VSWR,"))
+            minHz = line.split(',').value(1).toDouble();
+    QVERIFY2(minHz > 290e6 && minHz < 310e6, QByteArray::number(minHz));
+}
+
+void TestCliMarkers::fetchWritesFileAndPrintsReadouts()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("cycle{n}.csv");
+    const CliRun r = cli({"fetch", "--sim", "--count", "2", "-o", file, "--marker", "7100k"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(QFile::exists(dir.filePath("cycle1.csv")) && QFile::exists(dir.filePath("cycle2.csv")));
+    // one table a cycle, each marker on the sweep point nearest 7.1 MHz
+    QCOMPARE(r.out.count("\nM1 "), 2);
+    // the same marker read from the written file gives the same row
+    const CliRun again = cli({"convert", dir.filePath("cycle2.csv"), "--marker", "7.1"});
+    QCOMPARE(again.status, 0);
+    QVERIFY(r.out.endsWith(again.out.mid(again.out.indexOf('\n'))));
+}
+
+QTEST_GUILESS_MAIN(TestCliMarkers)
+#include "test_cli_markers.moc"

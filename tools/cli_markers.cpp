@@ -1,0 +1,114 @@
+// velquor-cli --marker, --search, --csv and --limit: what a script reads from a sweep.
+#include "tools/cli_common.h"
+
+#include "analysis/numtext.h"
+#include "analysis/table.h"
+#include "data/numfmt.h"
+
+#include <iostream>
+
+namespace cli {
+
+const char* const kMarkerHelp =
+    "--marker F prints the readouts of the point nearest F: frequency, S11 dB, |G| and angle,\n"
+    "return loss, VSWR, R and X, |Z|, series L or C, parallel R with L or C, Q, S21 dB and\n"
+    "phase, group delay. F is in MHz (145) or has a unit letter (433.92M, 7100k, 1.2G); give\n"
+    "it again for more markers, M1, M2, ... in the order given. --search prints the lowest VSWR,\n"
+    "highest and lowest S21 and the -3 dB band around the S21 peak. Aligned text, or with --csv\n"
+    "comma-separated values (frequencies in Hz, plain numbers); the tables are separated by an\n"
+    "empty line. --limit \"vswr<2@144-146\" (also rl>, s21>, s21<; band in MHz or with units)\n"
+    "checks every point of the band and prints PASS or FAIL with the worst point; repeatable.\n";
+
+bool MarkerOptions::Any() const
+{
+    return !markerHz.empty() || search || !limits.empty();
+}
+
+OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
+{
+    const std::string a = argv[i];
+    if (a == "--search") {
+        o.search = true;
+        return OptionTaken::Yes;
+    }
+    if (a == "--csv") {
+        o.csv = true;
+        return OptionTaken::Yes;
+    }
+    if (a != "--marker" && a != "--limit")
+        return OptionTaken::No;
+    if (i + 1 >= argc) {
+        Error(a + " needs a value");
+        return OptionTaken::Bad;
+    }
+    const std::string value = argv[++i];
+    std::string why;
+    if (a == "--marker") {
+        double hz = 0.0;
+        if (!parseFrequency(value, hz, &why)) {
+            Error("--marker " + value + ": " + why);
+            return OptionTaken::Bad;
+        }
+        o.markerHz.push_back(hz);
+        return OptionTaken::Yes;
+    }
+    Limit limit;
+    if (!parseLimit(value, limit, &why)) {
+        Error("--limit " + value + ": " + why);
+        return OptionTaken::Bad;
+    }
+    o.limits.push_back(limit);
+    return OptionTaken::Yes;
+}
+
+bool CheckMarkerOptions(const MarkerOptions& o)
+{
+    if (o.csv && o.markerHz.empty() && !o.search) {
+        Error("--csv formats the tables of --marker and --search: give one of them");
+        return false;
+    }
+    return true;
+}
+
+int PrintMarkers(const TSweepRecord& record, const MarkerOptions& o)
+{
+    const std::vector<double> hz = SweepFrequencies(record);
+    const SweepSpans sweep = sweepSpans(record, hz);
+    const TableFormat format = o.csv ? TableFormat::Csv : TableFormat::Text;
+    std::string out;
+    const auto block = [&out](const std::string& text) {
+        if (!out.empty())
+            out += '\n';
+        out += text;
+    };
+    if (!o.markerHz.empty() && !hz.empty()) {
+        // a marker beyond the sweep stands on its end point, which its row shows; say so once
+        for (size_t m = 0; m < o.markerHz.size(); ++m) {
+            const double f = o.markerHz[m];
+            if (f < hz.front() || f > hz.back())
+                Error("marker M" + IntText(m + 1) + " at " + mhzText(f) + " MHz lies outside the sweep ("
+                      + mhzText(hz.front()) + " to " + mhzText(hz.back()) + " MHz): it stands on the nearest end");
+        }
+    }
+    if (!o.markerHz.empty())
+        block(formatMarkerTable(markerRows(sweep, o.markerHz), format));
+    if (o.search)
+        block(formatSearchTable(findSearchMarkers(sweep), format));
+    bool passed = true;
+    std::string reports;
+    for (const Limit& limit : o.limits) {
+        const LimitResult r = checkLimit(limit, sweep);
+        passed = passed && r.evaluated && r.passed;
+        reports += limitReport(limit, r) + "\n";
+    }
+    if (!reports.empty())
+        block(reports);
+    std::cout << out << std::flush;
+    if (!std::cout) {
+        Error("cannot write standard output");
+        return kFileFailure;
+    }
+    return passed ? kOk : kLimitFailed;
+}
+
+} // namespace cli
