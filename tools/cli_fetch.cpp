@@ -45,6 +45,7 @@ struct FetchOptions {
     long count = 1;
     double interval = 0.0;
     int points = SweepPoints;
+    OutputOptions exchange;   // --standard, --table, --format
     MarkerOptions markers;
 };
 
@@ -63,6 +64,9 @@ const char* kFetchHelp =
     "--points N (11 to 10001, default 101) sweeps N points: with scan_bin or scan where the\n"
     "firmware has them (asked with version, info and help first), else joined from segments\n"
     "of 101 points (then N must be 100*k+1).\n"
+    "--standard writes Touchstone as other tools read it (every frequency digit, nine digits per\n"
+    "value, 50 ohms); --table or --format csv|s1p|s2p|table choose the kind whatever the name\n"
+    "says, also for standard output.\n"
     "With --marker, --search or --limit, standard output carries their readouts of each\n"
     "cycle instead of the Touchstone table; -o still writes the file.\n"
     "Exit status: 0 every cycle succeeded, 1 analyser or port failure, 2 usage error,\n"
@@ -120,10 +124,6 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
             if (!need(1))
                 return false;
             o.output = argv[++i];
-            if (KindOf(o.output) == OutputKind::Unknown) {
-                Error("cannot tell the format of " + o.output + ": use .csv, .s1p or .s2p");
-                return false;
-            }
         } else if (a == "--comment") {
             if (!need(1))
                 return false;
@@ -151,6 +151,9 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
         } else if (const OptionTaken t = TakeMarkerOption(argc, argv, i, o.markers); t != OptionTaken::No) {
             if (t == OptionTaken::Bad)
                 return false;
+        } else if (auto t = TakeOutputOption(argc, argv, i, o.exchange); t != OptionTaken::No) {
+            if (t == OptionTaken::Bad)
+                return false;
         } else {
             Error("fetch: unknown option " + a);
             return false;
@@ -161,6 +164,11 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
     if (sources != 1) {
         Error("fetch needs exactly one of --port N, --device PATH or --sim");
         return false;
+    }
+    // standard output takes any kind; without --format it carries the two-port table
+    if (!o.output.empty() || o.exchange.format != OutputKind::Unknown) {
+        if (ResolveKind(o.output.empty() ? std::string("standard output") : o.output, o.exchange) == OutputKind::Unknown)
+            return false;
     }
     return true;
 }
@@ -300,12 +308,14 @@ int RunFetch(int argc, char** argv)
         if (o.output.empty()) {
             if (o.markers.Any())
                 continue;
-            std::cout << TouchstoneBytes(2, record, '.') << std::flush;
+            std::cout << OutputBytes(o.exchange.format, record, o.comment, o.exchange) << std::flush;
             if (!std::cout) {
                 Error("cannot write standard output");
                 return kFileFailure;
             }
-        } else if (!WriteOutput(numberedName(o.output, cycle), record, o.comment) && status == kOk) {
+        } else if (!WriteOutput(numberedName(o.output, cycle), ResolveKind(o.output, o.exchange), record, o.comment,
+                                o.exchange)
+                   && status == kOk) {
             status = kFileFailure;
         }
     }

@@ -54,6 +54,8 @@ private slots:
     void convertManyNeverReplacesItsInputs();
     void convertManyInOrder();
     void renderMany();
+    void fetchStandard_data();
+    void fetchStandard();
 
 private:
     QTemporaryDir m_dir;
@@ -76,6 +78,7 @@ void TestCliExchange::helpNamesEveryOption_data()
     QTest::newRow("render") << QStringList{"render", "--help"}
                             << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".s1p"};
     QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{"--all"};
+    QTest::newRow("fetch") << QStringList{"fetch", "--help"} << QStringList{"--standard", "--table", "--format"};
     QTest::newRow("tool") << QStringList{"--help"} << QStringList{"--standard", "--to", ".s1p"};
 }
 
@@ -99,6 +102,10 @@ void TestCliExchange::usageErrors_data()
     QTest::newRow("convert --to without a folder") << QStringList{"convert", "a.csv", "--to"};
     QTest::newRow("render --to without files") << QStringList{"render", "--to", "."};
     QTest::newRow("render unknown --format") << QStringList{"render", "--to", ".", "--format", "gif", "a.csv"};
+    QTest::newRow("fetch standard into a data file") << QStringList{"fetch", "--sim", "-o", "a.csv", "--standard"};
+    QTest::newRow("fetch standard as a table") << QStringList{"fetch", "--sim", "--standard", "--table"};
+    QTest::newRow("fetch unknown --format") << QStringList{"fetch", "--sim", "--format", "xls"};
+    QTest::newRow("fetch unknown extension") << QStringList{"fetch", "--sim", "-o", "a.dat"};
 }
 
 void TestCliExchange::usageErrors()
@@ -293,6 +300,38 @@ void TestCliExchange::renderMany()
     const CliRun partial = cli({"render", "--to", out.path(), "--partial", kFixtures + "/missing_row.csv"});
     QCOMPARE(partial.status, 0);
     QVERIFY(QFile::exists(out.filePath("missing_row.png")));
+}
+
+void TestCliExchange::fetchStandard_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("out");   // empty: standard output
+    QTest::addColumn<int>("ports");
+    QTest::newRow("s2p") << QStringList{"--standard"} << "fetched.s2p" << 2;
+    QTest::newRow("s1p") << QStringList{"--standard"} << "fetched.s1p" << 1;
+    QTest::newRow("standard output") << QStringList{"--standard"} << "" << 2;
+    QTest::newRow("standard output, one port") << QStringList{"--standard", "--format", "s1p"} << "" << 1;
+}
+
+void TestCliExchange::fetchStandard()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, out);
+    QFETCH(int, ports);
+    const QString path = out.isEmpty() ? QString() : m_dir.filePath(out);
+    QStringList all = QStringList{"fetch", "--sim", "--comment", "bench, sweep"} + args;
+    if (!path.isEmpty())
+        all << "-o" << path;
+    const CliRun r = cli(all);
+    QCOMPARE(r.status, 0);
+    const QByteArray written = path.isEmpty() ? r.out : readAll(path);
+    // the simulated analyser measures what it measured for the data file of initTestCase
+    QCOMPARE(written, standardBytes(written, opened(m_sweep), ports, "bench. sweep"));
+    const TTouchstoneResult back = ParseTouchstone(std::string_view(written.constData(), size_t(written.size())), ports,
+                                                   "fetched");
+    QVERIFY2(back.ok, back.errorText.c_str());
+    QCOMPARE(back.sweep.Points(), SweepPoints);
+    QCOMPARE(back.sweep.HasS21, ports == 2);
 }
 
 QTEST_GUILESS_MAIN(TestCliExchange)
