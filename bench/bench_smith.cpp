@@ -52,7 +52,7 @@ void BM_SmithCursorMove(benchmark::State& state)
     chart.fOnCursorMove = {[](void* ctx, float, float, float) { ++*static_cast<int*>(ctx); }, &calls};
     const TVNASample a = chart.Points()[static_cast<size_t>(n * 3 / 10)];
     const TVNASample b = chart.Points()[static_cast<size_t>(n * 7 / 10)];
-    chart.FindNearestPoint(0, 0);   // the first search after a paint sorts the samples
+    chart.FindNearestPoint(0, 0);   // short sweeps are sorted by place at the first search, long ones at the paint
     bool flip = false;
     for (auto _ : state) {
         const TVNASample& p = flip ? a : b;

@@ -1,7 +1,6 @@
 #include "smith/pointindex.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 constexpr int kCell = 16;   // pixels; a cursor reach of 10 spans at most 3 by 3 cells
@@ -31,9 +30,10 @@ void TPointIndex::Build(const TVNADataFld& positions, const QRect& inner, int re
         if (!(p.re >= static_cast<float>(area.left()) && p.re <= static_cast<float>(area.right())
               && p.im >= static_cast<float>(area.top()) && p.im <= static_cast<float>(area.bottom())))
             return -1;
-        if (p.re != std::floor(p.re) || p.im != std::floor(p.im))
+        const int x = static_cast<int>(p.re), y = static_cast<int>(p.im);
+        if (static_cast<float>(x) != p.re || static_cast<float>(y) != p.im)
             wholePixels = false;
-        return (static_cast<int>(p.im) - m_top) / kCell * m_columns + (static_cast<int>(p.re) - m_left) / kCell;
+        return (y - m_top) / kCell * m_columns + (x - m_left) / kCell;
     };
     // Counting sort by cell keeps the ascending sample order inside each cell.
     m_cellStart.assign(static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows) + 1, 0);

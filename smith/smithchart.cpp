@@ -370,6 +370,10 @@ void TSmithChart::DrawCurve(QRgb colour, float radius)
                 line << pt;
         }
     }
+    // Sorted now rather than on the first mouse step after the paint: a long
+    // sweep's sort would make that one step slower than the rest.
+    if (dense)
+        RebuildIndex();
     if (line.isEmpty())
         return;
     if (dense && line.size() > 1) {
@@ -424,12 +428,16 @@ void TSmithChart::DrawLabel(QPainter& p, const QFont& base, int size, QPoint at,
     fLabels.push_back({text, cell});
 }
 
+void TSmithChart::RebuildIndex() const
+{
+    fIndex.Build(fPoints, QRect(QPoint(0, 0), fSize), kCursorReach);
+    fIndexStale = false;
+}
+
 int TSmithChart::NearestIndex(int X, int Y) const
 {
-    if (fIndexStale) {
-        fIndex.Build(fPoints, QRect(QPoint(0, 0), fSize), kCursorReach);
-        fIndexStale = false;
-    }
+    if (fIndexStale)
+        RebuildIndex();
     if (fIndex.Covers(X, Y))
         return fIndex.Nearest(X, Y);
     // Outside the picture (no mouse gets there, a caller may): every sample is measured.

@@ -173,6 +173,7 @@ private:
     void SavePixels(int x, int y);
     void RestorePixels(int x, int y);
     int NearestIndex(int X, int Y) const;
+    void RebuildIndex() const;
 
     QImage fImage;
     QSize fSize;          // in widget pixels
