@@ -56,6 +56,11 @@ TDeviceManagerDialog::TDeviceManagerDialog(QWidget* parent) : QDialog(parent)
     laSettings->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(laSettings);
 
+    laCalibration = new QLabel(this);
+    laCalibration->setObjectName(QStringLiteral("laCalibration"));
+    laCalibration->hide();
+    layout->addWidget(laCalibration);
+
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton* refresh = buttons->addButton(QStringLiteral("refresh"), QDialogButtonBox::ActionRole);
     refresh->setObjectName(QStringLiteral("btRefresh"));
@@ -108,4 +113,10 @@ void TDeviceManagerDialog::Show(const QList<TSerialDeviceInfo>& devices)
                                        "its section [ports] gives a port number another device, "
                                        "e.g. 3=/dev/serial/by-id/...")
                             .arg(QString::fromStdString(IniFileName())));
+}
+
+void TDeviceManagerDialog::ShowCalibration(const QString& text)
+{
+    laCalibration->setText(QStringLiteral("connected analyser: ") + text);
+    laCalibration->setVisible(!text.isEmpty());
 }

@@ -21,4 +21,7 @@ public:
     QLabel* laHints = nullptr;
     QLabel* laModemManager = nullptr;
     QLabel* laSettings = nullptr;
+    // The connected analyser's calibration; hidden when empty.
+    void ShowCalibration(const QString& text);
+    QLabel* laCalibration = nullptr;
 };

@@ -4,6 +4,8 @@
 #include "app/mainwindow.h"
 
 #include "app/exchangecommands.h"
+#include "app/averaging.h"
+#include "app/calmenu.h"
 #include "app/filecommands.h"
 #include "app/menuimages.h"
 #include "app/messagedlg.h"
@@ -90,6 +92,19 @@ void TfrmMain::WireDeviceControls()
     PortMenu->Install(ComPortSelect, MenuImageList().at(kImagePort));
     selectCOMport1 = PortMenu->selectCOMport1;
     devicemanger1 = PortMenu->devicemanger1;
+    // the analyser's own calibration and bandwidth, and averaging on the PC; both
+    // act on a whole cycle before it is drawn
+    auto* averaging = new TSweepAveraging(this);
+    averaging->Install(view1, StatusBar1);
+    averaging->Restore();
+    auto* calibration = new TCalibrationMenu(*Device, *Controls, *this, this, this);
+    calibration->Install(ComPortSelect, StatusBar1);
+    calibration->SetMessage = [this](const QString& text) { SetStatusText(1, text); };
+    PortMenu->CalibrationText = [calibration] { return calibration->StateText(); };
+    connect(Controls, &TMeasurementControl::plotRequested, this, [this, averaging, calibration] {
+        averaging->Apply(Sweep);
+        calibration->CheckSweep();
+    });
 
     connect(btGetData, &QPushButton::clicked, Controls, &TMeasurementControl::btGetDataClick);
     connect(btSetFrq, &QPushButton::clicked, this, [this] {

@@ -102,6 +102,8 @@ void TPortMenu::devicemanger1Click()
     // once when nothing waits for the analyser, else right after the wait.
     m_device.WhenIdle([this] {
         TDeviceManagerDialog dialog(m_dialogParent);
+        if (CalibrationText)
+            dialog.ShowCalibration(CalibrationText());
         dialog.exec();
     });
 }

@@ -44,6 +44,8 @@ public:
     void simulatedAnalyser1Click();
     // Start-up: reconnects to the port in "port"/"nr" (0 = none).
     void ConnectStoredPort();
+    // The analyser's calibration in words for the device window; empty when unknown.
+    std::function<QString()> CalibrationText;
 
 signals:
     // Text for the first status panel: "COM n", "simulated analyser", "not connected".

@@ -73,7 +73,9 @@ std::string seconds(int ms)
     return IntText((ms + 999) / 1000) + " s";
 }
 
-TCalResult run(TVNADevice& device, const std::string& command, int timeoutMs)
+} // namespace
+
+TCalResult RunDeviceCommand(TVNADevice& device, const std::string& command, int timeoutMs)
 {
     TCalResult r;
     if (!device.IsOpen()) {
@@ -97,7 +99,18 @@ TCalResult run(TVNADevice& device, const std::string& command, int timeoutMs)
     return r;
 }
 
-} // namespace
+TCalResult SetCalSweep(TVNADevice& device, double startHz, double stopHz, int points)
+{
+    std::string command = "sweep " + WholeHertz(startHz) + " " + WholeHertz(stopHz);
+    if (device.Firmware().variablePoints)
+        command += " " + IntText(points);
+    TCalResult r = RunDeviceCommand(device, command);
+    if (r.ok && !device.ReadSweep()) {
+        r.ok = false;
+        r.message = "the analyser did not say its range";
+    }
+    return r;
+}
 
 bool TCalState::Covers(double start, double stop, int n) const
 {
@@ -224,22 +237,22 @@ bool ReadCalState(TVNADevice& device, TCalState& state)
 
 TCalResult RunCal(TVNADevice& device, std::string_view sub, int timeoutMs)
 {
-    return run(device, "cal " + std::string(sub), timeoutMs);
+    return RunDeviceCommand(device, "cal " + std::string(sub), timeoutMs);
 }
 
 TCalResult RunCalStep(TVNADevice& device, CalStep step, int points, int bandwidthHz)
 {
-    return run(device, CalStepCommand(step), CalStepTimeoutMs(points, bandwidthHz));
+    return RunDeviceCommand(device, CalStepCommand(step), CalStepTimeoutMs(points, bandwidthHz));
 }
 
 TCalResult SaveSlot(TVNADevice& device, int slot)
 {
-    return run(device, "save " + IntText(slot), kCalCommandTimeoutMs);
+    return RunDeviceCommand(device, "save " + IntText(slot), kCalCommandTimeoutMs);
 }
 
 TCalResult RecallSlot(TVNADevice& device, int slot)
 {
-    TCalResult r = run(device, "recall " + IntText(slot), kRecallTimeoutMs);
+    TCalResult r = RunDeviceCommand(device, "recall " + IntText(slot), kRecallTimeoutMs);
     for (const std::string& line : r.lines) {
         if (trimmed(line).starts_with("Err")) {
             r.ok = false;
@@ -268,5 +281,5 @@ bool ReadBandwidth(TVNADevice& device, TBandwidthInfo& info)
 
 TCalResult SetBandwidth(TVNADevice& device, int index)
 {
-    return run(device, "bandwidth " + IntText(index), kCalCommandTimeoutMs);
+    return RunDeviceCommand(device, "bandwidth " + IntText(index), kCalCommandTimeoutMs);
 }

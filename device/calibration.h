@@ -63,6 +63,13 @@ struct TCalResult {
     std::vector<std::string> lines;   // the reply between echo and prompt
 };
 
+// One command whose reply ends at the prompt; a reply line such as "usage: ..."
+// or "name?" counts as a refusal.
+TCalResult RunDeviceCommand(TVNADevice& device, const std::string& command, int timeoutMs = kCalCommandTimeoutMs);
+// Sets the sweep the calibration is taken over (points where the firmware
+// takes a count) and reads back what the analyser kept.
+TCalResult SetCalSweep(TVNADevice& device, double startHz, double stopHz, int points);
+
 // `cal`: only where the firmware lists it; false (state unknown) otherwise.
 bool ReadCalState(TVNADevice& device, TCalState& state);
 // `cal reset`, `cal done`, `cal on|off`: what the command word follows "cal ".
