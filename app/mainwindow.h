@@ -24,6 +24,7 @@ class QSplitter;
 class QToolBar;
 class TFileCommands;
 class TKeyPreview;
+class TMarkerTools;
 class TMeasurementControl;
 class TPlotColumn;
 class TPortMenu;
@@ -157,6 +158,7 @@ public:
     TMeasurementControl* Controls = nullptr;
     TPortMenu* PortMenu = nullptr;
     TSweepOptions* SweepOptions = nullptr;
+    TMarkerTools* MarkerTools = nullptr;
     TPortWatch* PortWatch = nullptr;
     TSmithReadout Readout;
 

@@ -7,6 +7,7 @@
 #include "app/averaging.h"
 #include "app/calmenu.h"
 #include "app/filecommands.h"
+#include "app/markertools.h"
 #include "app/menuimages.h"
 #include "app/messagedlg.h"
 #include "app/portmenu.h"
@@ -127,6 +128,9 @@ void TfrmMain::WireDeviceControls()
     // Panel 1 is otherwise unused: it shows how far a fetch has come.
     connect(Controls, &TMeasurementControl::progressChanged, this, [this](const QString& text) { SetStatusText(1, text); });
     connect(Controls, &TMeasurementControl::plotRequested, this, &TfrmMain::PlotSweep);
+    MarkerTools = new TMarkerTools(this);
+    MarkerTools->Install(view1);
+    connect(Controls, &TMeasurementControl::plotRequested, MarkerTools, [this] { MarkerTools->SetSweep(Sweep); });
     connect(PortMenu, &TPortMenu::statusChanged, this, [this](const QString& text) { SetStatusText(0, text); });
 
     Readout.edFrq = edFrq;
@@ -186,6 +190,8 @@ TFileCommands& TfrmMain::FileCommands()
         hooks.SetSmithData = [this](const TVNADataFld&) {
             if (SmithChart)
                 SetSmithData(*SmithChart, SmithBuffer, Sweep);
+            if (MarkerTools)
+                MarkerTools->SetSweep(Sweep);
         };
         // The program's report of a failed file command: its text in an error box.
         hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };

@@ -1,0 +1,376 @@
+#include "app/markertable.h"
+
+#include "analysis/limit.h"
+#include "analysis/table.h"
+#include "app/markers.h"
+#include "data/fileio.h"
+#include "data/settings.h"
+#include "smith/smithchart.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kSection = "markers";
+constexpr int kFrequencyColumn = 1;
+
+QTableWidgetItem* cell(const std::string& text, bool editable, bool right)
+{
+    auto* item = new QTableWidgetItem(QString::fromStdString(text));
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (editable)
+        flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    item->setTextAlignment(right ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter));
+    return item;
+}
+
+// A table that says when one of its cells is being typed in.
+class TMarkerGrid : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+    bool Editing() const { return state() == EditingState; }
+};
+
+bool editing(const QTableWidget* table)
+{
+    return static_cast<const TMarkerGrid*>(table)->Editing();
+}
+
+QStringList titles(const std::vector<std::string>& v)
+{
+    QStringList out;
+    for (const std::string& s : v)
+        out << QString::fromStdString(s);
+    return out;
+}
+
+} // namespace
+
+TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_markers(markers)
+{
+    setObjectName("frmMarkers");
+    setWindowTitle(QStringLiteral("markers"));
+
+    twMarkers = new TMarkerGrid(this);
+    twMarkers->setObjectName("twMarkers");
+    twMarkers->setColumnCount(int(markerColumnTitles(TableFormat::Text).size()));
+    twMarkers->setHorizontalHeaderLabels(titles(markerColumnTitles(TableFormat::Text)));
+    twMarkers->verticalHeader()->hide();
+    twMarkers->setSelectionBehavior(QAbstractItemView::SelectRows);
+    twMarkers->setSelectionMode(QAbstractItemView::SingleSelection);
+    twMarkers->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                               | QAbstractItemView::AnyKeyPressed);
+    twMarkers->installEventFilter(this);
+
+    twSearch = new QTableWidget(this);
+    twSearch->setObjectName("twSearch");
+    twSearch->setColumnCount(3);
+    twSearch->setHorizontalHeaderLabels({QStringLiteral("search"), QStringLiteral("MHz"), QStringLiteral("value")});
+    twSearch->verticalHeader()->hide();
+    twSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    twSearch->installEventFilter(this);
+
+    cbDelta = new QComboBox(this);
+    cbDelta->setObjectName("cbDelta");
+    cbDelta->addItem(QStringLiteral("no delta base"), -1);
+    for (int m = 0; m < TMarkers::kCount; ++m)
+        cbDelta->addItem(QStringLiteral("delta to %1").arg(TMarkers::Label(m)), m);
+    cbSets = new QComboBox(this);
+    cbSets->setObjectName("cbSets");
+    cbSets->setMinimumContentsLength(12);
+    btSaveCsv = new QPushButton(QStringLiteral("save as CSV…"), this);
+    btSaveSet = new QPushButton(QStringLiteral("save set…"), this);
+    btLoadSet = new QPushButton(QStringLiteral("load set"), this);
+    btDeleteSet = new QPushButton(QStringLiteral("delete set"), this);
+    auto* laMessage = new QLabel(this);
+    laMessage->setObjectName("laMessage");
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cbDelta);
+    buttons->addWidget(btSaveCsv);
+    buttons->addStretch();
+    buttons->addWidget(new QLabel(QStringLiteral("marker sets:"), this));
+    for (QWidget* w : {static_cast<QWidget*>(cbSets), static_cast<QWidget*>(btLoadSet),
+                       static_cast<QWidget*>(btSaveSet), static_cast<QWidget*>(btDeleteSet)})
+        buttons->addWidget(w);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(twMarkers, 3);
+    layout->addWidget(twSearch, 2);
+    layout->addWidget(laMessage);
+    resize(1000, 420);
+
+    AskCsvName = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("save markers as CSV"), QString(),
+                                            QStringLiteral("CSV (*.csv)"));
+    };
+    AskSetName = [this] {
+        return QInputDialog::getText(this, QStringLiteral("save marker set"), QStringLiteral("name:"),
+                                     QLineEdit::Normal, cbSets->currentText());
+    };
+
+    connect(&m_markers, &TMarkers::changed, this, &TMarkerTable::refresh);
+    connect(twMarkers, &QTableWidget::cellChanged, this, &TMarkerTable::cellEdited);
+    connect(twMarkers, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_filling)
+            return;
+        const std::vector<int> owners = m_markers.RowMarkers();
+        if (row >= 0 && size_t(row) < owners.size())
+            m_markers.Select(owners[size_t(row)]);
+    });
+    connect(cbDelta, &QComboBox::activated, this, [this](int i) { m_markers.SetDeltaBase(cbDelta->itemData(i).toInt()); });
+    connect(btSaveCsv, &QPushButton::clicked, this, &TMarkerTable::saveCsvClick);
+    connect(btSaveSet, &QPushButton::clicked, this, &TMarkerTable::saveSetClick);
+    connect(btLoadSet, &QPushButton::clicked, this, &TMarkerTable::loadSetClick);
+    connect(btDeleteSet, &QPushButton::clicked, this, &TMarkerTable::deleteSetClick);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TMarkerTable::SaveState);
+    fillSets();
+}
+
+void TMarkerTable::Restore()
+{
+    const int w = ReadIniInt(kSection, "width", 0);
+    const int h = ReadIniInt(kSection, "height", 0);
+    if (w >= 200 && h >= 120) {
+        const QRect stored(ReadIniInt(kSection, "left", 0), ReadIniInt(kSection, "top", 0), w, h);
+        // a place on a screen that is no longer there is not restored
+        const QScreen* screen = QGuiApplication::screenAt(stored.topLeft());
+        if (screen)
+            setGeometry(stored);
+        else
+            resize(w, h);
+    }
+    if (ReadIniBool(kSection, "open", false))
+        show();
+}
+
+void TMarkerTable::SaveState()
+{
+    const QRect g = geometry();
+    WriteIniBool(kSection, "open", isVisible());
+    WriteIniInt(kSection, "left", g.x());
+    WriteIniInt(kSection, "top", g.y());
+    WriteIniInt(kSection, "width", g.width());
+    WriteIniInt(kSection, "height", g.height());
+}
+
+void TMarkerTable::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_dirty)
+        refresh();
+    emit visibilityChanged(true);
+}
+
+void TMarkerTable::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // closed by hand: remembered at once; the program's end saves the open ones
+    if (!QCoreApplication::closingDown())
+        SaveState();
+    emit visibilityChanged(false);
+}
+
+void TMarkerTable::refresh()
+{
+    // a hidden table is filled when it is shown; one being typed in after the typing
+    if (!isVisible() || editing(twMarkers)) {
+        m_dirty = true;
+        return;
+    }
+    m_dirty = false;
+    m_filling = true;
+    const char sep = LocaleDecimalSeparator();
+    const std::vector<MarkerRow> rows = m_markers.Rows();
+    const std::vector<int> owners = m_markers.RowMarkers();
+    int used = 0;
+    for (int m = 0; m < TMarkers::kCount; ++m)
+        used += m_markers.Used(m) ? 1 : 0;
+    const bool room = used < TMarkers::kCount;
+    const int markerRows = int(rows.size());
+    twMarkers->setRowCount(markerRows + 1);
+    int selectedRow = -1;
+    for (int r = 0; r < markerRows; ++r) {
+        const std::vector<std::string> cells = markerCells(rows[size_t(r)], TableFormat::Text, sep);
+        const bool own = rows[size_t(r)].label.find('-') == std::string::npos;
+        for (int c = 0; c < int(cells.size()); ++c)
+            twMarkers->setItem(r, c, cell(cells[size_t(c)], own && c == kFrequencyColumn, c > 0));
+        if (own && owners[size_t(r)] == m_markers.Selected())
+            selectedRow = r;
+    }
+    // the last row places a new marker at the frequency typed into it
+    for (int c = 0; c < twMarkers->columnCount(); ++c)
+        twMarkers->setItem(markerRows, c, cell(c == 0 ? "new" : "", c == kFrequencyColumn && room, c > 0));
+    if (selectedRow >= 0 && twMarkers->currentRow() != selectedRow)
+        twMarkers->setCurrentCell(selectedRow, kFrequencyColumn);
+    twMarkers->resizeColumnsToContents();
+    const int base = m_markers.DeltaBase();
+    cbDelta->setCurrentIndex(cbDelta->findData(base));
+    fillSearch();
+    m_filling = false;
+}
+
+void TMarkerTable::fillSearch()
+{
+    // the search markers as the copied text shows them, split back into its cells
+    const char sep = LocaleDecimalSeparator();
+    const std::string aligned = formatSearchTable(m_markers.Search(), TableFormat::Text, sep);
+    const QStringList lines = QString::fromStdString(aligned).split('\n', Qt::SkipEmptyParts);
+    twSearch->setRowCount(int(lines.size()) - 1);
+    // the text lines hold name, MHz and value at fixed places: the header's column ends
+    const QString head = lines.value(0);
+    const int mhzEnd = int(head.indexOf(QStringLiteral("MHz"))) + 3;
+    for (int r = 1; r < lines.size(); ++r) {
+        const QString line = lines[r].leftJustified(head.size());
+        const QString name = line.left(mhzEnd).section(QStringLiteral("  "), 0, 0).trimmed();
+        const QString mhz = line.mid(name.size(), mhzEnd - name.size()).trimmed();
+        const QString value = line.mid(mhzEnd).trimmed();
+        twSearch->setItem(r - 1, 0, cell(name.toStdString(), false, false));
+        twSearch->setItem(r - 1, 1, cell(mhz.toStdString(), false, true));
+        twSearch->setItem(r - 1, 2, cell(value.toStdString(), false, true));
+    }
+    twSearch->resizeColumnsToContents();
+}
+
+void TMarkerTable::fillSets()
+{
+    const QString current = cbSets->currentText();
+    cbSets->clear();
+    cbSets->addItems(TMarkers::SetNames());
+    const int at = cbSets->findText(current);
+    if (at >= 0)
+        cbSets->setCurrentIndex(at);
+    btLoadSet->setEnabled(cbSets->count() > 0);
+    btDeleteSet->setEnabled(cbSets->count() > 0);
+}
+
+void TMarkerTable::cellEdited(int row, int column)
+{
+    if (m_filling || column != kFrequencyColumn)
+        return;
+    const QString typed = twMarkers->item(row, column)->text().trimmed();
+    const std::vector<int> owners = m_markers.RowMarkers();
+    double hz = 0.0;
+    std::string why;
+    if (!typed.isEmpty() && !parseFrequency(typed.toStdString(), hz, &why)) {
+        report(QStringLiteral("%1: %2").arg(typed, QString::fromStdString(why)));
+        // the cell shows the marker's own frequency again
+        QMetaObject::invokeMethod(this, &TMarkerTable::refresh, Qt::QueuedConnection);
+        return;
+    }
+    report(QString());
+    // the edit ends after this signal: the table is filled again once it has
+    QMetaObject::invokeMethod(this, [this, row, typed, hz, owners] {
+        if (typed.isEmpty()) {
+            refresh();
+        } else if (size_t(row) < owners.size()) {
+            m_markers.Move(owners[size_t(row)], hz);
+        } else if (m_markers.Place(hz) < 0) {
+            report(QStringLiteral("All %1 markers are in use.").arg(TMarkers::kCount));
+            refresh();
+        }
+    }, Qt::QueuedConnection);
+}
+
+bool TMarkerTable::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != twMarkers && watched != twSearch))
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(QString::fromStdString(Text()));
+        return true;
+    }
+    if (watched != twMarkers || editing(twMarkers))
+        return false;
+    const int m = m_markers.Selected();
+    switch (key->key()) {
+    case Qt::Key_Delete:
+        m_markers.Remove(m);
+        return m >= 0;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        m_markers.Step(m, key->key() == Qt::Key_Left ? -1 : 1);
+        return m >= 0;
+    default:
+        return false;
+    }
+}
+
+std::string TMarkerTable::Text() const
+{
+    const char sep = LocaleDecimalSeparator();
+    const std::vector<MarkerRow> rows = m_markers.Rows();
+    return formatMarkerTable(rows, TableFormat::Text, sep) + "\n"
+        + formatSearchTable(m_markers.Search(), TableFormat::Text, sep);
+}
+
+bool TMarkerTable::SaveCsv(const QString& path, QString* error) const
+{
+    const std::vector<MarkerRow> rows = m_markers.Rows();
+    const std::string csv = formatMarkerTable(rows, TableFormat::Csv) + "\n"
+        + formatSearchTable(m_markers.Search(), TableFormat::Csv);
+    std::string why;
+    if (WriteFileAtomically(path.toStdString(), csv, &why))
+        return true;
+    if (error)
+        *error = QString::fromStdString(why);
+    return false;
+}
+
+void TMarkerTable::saveCsvClick()
+{
+    const QString path = AskCsvName();
+    if (path.isEmpty())
+        return;
+    QString why;
+    report(SaveCsv(path, &why) ? QStringLiteral("saved %1").arg(path) : why);
+}
+
+void TMarkerTable::saveSetClick()
+{
+    const QString name = AskSetName();
+    if (name.trimmed().isEmpty())
+        return;
+    QString why;
+    if (!m_markers.SaveSet(name, &why)) {
+        report(why);
+        return;
+    }
+    fillSets();
+    cbSets->setCurrentIndex(cbSets->findText(name.trimmed()));
+    report(QStringLiteral("marker set \"%1\" saved").arg(name.trimmed()));
+}
+
+void TMarkerTable::loadSetClick()
+{
+    QString why;
+    report(m_markers.LoadSet(cbSets->currentText(), &why) ? QString() : why);
+}
+
+void TMarkerTable::deleteSetClick()
+{
+    m_markers.DeleteSet(cbSets->currentText());
+    fillSets();
+}
+
+void TMarkerTable::report(const QString& text)
+{
+    if (auto* label = findChild<QLabel*>("laMessage"))
+        label->setText(text);
+}

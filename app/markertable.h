@@ -1,0 +1,67 @@
+#pragma once
+// The markers window: every marker's readouts (and differences from the delta
+// base), the search markers, a frequency typed in moves a marker, Ctrl+C copies
+// the tables as text, "save as CSV…", and the named marker sets. It remembers
+// in the settings file whether it was open and where.
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+class TMarkers;
+
+class TMarkerTable : public QWidget {
+    Q_OBJECT
+public:
+    explicit TMarkerTable(TMarkers& markers, QWidget* parent = nullptr);
+
+    // Opens it where it was when the settings file says it was open.
+    void Restore();
+    // Open or closed and where, into the settings file.
+    void SaveState();
+
+    // Both tables as aligned text, as Ctrl+C copies them.
+    std::string Text() const;
+    // Both tables as CSV into path; false after saying why in error.
+    bool SaveCsv(const QString& path, QString* error = nullptr) const;
+
+    // Asks for a file name; tests replace it.
+    std::function<QString()> AskCsvName;
+    // Asks for a set name; tests replace it.
+    std::function<QString()> AskSetName;
+
+    QTableWidget* twMarkers = nullptr;
+    QTableWidget* twSearch = nullptr;
+    QComboBox* cbDelta = nullptr;
+    QComboBox* cbSets = nullptr;
+    QPushButton* btSaveCsv = nullptr;
+    QPushButton* btSaveSet = nullptr;
+    QPushButton* btLoadSet = nullptr;
+    QPushButton* btDeleteSet = nullptr;
+
+signals:
+    void visibilityChanged(bool shown);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    void fillSearch();
+    void fillSets();
+    void cellEdited(int row, int column);
+    void saveCsvClick();
+    void saveSetClick();
+    void loadSetClick();
+    void deleteSetClick();
+    void report(const QString& text);
+
+    TMarkers& m_markers;
+    bool m_filling = false;
+    bool m_dirty = true;
+};
