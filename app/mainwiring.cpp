@@ -7,6 +7,7 @@
 #include "app/averaging.h"
 #include "app/calmenu.h"
 #include "app/filecommands.h"
+#include "app/picturecommands.h"
 #include "app/markertools.h"
 #include "app/menuimages.h"
 #include "app/messagedlg.h"
@@ -218,6 +219,9 @@ void TfrmMain::WireFileCommands()
                                       std::pair{exchange->exportTouchstone, &TExchangeCommands::exportTouchstoneClick},
                                       std::pair{exchange->exportCsv, &TExchangeCommands::exportCsvClick}})
         connect(action, &QAction::triggered, this, [this, exchange, run] { Device->WhenIdle([exchange, run] { (exchange->*run)(); }); });
+    auto* pictures = new TPictureCommands(*this);
+    pictures->Install(file1, exportS2P);
+    pictures->ShowError = [](const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
 }
 
 bool TfrmMain::FormKeyDown(QKeyEvent* event)

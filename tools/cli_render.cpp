@@ -4,8 +4,10 @@
 
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
+#include "app/picturecommands.h"
 #include "app/velquorapp.h"
 #include "data/datafile.h"
+#include "data/fileio.h"
 #include "data/numfmt.h"
 #include "data/settings.h"
 #include "plots/xybase.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QLayout>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -36,7 +39,8 @@ const char* kRenderHelp =
     "own drawing code: the Smith chart (default), the S11 or S21 plot pane, or the whole main\n"
     "window, at the given size (default: its size when the program starts), in colour set 1\n"
     "(white, default) or 2 (black). OUT's extension names the picture's format: .png, .jpg or\n"
-    ".jpeg, .bmp. The user's settings are neither read nor changed.\n"
+    ".jpeg, .bmp, or .svg (the plot panes as lines and text, the Smith chart as its picture).\n"
+    "The user's settings are neither read nor changed.\n"
     "A data file that lacks rows is refused; --partial draws it with the missing samples as\n"
     "zeros and says how many.\n"
     "--to DIR draws every FILE into DIR in one run, each named after its FILE with the\n"
@@ -65,6 +69,8 @@ const char* imageFormat(std::string ext)
         return "JPEG";
     if (ext == "bmp")
         return "BMP";
+    if (ext == "svg")
+        return "SVG";
     return nullptr;
 }
 
@@ -126,7 +132,7 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
             o.toDir = argv[++i];
         } else if (a == "--format") {
             if (!hasValue || !imageFormat(argv[i + 1])) {
-                Error("--format takes png, jpeg or bmp");
+                Error("--format takes png, jpeg, bmp or svg");
                 return false;
             }
             o.toExtension = argv[++i];
@@ -144,7 +150,7 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
         return false;
     }
     if (!imageFormat(extensionOf(o.files[1]))) {
-        Error("cannot tell the picture format of " + o.files[1] + ": use .png, .jpg, .jpeg or .bmp");
+        Error("cannot tell the picture format of " + o.files[1] + ": use .png, .jpg, .jpeg, .bmp or .svg");
         return false;
     }
     return true;
@@ -233,10 +239,40 @@ public:
         if (m_openFailed)
             return false;
         QCoreApplication::processEvents();
-        return saveImage(picture(sweep.record), out, imageFormat(extensionOf(out)));
+        const char* format = imageFormat(extensionOf(out));
+        if (std::strcmp(format, "SVG") == 0)
+            return saveSvg(svg(sweep.record), out);
+        return saveImage(picture(sweep.record), out, format);
     }
 
 private:
+    static bool saveSvg(const QByteArray& bytes, const std::string& fileName)
+    {
+        std::string error;
+        if (WriteFileAtomically(fileName, std::string_view(bytes.constData(), size_t(bytes.size())), &error))
+            return true;
+        Error("cannot write " + error);
+        return false;
+    }
+
+    QByteArray svg(const TSweepRecord& record)
+    {
+        TfrmMain& w = *m_windows.frmMain;
+        if (m_o.view == "window")
+            return WidgetSvg(&w, m_windows.frmXYBase);
+        if (m_o.view == "smith") {
+            const QImage chart = picture(record);
+            const QSize size = (QSizeF(chart.size()) / chart.devicePixelRatio()).toSize();
+            return SvgDocument(size, QStringLiteral("Smith chart"), [&](QPainter& p) { p.drawImage(QPoint(0, 0), chart); });
+        }
+        const int pane = m_o.view == "s11" ? 1 : 2;
+        const QSize size = m_o.size ? *m_o.size : m_windows.frmXYBase->PaintBox(pane)->size();
+        const TPlotState& state = m_windows.frmXYBase->State();
+        return SvgDocument(size, state.PaneCaption[size_t(PaneIndex(pane))], [&](QPainter& p) {
+            DrawPlotPane(p, size, state, pane, state.MagColor, state.PhiColor, state.PointCount);
+        });
+    }
+
     QImage picture(const TSweepRecord& record)
     {
         TfrmMain& w = *m_windows.frmMain;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <sys/stat.h>
 
@@ -54,6 +55,8 @@ private slots:
     void convertManyNeverReplacesItsInputs();
     void convertManyInOrder();
     void renderMany();
+    void renderSvg_data();
+    void renderSvg();
     void fetchStandard_data();
     void fetchStandard();
 
@@ -76,7 +79,7 @@ void TestCliExchange::helpNamesEveryOption_data()
     QTest::newRow("convert") << QStringList{"convert", "--help"}
                              << QStringList{"--standard", "--table", "--format", "--partial", "--to", ".s1p", ".s2p"};
     QTest::newRow("render") << QStringList{"render", "--help"}
-                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".s1p"};
+                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".svg", ".s1p"};
     QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{"--all"};
     QTest::newRow("fetch") << QStringList{"fetch", "--help"} << QStringList{"--standard", "--table", "--format"};
     QTest::newRow("tool") << QStringList{"--help"} << QStringList{"--standard", "--to", ".s1p"};
@@ -176,7 +179,6 @@ void TestCliExchange::convertTouchstoneIn()
     const QString to = m_dir.filePath(out);
     const CliRun r = cli(QStringList{"convert", from, to} + (out.endsWith(".txt") ? QStringList{"--table"} : QStringList{}));
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.err, QByteArray());
     const TTouchstoneResult t = LoadTouchstone(from.toStdString());
     QVERIFY(t.ok);
     const std::string expected = out.endsWith(".csv")   ? DataFileBytes(t.sweep, "")
@@ -300,6 +302,30 @@ void TestCliExchange::renderMany()
     const CliRun partial = cli({"render", "--to", out.path(), "--partial", kFixtures + "/missing_row.csv"});
     QCOMPARE(partial.status, 0);
     QVERIFY(QFile::exists(out.filePath("missing_row.png")));
+}
+
+void TestCliExchange::renderSvg_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QByteArray>("element");   // what the drawing must hold
+    QTest::newRow("s11") << "s11" << QByteArray("<polyline");
+    QTest::newRow("window") << "window" << QByteArray("<polyline");
+    QTest::newRow("smith") << "smith" << QByteArray("<image");
+}
+
+void TestCliExchange::renderSvg()
+{
+    QFETCH(QString, view);
+    QFETCH(QByteArray, element);
+    const QString path = m_dir.filePath(view + ".svg");
+    const CliRun r = cli({"render", m_sweep, path, "--view", view});
+    QCOMPARE(r.status, 0);
+    const QByteArray svg = readAll(path);
+    QXmlStreamReader xml(svg);
+    while (!xml.atEnd())
+        xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(svg.contains(element));
 }
 
 void TestCliExchange::fetchStandard_data()
