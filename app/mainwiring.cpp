@@ -13,6 +13,7 @@
 #include "app/messagedlg.h"
 #include "app/portmenu.h"
 #include "app/sweepoptions.h"
+#include "app/portwatch.h"
 #include "device/measurementcontrol.h"
 #include "device/vnadevice.h"
 #include "plots/plotcolumn.h"
@@ -91,6 +92,9 @@ void TfrmMain::WireDeviceControls()
     SweepOptions = new TSweepOptions(*Device, *Controls, this);
     SweepOptions->Install(view1, StatusBar1);
     SweepOptions->Restore();
+    PortWatch = new TPortWatch(*Device, *PortMenu, this);
+    PortMenu->FindAnalyser = [this] { return PortWatch->ConnectLoneAnalyser(); };
+    connect(PortWatch, &TPortWatch::reconnected, this, [this](const QString& text) { SetStatusText(1, text); });
     PortMenu->Install(ComPortSelect, MenuImageList().at(kImagePort));
     selectCOMport1 = PortMenu->selectCOMport1;
     devicemanger1 = PortMenu->devicemanger1;

@@ -108,9 +108,17 @@ void TPortMenu::devicemanger1Click()
     });
 }
 
+void TPortMenu::PortConnected(int n)
+{
+    emit statusChanged(QStringLiteral("COM %1").arg(n));
+    WriteIniInt("port", "nr", n);
+}
+
 void TPortMenu::ConnectStoredPort()
 {
     const int n = ReadIniInt("port", "nr", 0);
+    if (n == 0 && FindAnalyser && FindAnalyser())
+        return;
     if (n != 0 && m_device.ConnectPort(n))
         emit statusChanged(QStringLiteral("COM %1").arg(n));
     else

@@ -42,8 +42,12 @@ public:
     void PortMenuClick(int n);
     void devicemanger1Click();
     void simulatedAnalyser1Click();
-    // Start-up: reconnects to the port in "port"/"nr" (0 = none).
+    // Start-up: reconnects to the port in "port"/"nr" (0 = none); with none
+    // stored, FindAnalyser (when set) may find one by itself.
     void ConnectStoredPort();
+    std::function<bool()> FindAnalyser;
+    // A connection made elsewhere (hot-plug): shown and remembered as a menu choice is.
+    void PortConnected(int n);
     // The analyser's calibration in words for the device window; empty when unknown.
     std::function<QString()> CalibrationText;
 

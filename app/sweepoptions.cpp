@@ -91,6 +91,8 @@ void TSweepOptions::Install(QMenu* view1, QStatusBar* bar)
     pbSegments->setObjectName("pbSegments");
     pbSegments->setMaximumWidth(120);
     pbSegments->setTextVisible(false);
+    // no taller than a text panel: the bar keeps its height whether it shows or not
+    pbSegments->setMaximumHeight(laPoints->sizeHint().height());
     for (QWidget* w : {static_cast<QWidget*>(laFirmware), static_cast<QWidget*>(laPoints),
                        static_cast<QWidget*>(pbSegments)}) {
         w->hide();

@@ -146,6 +146,16 @@ void TVNADevice::dropLink()
     m_link = nullptr;
 }
 
+void TVNADevice::Disconnect()
+{
+    if (m_waiting)
+        return;
+    dropLink();
+    forgetOwed();
+    m_label.clear();
+    m_firmware = TFirmwareInfo();
+}
+
 bool TVNADevice::ConnectPort(int n)
 {
     if (m_waiting)

@@ -78,6 +78,8 @@ public:
     bool ConnectPort(int n);
     // Closes the current link and opens this one; label names it to the user.
     bool ConnectLink(std::unique_ptr<SerialLink> link, const QString& label);
+    // Closes the link, saying nothing: a port that turned out not to be the analyser.
+    void Disconnect();
     bool ReadSweep();
     bool FetchTrace(int which);
     bool FetchSweep();
@@ -103,6 +105,9 @@ public:
     // What the firmware offers, as far as DetectFirmware found out; unknown
     // (the classic 101-point analyser) until then and after a new connection.
     const TFirmwareInfo& Firmware() const { return m_firmware; }
+    // What the firmware is taken to offer from now on (DetectFirmware sets it;
+    // leaving a command out keeps the device off it).
+    void SetFirmware(const TFirmwareInfo& info) { m_firmware = info; }
     // Asks version, info and help, each with its own short deadline.
     bool DetectFirmware();
     // Every connection that opens asks them, as soon as nothing else is under way.

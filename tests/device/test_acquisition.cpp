@@ -58,6 +58,8 @@ private slots:
     void detectionOfASilentAnalyser();
     void segmentsOfTheClassicCommands();
     void pointsTheAnalyserCannotMake();
+    void threePathsAgree_data();
+    void threePathsAgree();
     void failuresMidSweepKeepTheShownSweep_data();
     void failuresMidSweepKeepTheShownSweep();
 };
@@ -243,6 +245,72 @@ void TestAcquisition::pointsTheAnalyserCannotMake()
     QVERIFY(!rig.device.FetchSweep());
     QVERIFY(rig.device.CycleMessage().startsWith("this analyser sweeps 101 points at a time"));
     QCOMPARE(rig.sweep.Points(), before.Points());
+}
+
+void TestAcquisition::threePathsAgree_data()
+{
+    QTest::addColumn<int>("points");
+    QTest::addColumn<qulonglong>("start");
+    QTest::addColumn<qulonglong>("stop");
+    QTest::newRow("11") << 11 << 100000ull << 900000000ull;
+    QTest::newRow("101") << 101 << 100000ull << 900000000ull;
+    QTest::newRow("401, odd range") << 401 << 7000123ull << 7300457ull;
+    QTest::newRow("1001") << 1001 << 50000000ull << 450000000ull;
+    QTest::newRow("10001, whole band") << 10001 << 600ull << 2700000000ull;
+}
+
+void TestAcquisition::threePathsAgree()
+{
+    QFETCH(int, points);
+    QFETCH(qulonglong, start);
+    QFETCH(qulonglong, stop);
+    Rig rig;
+    rig.sim->setModel(SimModel::H4);
+    rig.sim->receive("sweep " + std::to_string(start) + " " + std::to_string(stop) + "\r");
+    QVERIFY(rig.device.DetectFirmware());
+    QVERIFY(rig.device.Firmware().hasScanBin());
+    QCOMPARE(rig.device.Firmware().maxPoints, 401);
+    rig.device.SetPoints(points);
+    const TFirmwareInfo full = rig.device.Firmware();
+    TFirmwareInfo textScan = full;
+    textScan.commands.erase("scan_bin");
+    TFirmwareInfo segments = textScan;
+    segments.commands.erase("scan");
+    std::vector<TSweepRecord> got;
+    for (const TFirmwareInfo* f : std::initializer_list<const TFirmwareInfo*>{&full, &textScan, &segments}) {
+        rig.device.SetFirmware(*f);
+        rig.sim->clearReceived();
+        const bool ok = rig.device.FetchSweep();
+        const std::string sent = rig.sim->received();
+        // sweep and data cannot make fewer points than the firmware's least
+        if (f == &segments && points < 21) {
+            QVERIFY(!ok);
+            continue;
+        }
+        QVERIFY2(ok, qPrintable(rig.device.CycleMessage()));
+        // without scan, 101 points are the classic cycle on its own grid
+        if (f == &segments && points == SweepPoints) {
+            QVERIFY(rig.sweep.FreqHz.empty());
+            QVERIFY(sent.starts_with("sweep\n\rsweep\n\rdata 0\n\r"));
+            continue;
+        }
+        QVERIFY(sent.find(f == &full ? "scan_bin " : f == &textScan ? "scan " : "data 0") != std::string::npos);
+        // the analyser's own screen sweeps on afterwards
+        QVERIFY(f == &segments || sent.ends_with("resume\r"));
+        QCOMPARE(rig.sweep.Points(), points);
+        QCOMPARE(rig.sweep.FreqHz.front(), double(start));
+        QCOMPARE(rig.sweep.FreqHz.back(), double(stop));
+        QVERIFY2(worstError(rig.sweep) < 2e-6, qPrintable(QString::number(worstError(rig.sweep))));
+        got.push_back(rig.sweep);
+    }
+    for (size_t k = 1; k < got.size(); ++k) {
+        QCOMPARE(got[k].FreqHz, got[0].FreqHz);
+        for (int i = 0; i < points; ++i) {
+            // binary floats against nine printed decimals: single precision apart at most
+            QVERIFY(std::abs(got[k].S11Data[size_t(i)].re - got[0].S11Data[size_t(i)].re) <= 1e-7f);
+            QVERIFY(std::abs(got[k].S21Data[size_t(i)].im - got[0].S21Data[size_t(i)].im) <= 1e-7f);
+        }
+    }
 }
 
 void TestAcquisition::failuresMidSweepKeepTheShownSweep_data()
