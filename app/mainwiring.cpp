@@ -134,6 +134,8 @@ void TfrmMain::WireDeviceControls()
     connect(Controls, &TMeasurementControl::progressChanged, this, [this](const QString& text) { SetStatusText(1, text); });
     connect(Controls, &TMeasurementControl::plotRequested, this, &TfrmMain::PlotSweep);
     MarkerTools = new TMarkerTools(this);
+    MarkerTools->Panes = [this] { return frmXYBase; };
+    MarkerTools->Chart = [this] { return Chart(); };
     MarkerTools->Install(view1);
     connect(Controls, &TMeasurementControl::plotRequested, MarkerTools, [this] { MarkerTools->SetSweep(Sweep); });
     connect(PortMenu, &TPortMenu::statusChanged, this, [this](const QString& text) { SetStatusText(0, text); });

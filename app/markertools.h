@@ -1,25 +1,57 @@
 #pragma once
 // The markers in the main window: the model, its table window and the view
 // menu's "markers" entry that opens it; each shown sweep is handed on to them.
+// A click on a plot pane or the Smith chart away from any marker places the
+// next one, a drag moves one, and with a marker selected and a pane or the
+// chart focused Left/Right move it by a point and Delete removes it.
 #include <QObject>
+#include <QRgb>
+
+#include <functional>
 
 class QAction;
 class QMenu;
+class QWidget;
 class TMarkerTable;
 class TMarkers;
+class TSmithChart;
+class TfrmXYBase;
 struct TSweepRecord;
 
 class TMarkerTools : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kColorCount = 8;
+    static const QRgb kColors[kColorCount];   // M1..M8
+
     explicit TMarkerTools(QWidget* window);
 
     // Appends "markers" to the view menu and opens the table where it was left open.
     void Install(QMenu* view1);
     // The sweep now shown: markers follow it to their frequencies.
     void SetSweep(const TSweepRecord& sweep);
+    // Where the markers are drawn; asked for at each sweep, since they come later than this.
+    std::function<TfrmXYBase*()> Panes;
+    std::function<TSmithChart*()> Chart;
 
     TMarkers* Markers = nullptr;
     TMarkerTable* Table = nullptr;
     QAction* markers1 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void attach();
+    void draw();
+    // The marker under pos on the surface (a pane's paint box or the chart's), -1 for none.
+    int markerAt(QObject* surface, QPoint pos) const;
+    // The sweep point under pos on the surface; -1 for none.
+    int pointAt(QObject* surface, QPoint pos) const;
+    bool mouse(QObject* surface, QEvent* event);
+    bool key(QEvent* event);
+
+    QWidget* m_pane[2] = {};
+    QWidget* m_chart = nullptr;
+    int m_dragging = -1;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -141,13 +142,15 @@ TPaintBox::TPaintBox(TfrmXYBase* owner, int pane, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*)
+void TPaintBox::paintEvent(QPaintEvent* event)
 {
     const qreal dpr = devicePixelRatioF();
     const QSize pixels = (QSizeF(size()) * dpr).toSize();
     // A picture an operation has just drawn is shown as it is; any later paint
     // draws the pane again from the stored state. Never processes events here.
-    if (m_owner && (!m_fresh || m_image.size() != pixels)) {
+    const bool markersOnly = !m_markerArea.isEmpty() && event->region().subtracted(m_markerArea).isEmpty();
+    m_markerArea = QRegion();
+    if (m_owner && (!m_fresh || m_image.size() != pixels) && !(markersOnly && m_image.size() == pixels)) {
         const TPlotState& s = m_owner->m_state;
         RenderInto(m_image, s, m_pane, size(), dpr, s.MagColor, s.PhiColor, s.PointCount);
     }
@@ -156,6 +159,8 @@ void TPaintBox::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.drawImage(0, 0, m_image);
+    if (m_owner)
+        DrawPaneMarkers(painter, m_owner->m_state, m_pane, size(), m_owner->Markers(m_pane));
 }
 
 // ---- TfrmXYBase ----
@@ -295,6 +300,26 @@ void TfrmXYBase::RepaintPanes()
     for (int pane : {1, 2}) {
         DrawPane(pane, m_state.MagColor, m_state.PhiColor, m_state.PointCount);
         ProcessPendingEventsOnce();
+    }
+}
+
+void TfrmXYBase::SetMarkers(int pane, std::vector<TPaneMarker> markers)
+{
+    TPaintBox* box = PaintBox(pane);
+    std::vector<TPaneMarker>& stored = m_markers[PaneIndex(pane)];
+    QRegion changed;
+    if (box) {
+        const QRect area = PanePlotArea(box->size(), m_state, pane);
+        QPointF at;
+        for (const std::vector<TPaneMarker>* list : {&stored, &markers})
+            for (const TPaneMarker& m : *list)
+                if (PaneMarkerPoint(m_state, pane, area, m.index, at))
+                    changed += PaneMarkerBounds(at);
+    }
+    stored = std::move(markers);
+    if (box && !changed.isEmpty()) {
+        box->m_markerArea += changed;
+        box->update(changed);
     }
 }
 

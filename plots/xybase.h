@@ -5,8 +5,11 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
+
+#include "plots/panemarkers.h"
 
 #include <array>
 #include <cstdint>
@@ -78,6 +81,7 @@ private:
     int m_pane;
     QImage m_image;
     bool m_fresh = false;   // m_image was drawn by an operation and not shown yet
+    QRegion m_markerArea;   // asked to be painted for markers only: m_image stays as it is there
 };
 
 class TfrmXYBase : public QWidget {
@@ -124,6 +128,9 @@ public:
     QImage PaneImage(int pane) const;
     // How often the pane has been drawn by the operations above.
     int DrawCount(int pane) const { return m_drawCount[PaneIndex(pane)]; }
+    // Markers over the pane's picture: only the pixels around the old and the new ones are painted again.
+    void SetMarkers(int pane, std::vector<TPaneMarker> markers);
+    const std::vector<TPaneMarker>& Markers(int pane) const { return m_markers[PaneIndex(pane)]; }
 
 private:
     friend class TPaintBox;
@@ -133,4 +140,5 @@ private:
     std::array<QPointer<TPaintBox>, 2> m_box;
     std::array<QPointer<QWidget>, 2> m_host;
     std::array<int, 2> m_drawCount{0, 0};
+    std::array<std::vector<TPaneMarker>, 2> m_markers;
 };

@@ -120,6 +120,7 @@ public:
             QPainter p(m_chart.fPaintBox);
             const QRect r = static_cast<QPaintEvent*>(event)->rect();
             p.drawImage(r, m_chart.fImage, m_chart.DeviceRect(r));
+            m_chart.DrawMarkers(p);
             return true;
         }
         case QEvent::Resize:

@@ -52,6 +52,14 @@ struct TChartLabel {
     QRect cell;
 };
 
+// A marker at a sample of the curve, drawn over the finished picture.
+struct TChartMarker {
+    int index = -1;
+    QColor color;
+    QString label;
+    bool selected = false;
+};
+
 struct TNearestPoint {
     int index = -1;
     int x = -1;
@@ -99,6 +107,12 @@ public:
     // The mouse-move handler; the widget's events arrive here too.
     void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X, int Y);
     void DrawCursor(int x, int y);
+
+    // Markers over the chart; only the pixels around the old and the new ones are shown again.
+    void SetMarkers(std::vector<TChartMarker> markers);
+    const std::vector<TChartMarker>& Markers() const { return fMarkers; }
+    // The position in Markers() of the one under (X, Y); -1 for none.
+    int MarkerAt(int X, int Y) const;
 
     // Redraws the whole chart into the surface (and shows it on the widget).
     void Repaint();
@@ -174,6 +188,9 @@ private:
     void RestorePixels(int x, int y);
     int NearestIndex(int X, int Y) const;
     void RebuildIndex() const;
+    bool MarkerBounds(const TChartMarker& m, QRect& out) const;
+    void DrawMarkers(QPainter& p) const;
+    std::vector<TChartMarker> fMarkers;
 
     QImage fImage;
     QSize fSize;          // in widget pixels

@@ -6,6 +6,8 @@
 #include "app/markertools.h"
 #include "app/mainwindow.h"
 #include "app/velquorapp.h"
+#include "plots/xybase.h"
+#include "smith/smithchart.h"
 #include "data/settings.h"
 
 #include <QAction>
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -71,6 +74,7 @@ private slots:
     void tableKeysCopyAndCsv();
     void tableRemembersOpenAndPlace();
     void mainWindowFeedsMarkersEachSweep();
+    void clickDragAndKeysOnPanesAndChart();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -361,6 +365,85 @@ void TestMarkers::mainWindowFeedsMarkersEachSweep()
     w->FileCommands().open1Click();
     QCOMPARE(markers.Points(), w->Sweep.Points());
     QCOMPARE(markers.PointHz(0), SweepPointHz(w->Sweep, markers.Index(0)));
+}
+
+void TestMarkers::clickDragAndKeysOnPanesAndChart()
+{
+    TVelquorApp app;
+    TfrmMain* w = app.frmMain;
+    w->resize(1200, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->FormActivate();
+    const QString file = m_dir->filePath("sweep.csv");
+    QVERIFY(QFile::copy(QStringLiteral(VELQUOR_FIXTURES "/golden_gentle.csv"), file));
+    w->FileCommands().ExecuteDialog = [&file](QFileDialog*) { return file; };
+    w->FileCommands().open1Click();
+    TMarkers& markers = *w->MarkerTools->Markers;
+    QCOMPARE(markers.Points(), 101);
+    TfrmXYBase& panes = *app.frmXYBase;
+    QWidget* box = panes.PaintBox(1);
+    const QRect area = PanePlotArea(box->size(), panes.State(), 1);
+
+    // a click away from any marker places the next one at the point under it
+    const QPoint click(area.left() + area.width() / 3, area.center().y());
+    QTest::mouseClick(box, Qt::LeftButton, {}, click);
+    QVERIFY(markers.Used(0));
+    const int first = nearestPoint(markers.Frequencies(), PaneFrequencyAt(panes.State(), 1, box->size(), click.x()) * 1e6);
+    QCOMPARE(markers.Index(0), first);
+    QCOMPARE(panes.Markers(1).size(), size_t(1));
+    QCOMPARE(panes.Markers(2).size(), size_t(1));
+    QCOMPARE(panes.Markers(1)[0].label, QStringLiteral("M1"));
+    QCOMPARE(w->Chart()->Markers().size(), size_t(1));
+
+    // drawn in its colour, over the picture, without drawing the pane again
+    QPointF at;
+    QVERIFY(PaneMarkerPoint(panes.State(), 1, area, first, at));
+    const QImage shown = box->grab().toImage();
+    bool coloured = false;
+    const QRect bounds = PaneMarkerBounds(at);
+    for (int y = bounds.top(); y <= bounds.bottom(); ++y)
+        for (int x = bounds.left(); x <= bounds.right(); ++x)
+            coloured |= shown.pixel(x, y) == TMarkerTools::kColors[0];
+    QVERIFY(coloured);
+
+    // a press on the marker takes it, a drag moves it; no new marker
+    const int draws = panes.DrawCount(1);
+    const QPoint grip = bounds.center();
+    QTest::mousePress(box, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(area.left() + area.width() / 2, grip.y()), box->mapToGlobal(QPointF(0, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+    QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(area.left() + area.width() / 2, grip.y()));
+    QVERIFY(!markers.Used(1));
+    QVERIFY(markers.Index(0) > first);
+    QCOMPARE(panes.DrawCount(1), draws);
+
+    // keys while the pane has the focus
+    box->setFocus();
+    const int before = markers.Index(0);
+    QTest::keyClick(box, Qt::Key_Right);
+    QCOMPARE(markers.Index(0), before + 1);
+    QTest::keyClick(box, Qt::Key_Left);
+    QTest::keyClick(box, Qt::Key_Left);
+    QCOMPARE(markers.Index(0), before - 1);
+    QTest::keyClick(box, Qt::Key_Delete);
+    QVERIFY(!markers.Any());
+    QVERIFY(panes.Markers(1).empty());
+
+    // on the Smith chart: the sample under the click
+    TSmithChart& chart = *w->Chart();
+    const TVNASample p = chart.Points()[40];
+    QTest::mouseClick(chart.PaintBox(), Qt::LeftButton, {}, QPoint(qRound(p.re), qRound(p.im)));
+    QVERIFY(markers.Used(0));
+    QCOMPARE(markers.Index(0), chart.FindNearestPoint(qRound(p.re), qRound(p.im)).index);
+    QCOMPARE(chart.Markers().size(), size_t(1));
+    QCOMPARE(chart.MarkerAt(qRound(p.re), qRound(p.im)), 0);
+    // typing in a frequency field never moves a marker
+    w->edStartF->setFocus();
+    const int kept = markers.Index(0);
+    QTest::keyClick(w->edStartF, Qt::Key_Left);
+    QCOMPARE(markers.Index(0), kept);
 }
 
 QTEST_MAIN(TestMarkers)
