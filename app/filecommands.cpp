@@ -160,6 +160,8 @@ void TFileCommands::ShowOpenedSweep(const QString& commentPanel)
         Hooks.SetSmithRange(m_sweep.StartFreq, m_sweep.StopFreq, m_sweep.Points());
     if (Hooks.SetSmithData)
         Hooks.SetSmithData(m_sweep.S11Data);
+    if (Hooks.SweepShown)
+        Hooks.SweepShown();
 }
 
 void TFileCommands::exportS1PClick()

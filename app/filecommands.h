@@ -32,6 +32,8 @@ struct TFileCommandHooks {
     std::function<void(const QString& title, const QString& text)> ShowError;
     // Something the user should know about a command that succeeded.
     std::function<void(const QString& text)> ShowNote;
+    // After an opened sweep is on the screen.
+    std::function<void()> SweepShown;
 };
 
 class TFileCommands : public QObject {

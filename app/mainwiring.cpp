@@ -8,6 +8,8 @@
 #include "app/calmenu.h"
 #include "app/filecommands.h"
 #include "app/picturecommands.h"
+#include "app/references.h"
+#include "app/referenceview.h"
 #include "app/markertools.h"
 #include "app/menuimages.h"
 #include "app/messagedlg.h"
@@ -203,6 +205,7 @@ TFileCommands& TfrmMain::FileCommands()
         // The program's report of a failed file command: its text in an error box.
         hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
         hooks.ShowNote = [](const QString& text) { VNAMessageDlg(text, DlgKind::Information, DlgButton::OK); };
+        hooks.SweepShown = [this] { findChild<TReferenceView*>()->Refresh(); };
         m_fileCommands = new TFileCommands(Sweep, frmComment, std::move(hooks), this);
     }
     return *m_fileCommands;
@@ -228,6 +231,16 @@ void TfrmMain::WireFileCommands()
     auto* pictures = new TPictureCommands(*this);
     pictures->Install(file1, exportS2P);
     pictures->ShowError = [](const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
+
+    auto* refs = new TReferences(this);
+    auto* refView = new TReferenceView(*this, *refs);
+    refView->Install(view1);
+    refView->ShowError = [](const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
+    // after the sweep's own drawing; the panes and the chart exist once the window is shown
+    connect(Controls, &TMeasurementControl::plotRequested, refView, &TReferenceView::Refresh);
+    const QStringList lost = refs->Restore();
+    if (!lost.isEmpty())
+        SetStatusText(1, QStringLiteral("reference not found: ") + lost.join(QStringLiteral("; ")));
 }
 
 bool TfrmMain::FormKeyDown(QKeyEvent* event)

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "data/fileio.h"
+#include "plots/panemarkers.h"
 #include "plots/plotcolumn.h"
 #include "plots/xybase.h"
 
@@ -41,6 +42,7 @@ void DrawPanesAsLines(QPainter& painter, const TfrmXYBase& xy, const QWidget* ar
         painter.translate(box->mapTo(area, QPoint(0, 0)));
         painter.setClipRect(QRect(QPoint(0, 0), box->size()));
         DrawPlotPane(painter, box->size(), state, pane, state.MagColor, state.PhiColor, state.PointCount);
+        DrawPaneMarkers(painter, state, pane, box->size(), xy.Markers(pane));
         painter.restore();
     }
 }

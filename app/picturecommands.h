@@ -1,7 +1,7 @@
 #pragma once
 // Pictures of the window for reports: the whole window, the plot column or the
 // Smith chart, saved as PNG or SVG (by the name's extension) or copied to the
-// clipboard, drawn as on screen. In SVG the plot panes are lines and text;
+// clipboard, drawn as on screen with markers and references. In SVG the plot panes are lines and text;
 // the Smith chart goes in as its picture.
 #include <QByteArray>
 #include <QImage>
@@ -21,8 +21,8 @@ class TfrmXYBase;
 
 enum class TPictureArea { Window, PlotColumn, Smith };
 
-// The visible plot panes inside `area` drawn again as lines and text over what
-// painter already holds, at their places in area.
+// The visible plot panes inside `area` drawn again as lines and text, with
+// their markers, over what painter already holds, at their places in area.
 void DrawPanesAsLines(QPainter& painter, const TfrmXYBase& xy, const QWidget* area);
 // An SVG document of the given size: whatever draw paints.
 QByteArray SvgDocument(QSize size, const QString& title, const std::function<void(QPainter&)>& draw);

@@ -61,6 +61,23 @@ void DrawCurve(TXYGraph& g, const QColor& color, int count, const TPlotState& s,
     g.Polyline(x, y);
 }
 
+void DrawExtraTraces(TXYGraph& g, const TPlotState& s, int index)
+{
+    g.SetPenWidth(1);
+    for (const TPlotTrace& t : s.ExtraTraces[index]) {
+        g.SetPenColor(t.color);
+        g.SetPenStyle(t.style);
+        std::vector<double> y(t.mag.begin(), t.mag.end());
+        g.Polyline(t.freqMHz, y);
+        if (!s.ShowPhi[index] || t.phi.empty())
+            continue;
+        for (std::size_t i = 0; i < y.size() && i < t.phi.size(); ++i)
+            y[i] = PhaseOnMagnitudeScale(t.phi[i], s.MagMin, s.MagMax, s.PhiMin, s.PhiMax);
+        g.Polyline(t.freqMHz, std::span<const double>(y).first(std::min(y.size(), t.phi.size())));
+    }
+    g.SetPenStyle(Qt::SolidLine);
+}
+
 bool g_pumping = false;
 
 } // namespace
@@ -88,6 +105,8 @@ std::vector<QRect> DrawPlotPane(QPainter& painter, QSize size, const TPlotState&
     const int index = PaneIndex(pane);
     TXYGraph g;
     DrawAxes(g, painter, size, state, index);
+    if (!state.ExtraTraces[index].empty())
+        DrawExtraTraces(g, state, index);
     const std::size_t stored = std::min(state.MagValues[index].size(), state.PhiValues[index].size());
     count = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), 0, stored));
     if (count != 0) {
@@ -292,6 +311,15 @@ void TfrmXYBase::SetColors(const QColor& background, const QColor& magnitude, co
     m_state.MagColor = magnitude;
     m_state.PhiColor = phase;
     m_state.AxisColor = axis;
+}
+
+void TfrmXYBase::SetExtraTraces(int pane, std::vector<TPlotTrace> traces)
+{
+    std::vector<TPlotTrace>& stored = m_state.ExtraTraces[PaneIndex(pane)];
+    if (traces.empty() && stored.empty())
+        return;
+    stored = std::move(traces);
+    DrawPane(pane, m_state.MagColor, m_state.PhiColor, m_state.PointCount);
 }
 
 void TfrmXYBase::RepaintPanes()

@@ -11,6 +11,8 @@
 
 #include "plots/panemarkers.h"
 
+#include "plots/panetraces.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -38,6 +40,8 @@ struct TPlotState {
     QColor MagColor{0, 0, 255};
     QColor PhiColor{255, 0, 0};
     QColor AxisColor{0, 0, 0};
+    // Each pane's further curves, drawn under its own; none in the usual picture.
+    std::array<std::vector<TPlotTrace>, 2> ExtraTraces;
 };
 
 inline int PaneIndex(int pane) { return pane == 1 ? 0 : 1; }
@@ -117,6 +121,8 @@ public:
     void SetColors(const QColor& background, const QColor& magnitude, const QColor& phase,
                    const QColor& axis);
     void RepaintPanes();
+    // Stores the pane's further curves and draws the pane again when they change.
+    void SetExtraTraces(int pane, std::vector<TPlotTrace> traces);
     float MagnitudeFloor() const { return m_state.MagMin; }
 
     const TPlotState& State() const { return m_state; }

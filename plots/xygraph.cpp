@@ -453,6 +453,12 @@ void TXYGraph::SetPenColor(const QColor& color)
     m_lineReady = false;
 }
 
+void TXYGraph::SetPenStyle(Qt::PenStyle style)
+{
+    m_penStyle = style;
+    m_lineReady = false;
+}
+
 void TXYGraph::MoveTo(double x, double y)
 {
     if (!m_xScale || !m_yScale || !Finite(x) || !Finite(y)) {
@@ -478,7 +484,7 @@ void TXYGraph::LineTo(double x, double y)
     if (!m_lineReady) {
         // The clip keeps the pen's width inside the plot area too.
         p.setClipRect(m_plot);
-        p.setPen(QPen(m_penColor, m_penWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setPen(QPen(m_penColor, m_penWidth, m_penStyle, Qt::SquareCap, Qt::MiterJoin));
         m_lineReady = true;
     }
     p.drawLine(QLineF(x0, y0, x1, y1));

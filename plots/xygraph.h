@@ -74,6 +74,7 @@ public:
 
     void SetPenWidth(int width);
     void SetPenColor(const QColor& color);
+    void SetPenStyle(Qt::PenStyle style);
     // In axis units; each segment is clipped to the plot area. A point with a
     // non-finite coordinate breaks the line.
     void MoveTo(double x, double y);
@@ -118,6 +119,7 @@ private:
     double m_xMin = 0.0, m_xMax = 1.0, m_yMin = 0.0, m_yMax = 1.0;
     int m_penWidth = 1;
     QColor m_penColor = Qt::black;
+    Qt::PenStyle m_penStyle = Qt::SolidLine;
     std::vector<QRect> m_labels;
     bool m_lineReady = false;   // clip and pen set up for curve segments
     bool m_havePoint = false;

@@ -335,6 +335,8 @@ void TSmithChart::Paint()
                               QString::fromStdString(FormatFixed(value, 3, 3, fDecimalSep)));
             }
         }
+        if (!fExtraTraces.empty())
+            DrawSmithTraces(p, fSize, R, fExtraTraces);
     }
     DrawCurve(fCurveColor, R);
 
@@ -343,6 +345,14 @@ void TSmithChart::Paint()
     // back what is now on screen instead of a stale patch.
     if (fCursorSaved)
         SavePixels(fCursorX, fCursorY);
+}
+
+void TSmithChart::SetExtraTraces(std::vector<TSmithTrace> traces)
+{
+    if (traces.empty() && fExtraTraces.empty())
+        return;
+    fExtraTraces = std::move(traces);
+    Repaint();
 }
 
 void TSmithChart::DrawCurve(QRgb colour, float radius)

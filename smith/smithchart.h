@@ -17,6 +17,7 @@
 
 #include "data/sweep.h"
 #include "smith/pointindex.h"
+#include "smith/smithtraces.h"
 
 class QPainter;
 class QRegion;
@@ -99,6 +100,9 @@ public:
     void ForgetCursor() { fCursorSaved = false; }
     // The separator of the value labels; the locale's at construction.
     void SetDecimalSeparator(char sep);
+    // Curves drawn under the sweep's own (none: the chart as always); repaints.
+    void SetExtraTraces(std::vector<TSmithTrace> traces);
+    const std::vector<TSmithTrace>& ExtraTraces() const { return fExtraTraces; }
 
     // Series R, X and parallel Rp, Xp in ohms against 50 ohms.
     static void ImpedanceFromReflection(double re, double im, double& R, double& X, double& Rp, double& Xp);
@@ -166,6 +170,7 @@ private:
     float fRadius = 0.0f;
     qint32 fPointCount = 0;
     std::vector<double> fFrequencies;
+    std::vector<TSmithTrace> fExtraTraces;
     QImage fSavePicture1;   // its top-left holds the pixels under the marker (10 by 10 at a ratio of 1)
 
     class TSurfaceHook;

@@ -5,6 +5,7 @@
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "app/picturecommands.h"
+#include "app/references.h"
 #include "app/velquorapp.h"
 #include "data/datafile.h"
 #include "data/fileio.h"
@@ -33,7 +34,7 @@ namespace {
 
 const char* kRenderHelp =
     "usage: velquor-cli render IN OUT [--view smith|s11|s21|window] [--size WxH] [--colors 1|2]\n"
-    "                          [--partial]\n"
+    "                          [--partial] [--reference FILE]...\n"
     "       velquor-cli render --to DIR [--format png|jpeg|bmp] [OPTIONS] FILE...\n"
     "Draws the sweep of IN (a native data file, or Touchstone .s1p or .s2p) with the program's\n"
     "own drawing code: the Smith chart (default), the S11 or S21 plot pane, or the whole main\n"
@@ -41,6 +42,8 @@ const char* kRenderHelp =
     "(white, default) or 2 (black). OUT's extension names the picture's format: .png, .jpg or\n"
     ".jpeg, .bmp, or .svg (the plot panes as lines and text, the Smith chart as its picture).\n"
     "The user's settings are neither read nor changed.\n"
+    "--reference FILE (up to 4 times) draws a data or Touchstone file under the sweep as a\n"
+    "reference trace, as the window does.\n"
     "A data file that lacks rows is refused; --partial draws it with the missing samples as\n"
     "zeros and says how many.\n"
     "--to DIR draws every FILE into DIR in one run, each named after its FILE with the\n"
@@ -56,6 +59,7 @@ struct RenderOptions {
     std::optional<QSize> size;
     int colors = 1;
     bool partial = false;
+    std::vector<std::string> references;
 };
 
 // Qt's name of the picture format an extension names; null for any other.
@@ -122,6 +126,16 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
                 return false;
             }
             o.colors = n;
+        } else if (a == "--reference") {
+            if (!hasValue) {
+                Error("--reference needs a data or Touchstone file");
+                return false;
+            }
+            o.references.push_back(argv[++i]);
+            if (o.references.size() > size_t(TReferences::kMax)) {
+                Error("at most " + IntText(TReferences::kMax) + " references");
+                return false;
+            }
         } else if (a == "--partial") {
             o.partial = true;
         } else if (a == "--to") {
@@ -287,6 +301,7 @@ private:
             chart.SetStartFreq(record.StartFreq);
             chart.SetStopFreq(record.StopFreq);
             chart.SetPointCount(n);
+            chart.SetExtraTraces(w.Chart()->ExtraTraces());
             TDataFld buffer(static_cast<size_t>(n));
             SetSmithData(chart, buffer, record.S11Data);
             return chart.Image();
@@ -356,6 +371,14 @@ int RunRender(int argc, char** argv)
     }
     w.FormActivate();
     QCoreApplication::processEvents();
+
+    for (const std::string& file : o.references) {
+        QString error;
+        if (!w.findChild<TReferences*>()->Load(QFile::decodeName(file.c_str()), &error)) {
+            Error(error.toStdString());
+            return kFileFailure;
+        }
+    }
 
     Renderer renderer(windows, o, scratch);
     int status = kOk;

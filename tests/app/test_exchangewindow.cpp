@@ -1,15 +1,24 @@
 // The whole program's window offscreen, against a real settings file in a
-// scratch directory: pictures of its parts, saved and copied.
+// scratch directory: pictures of its parts, saved and copied; reference
+// traces drawn, listed, and brought back at the next start.
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "app/picturecommands.h"
+#include "app/references.h"
+#include "app/referenceview.h"
 #include "app/velquorapp.h"
+#include "device/measurementcontrol.h"
+#include "data/datafile.h"
 #include "data/settings.h"
 #include "plots/plotcolumn.h"
 #include "plots/xybase.h"
+#include "smith/smithchart.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMimeData>
@@ -66,10 +75,20 @@ private slots:
     void pictureNeedsKnownExtension();
     void copyPicture();
 
+    void referencesDrawnAndListed();
+    void referencesSurviveRestart();
+    void referenceRefusals();
+    void differenceValues_data();
+    void differenceValues();
+    void differenceInPanes();
+
 private:
     void start();
     TPictureCommands& pictures() const { return *m_app->frmMain->findChild<TPictureCommands*>(); }
     void openSweep(const QString& path);
+    TReferences& refs() const { return *m_app->frmMain->findChild<TReferences*>(); }
+    TReferenceView& refView() const { return *m_app->frmMain->findChild<TReferenceView*>(); }
+    void loadReference(const QString& path);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TVelquorApp> m_app;
@@ -206,6 +225,189 @@ void TestExchangeWindow::copyPicture()
     const QImage copied = qvariant_cast<QImage>(data->imageData());
     QCOMPARE(copied.size(), m_app->frmMain->paRight->grab().toImage().size());
     QVERIFY(countSvg(data->data("image/svg+xml"), m_app->frmXYBase->State().MagColor.name()).lines >= 2);
+}
+
+void TestExchangeWindow::loadReference(const QString& path)
+{
+    refView().ExecuteDialog = [path](QFileDialog*) { return path; };
+    refView().loadReference->trigger();
+}
+
+void TestExchangeWindow::referencesDrawnAndListed()
+{
+    start();
+    openSweep(fixture("golden_gentle.csv"));
+    TfrmMain* w = m_app->frmMain;
+    const QImage plain = m_app->frmXYBase->PaneImage(1);
+    const QImage plainChart = w->Chart()->Image();
+    QStringList errors;
+    refView().ShowError = [&](const QString& text) { errors << text; };
+
+    refView().storeReference->trigger();
+    loadReference(fixture("touchstone/db_khz.s1p"));
+    loadReference(fixture("golden_awkward.csv"));
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(refs().Count(), 3);
+    // the stored sweep is a data file in the settings folder, read back as it was
+    QVERIFY(refs().At(0).stored);
+    QCOMPARE(QFileInfo(refs().At(0).file).absolutePath(), QFileInfo(m_dir->path()).absoluteFilePath());
+    const TDataFileResult back = LoadDataFile(refs().At(0).file.toStdString(), '.');
+    QVERIFY(back.ok);
+    QCOMPARE(back.S11Data.size(), w->Sweep.S11Data.size());
+    QCOMPARE(refs().At(1).name, QStringLiteral("db_khz.s1p"));
+
+    // on both panes (the one-port file only on S11) and on the chart, under the sweep's own curves
+    QCOMPARE(m_app->frmXYBase->State().ExtraTraces[0].size(), size_t(3));
+    QCOMPARE(m_app->frmXYBase->State().ExtraTraces[1].size(), size_t(2));
+    QCOMPARE(w->Chart()->ExtraTraces().size(), size_t(3));
+    QVERIFY(m_app->frmXYBase->PaneImage(1) != plain);
+    QVERIFY(w->Chart()->Image() != plainChart);
+    QVERIFY(m_app->frmXYBase->PaneImage(1).pixelColor(0, 0).isValid());
+
+    // listed by name, ticked while shown
+    w->findChild<TReferenceView*>()->references->trigger();
+    TfrmReferences* list = refView().Window();
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->lbReferences->count(), 3);
+    QCOMPARE(list->lbReferences->item(1)->text(), QStringLiteral("db_khz.s1p"));
+    QCOMPARE(list->lbReferences->item(0)->checkState(), Qt::Checked);
+    list->lbReferences->item(0)->setCheckState(Qt::Unchecked);
+    QVERIFY(!refs().At(0).shown);
+    QCOMPARE(w->Chart()->ExtraTraces().size(), size_t(2));
+    QCOMPARE(m_app->frmXYBase->State().ExtraTraces[1].size(), size_t(1));
+
+    // removed, a stored sweep's file goes with it; with none left the pictures are as before
+    const QString storedFile = refs().At(0).file;
+    list->lbReferences->setCurrentRow(0);
+    list->btRemove->click();
+    QVERIFY(!QFile::exists(storedFile));
+    QCOMPARE(list->lbReferences->count(), 2);
+    for (int n = 0; n < 2; ++n) {
+        list->lbReferences->setCurrentRow(0);
+        list->btRemove->click();
+    }
+    QCOMPARE(refs().Count(), 0);
+    QCOMPARE(m_app->frmXYBase->PaneImage(1), plain);
+    QCOMPARE(w->Chart()->Image(), plainChart);
+}
+
+void TestExchangeWindow::referencesSurviveRestart()
+{
+    start();
+    openSweep(fixture("golden_gentle.csv"));
+    refView().storeReference->trigger();
+    loadReference(fixture("touchstone/series_r75.s2p"));
+    refs().SetShown(1, false);
+    refs().SetDifferenceFrom(0);
+    const QString stored = refs().At(0).file;
+    m_app.reset();
+
+    start();
+    QCOMPARE(refs().Count(), 2);
+    QCOMPARE(refs().At(0).file, stored);
+    QVERIFY(refs().At(0).shown);
+    QCOMPARE(refs().At(1).name, QStringLiteral("series_r75.s2p"));
+    QVERIFY(!refs().At(1).shown);
+    QCOMPARE(refs().DifferenceFrom(), 0);
+    QTRY_COMPARE(m_app->frmMain->Chart()->ExtraTraces().size(), size_t(1));
+
+    // a file gone since is left out and named; the rest stays
+    m_app.reset();
+    QVERIFY(QFile::remove(stored));
+    start();
+    QCOMPARE(refs().Count(), 1);
+    QCOMPARE(refs().At(0).name, QStringLiteral("series_r75.s2p"));
+    QCOMPARE(refs().DifferenceFrom(), -1);
+    QVERIFY(m_app->frmMain->StatusText(1).contains(QFileInfo(stored).fileName()));
+}
+
+void TestExchangeWindow::referenceRefusals()
+{
+    start();
+    QStringList errors;
+    refView().ShowError = [&](const QString& text) { errors << text; };
+    loadReference(fixture("bad_number.csv"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY(errors.first().contains("bad_number.csv"));
+    QCOMPARE(refs().Count(), 0);
+    for (int i = 0; i < TReferences::kMax; ++i)
+        loadReference(fixture("golden_gentle.csv"));
+    QCOMPARE(refs().Count(), TReferences::kMax);
+    loadReference(fixture("golden_gentle.csv"));
+    refView().storeReference->trigger();
+    QCOMPARE(refs().Count(), TReferences::kMax);
+    QCOMPARE(errors.size(), 3);
+    QVERIFY(errors.last().contains("remove one"));
+}
+
+void TestExchangeWindow::differenceValues_data()
+{
+    QTest::addColumn<bool>("sameGrid");
+    QTest::newRow("same frequencies") << true;
+    QTest::newRow("reference on another grid") << false;
+}
+
+void TestExchangeWindow::differenceValues()
+{
+    QFETCH(bool, sameGrid);
+    // sweep: 0.5 at 0 degrees (-6.02 dB); reference: 0.25 at 90 degrees from 2 to 8 MHz
+    TSweepRecord sweep;
+    sweep.S11Data = TVNADataFld(11, TVNASample{0.5f, 0.0f});
+    sweep.S21Data = TVNADataFld(11, TVNASample{0.1f, 0.0f});
+    for (int i = 0; i <= 10; ++i)
+        sweep.FreqHz.push_back(1.0e6 * i);
+    sweep.StartFreq = 0.0f;
+    sweep.StopFreq = 10.0e6f;
+    TSweepRecord ref = sweep;
+    ref.FreqHz.clear();
+    ref.S11Data.clear();
+    for (int i = 0; i <= (sameGrid ? 10 : 12); ++i) {
+        ref.FreqHz.push_back(sameGrid ? 1.0e6 * i : 2.0e6 + 0.5e6 * i);
+        ref.S11Data.push_back({0.0f, 0.25f});
+    }
+    ref.S21Data = ref.S11Data;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("ref.csv");
+    QVERIFY(WriteDataFile(file.toStdString(), ref, "pair"));
+    TReferences refs;
+    QString error;
+    QVERIFY2(refs.Load(file, &error), qPrintable(error));
+    const std::vector<TraceDifference> d = refs.Difference(sweep, 0, 1);
+    QCOMPARE(d.size(), size_t(11));
+    for (int i = 0; i <= 10; ++i) {
+        const bool covered = sameGrid || (i >= 2 && i <= 8);
+        QCOMPARE(std::isnan(d[size_t(i)].db), !covered);
+        if (!covered)
+            continue;
+        QVERIFY(std::fabs(d[size_t(i)].db - 20.0 * std::log10(2.0)) < 1e-5);
+        QVERIFY(std::fabs(d[size_t(i)].deg - -90.0) < 1e-4);
+    }
+}
+
+void TestExchangeWindow::differenceInPanes()
+{
+    start();
+    openSweep(fixture("golden_gentle.csv"));
+    TfrmMain* w = m_app->frmMain;
+    loadReference(fixture("golden_awkward.csv"));
+    refView().Window()->cbDifference->setCurrentIndex(1);
+    QCOMPARE(refs().DifferenceFrom(), 0);
+    const TPlotState& state = m_app->frmXYBase->State();
+    const std::vector<TraceDifference> d = refs().Difference(w->Sweep, 0, 1);
+    QCOMPARE(state.MagValues[0].size(), d.size());
+    for (size_t i = 0; i < d.size(); ++i) {
+        QCOMPARE(state.MagValues[0][i], float(d[i].db));
+        QCOMPARE(state.PhiValues[0][i], float(d[i].deg));
+    }
+    QVERIFY(state.PaneCaption[0].contains("golden_awkward.csv"));
+    QCOMPARE(state.MagMax, 40.0f);
+    // a new sweep keeps the difference; choosing nothing brings the sweep back
+    emit w->Controls->plotRequested();
+    QCOMPARE(state.MagValues[0][0], float(d[0].db));
+    refView().Window()->cbDifference->setCurrentIndex(0);
+    QCOMPARE(state.MagMax, 0.0f);
+    QCOMPARE(state.PaneCaption[0], QStringLiteral("S11"));
+    QCOMPARE(state.ExtraTraces[0].size(), size_t(1));
 }
 
 QTEST_MAIN(TestExchangeWindow)

@@ -57,6 +57,7 @@ private slots:
     void renderMany();
     void renderSvg_data();
     void renderSvg();
+    void renderReference();
     void fetchStandard_data();
     void fetchStandard();
 
@@ -79,7 +80,7 @@ void TestCliExchange::helpNamesEveryOption_data()
     QTest::newRow("convert") << QStringList{"convert", "--help"}
                              << QStringList{"--standard", "--table", "--format", "--partial", "--to", ".s1p", ".s2p"};
     QTest::newRow("render") << QStringList{"render", "--help"}
-                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".svg", ".s1p"};
+                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".svg", ".s1p", "--reference"};
     QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{"--all"};
     QTest::newRow("fetch") << QStringList{"fetch", "--help"} << QStringList{"--standard", "--table", "--format"};
     QTest::newRow("tool") << QStringList{"--help"} << QStringList{"--standard", "--to", ".s1p"};
@@ -326,6 +327,30 @@ void TestCliExchange::renderSvg()
         xml.readNext();
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(svg.contains(element));
+}
+
+void TestCliExchange::renderReference()
+{
+    // the sweep against a reference of half its reflection, drawn under it
+    const QString ref = m_dir.filePath("half.s1p");
+    QCOMPARE(cli({"convert", m_sweep, ref, "--standard"}).status, 0);
+    const TTouchstoneResult t = LoadTouchstone(ref.toStdString());
+    QVERIFY(t.ok);
+    TSweepRecord half = t.sweep;
+    for (TVNASample& s : half.S11Data)
+        s = {s.re / 2, s.im / 2};
+    QVERIFY(writeAll(ref, bytes(StandardTouchstoneBytes(half, TStandardTouchstone{}))));
+    for (const QString view : {"s11", "smith"}) {
+        const QString plain = m_dir.filePath("plain-" + view + ".png"), with = m_dir.filePath("ref-" + view + ".png");
+        QCOMPARE(cli({"render", m_sweep, plain, "--view", view}).status, 0);
+        QCOMPARE(cli({"render", m_sweep, with, "--view", view, "--reference", ref}).status, 0);
+        QVERIFY2(QImage(plain) != QImage(with), qPrintable(view));
+    }
+    // a reference that cannot be read stops the run before anything is drawn
+    const CliRun bad = cli({"render", m_sweep, m_dir.filePath("bad.png"), "--reference", kFixtures + "/bad_number.csv"});
+    QCOMPARE(bad.status, 3);
+    QVERIFY(bad.err.contains("bad_number.csv"));
+    QVERIFY(!QFile::exists(m_dir.filePath("bad.png")));
 }
 
 void TestCliExchange::fetchStandard_data()

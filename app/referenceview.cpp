@@ -1,0 +1,229 @@
+#include "app/referenceview.h"
+
+#include "app/mainwindow.h"
+#include "app/references.h"
+#include "plots/xybase.h"
+#include "smith/smithchart.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A trace of a reference as the pane shows its own: dB raised to the floor, phase with its sign changed.
+TPlotTrace paneTrace(const TSweepRecord& sweep, int pane, float floor, QColor color)
+{
+    const TVNADataFld& samples = pane == 1 ? sweep.S11Data : sweep.S21Data;
+    TPlotTrace t;
+    t.color = color;
+    t.freqMHz.resize(samples.size());
+    t.mag.resize(samples.size());
+    t.phi.resize(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) {
+        t.freqMHz[i] = SweepPointHz(sweep, int(i)) / kMHz;
+        t.mag[i] = std::max(GetMagnitude(samples[i].re, samples[i].im, true), floor);
+        t.phi[i] = -GetPhase(samples[i].re, samples[i].im);
+    }
+    return t;
+}
+
+constexpr float kDifferenceDb = 40.0f;   // the difference axes: +-40 dB, +-180 degrees
+
+} // namespace
+
+TfrmReferences::TfrmReferences(TReferences& refs, QWidget* parent) : QDialog(parent), m_refs(refs)
+{
+    setObjectName(QStringLiteral("frmReferences"));
+    setWindowTitle(QStringLiteral("references"));
+    lbReferences = new QListWidget;
+    lbReferences->setObjectName(QStringLiteral("lbReferences"));
+    btRemove = new QPushButton(QStringLiteral("&remove"));
+    btRemove->setObjectName(QStringLiteral("btRemove"));
+    cbDifference = new QComboBox;
+    cbDifference->setObjectName(QStringLiteral("cbDifference"));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lbReferences, 0, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("panes show the sweep minus")), 1, 0);
+    grid->addWidget(cbDifference, 1, 1);
+    grid->addWidget(btRemove, 2, 1);
+
+    connect(lbReferences, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!m_filling)
+            m_refs.SetShown(lbReferences->row(item), item->checkState() == Qt::Checked);
+    });
+    connect(btRemove, &QPushButton::clicked, this, [this] { m_refs.Remove(lbReferences->currentRow()); });
+    connect(cbDifference, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!m_filling)
+            m_refs.SetDifferenceFrom(i - 1);
+    });
+    connect(&m_refs, &TReferences::changed, this, &TfrmReferences::Fill);
+    Fill();
+}
+
+void TfrmReferences::Fill()
+{
+    m_filling = true;
+    const int row = lbReferences->currentRow();
+    lbReferences->clear();
+    cbDifference->clear();
+    cbDifference->addItem(QStringLiteral("nothing"));
+    for (int i = 0; i < m_refs.Count(); ++i) {
+        const TReference& r = m_refs.At(i);
+        auto* item = new QListWidgetItem(r.name, lbReferences);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(r.shown ? Qt::Checked : Qt::Unchecked);
+        item->setForeground(TReferences::Color(i));
+        item->setToolTip(r.file);
+        cbDifference->addItem(r.name);
+    }
+    lbReferences->setCurrentRow(std::min(std::max(row, 0), m_refs.Count() - 1));
+    cbDifference->setCurrentIndex(m_refs.DifferenceFrom() + 1);
+    btRemove->setEnabled(m_refs.Count() > 0);
+    m_filling = false;
+}
+
+TReferenceView::TReferenceView(TfrmMain& window, TReferences& refs) : QObject(&window), m_window(window), m_refs(refs)
+{
+    setObjectName(QStringLiteral("referenceView"));
+    storeReference = new QAction(QStringLiteral("store as reference"), this);
+    storeReference->setObjectName(QStringLiteral("storeReference"));
+    loadReference = new QAction(QStringLiteral("load reference…"), this);
+    loadReference->setObjectName(QStringLiteral("loadReference"));
+    references = new QAction(QStringLiteral("references…"), this);
+    references->setObjectName(QStringLiteral("references"));
+    connect(storeReference, &QAction::triggered, this, &TReferenceView::storeReferenceClick);
+    connect(loadReference, &QAction::triggered, this, &TReferenceView::loadReferenceClick);
+    connect(references, &QAction::triggered, this, [this] {
+        Window()->show();
+        Window()->raise();
+    });
+    connect(&m_refs, &TReferences::changed, this, &TReferenceView::Refresh);
+    // the panes and the chart are made when the window is first shown: a
+    // refresh before then is done once they are there
+    m_window.installEventFilter(this);
+    ExecuteDialog = [](QFileDialog* dialog) {
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return QString();
+        return dialog->selectedFiles().constFirst();
+    };
+}
+
+bool TReferenceView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_waiting && watched == &m_window && m_window.Chart() && m_window.frmXYBase) {
+        m_waiting = false;
+        QTimer::singleShot(0, this, &TReferenceView::Refresh);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TReferenceView::Install(QMenu* viewMenu)
+{
+    viewMenu->addSeparator();
+    viewMenu->addActions({storeReference, loadReference, references});
+}
+
+TfrmReferences* TReferenceView::Window()
+{
+    if (!m_dialog)
+        m_dialog = new TfrmReferences(m_refs, &m_window);
+    return m_dialog;
+}
+
+void TReferenceView::storeReferenceClick()
+{
+    QString error;
+    if (!m_refs.Store(m_window.Sweep, &error) && ShowError)
+        ShowError(error);
+}
+
+void TReferenceView::loadReferenceClick()
+{
+    if (!m_open) {
+        m_open = new QFileDialog(&m_window);
+        m_open->setObjectName(QStringLiteral("ReferenceDialog"));
+        m_open->setWindowTitle(QStringLiteral("load reference"));
+        m_open->setAcceptMode(QFileDialog::AcceptOpen);
+        m_open->setFileMode(QFileDialog::AnyFile);
+        m_open->setNameFilters({QStringLiteral("sweeps (*.csv *.CSV *.s1p *.s2p *.S1P *.S2P)"),
+                                QStringLiteral("all Files (*)")});
+        m_open->setDirectory(QCoreApplication::applicationDirPath());
+    }
+    m_open->selectFile(m_last);
+    const QString name = ExecuteDialog ? ExecuteDialog(m_open) : QString();
+    if (name.isEmpty())
+        return;
+    m_last = name;
+    QString error;
+    if (!m_refs.Load(name, &error) && ShowError)
+        ShowError(error);
+}
+
+void TReferenceView::Refresh()
+{
+    TfrmXYBase* xy = m_window.frmXYBase;
+    TSmithChart* chart = m_window.Chart();
+    const int base = m_refs.DifferenceFrom();
+    std::vector<TSmithTrace> smith;
+    std::array<std::vector<TPlotTrace>, 2> panes;
+    for (int i = 0; i < m_refs.Count(); ++i) {
+        const TReference& r = m_refs.At(i);
+        if (!r.shown)
+            continue;
+        smith.push_back({r.sweep.S11Data, TReferences::Color(i).rgb(), Qt::DashLine});
+        // beside a difference the panes have other axes: the references stay on the chart only
+        if (xy && base < 0)
+            for (int pane : {1, 2})
+                if (pane == 1 || r.sweep.HasS21)
+                    panes[size_t(pane - 1)].push_back(paneTrace(r.sweep, pane, xy->MagnitudeFloor(), TReferences::Color(i)));
+    }
+    // until the window is first shown there is nothing to draw on
+    m_waiting = !chart || !xy;
+    if (m_waiting)
+        return;
+    chart->SetExtraTraces(std::move(smith));
+    if (base < 0 && m_differenceShown) {
+        // the sweep itself again, on its usual axes
+        m_differenceShown = false;
+        for (int pane : {1, 2})
+            xy->SetExtraTraces(pane, {});
+        m_window.PlotSweep();
+    }
+    for (int pane : {1, 2})
+        xy->SetExtraTraces(pane, std::move(panes[size_t(pane - 1)]));
+    if (base < 0)
+        return;
+    m_differenceShown = true;
+    const TSweepRecord& sweep = m_window.Sweep;
+    const TReference& ref = m_refs.At(base);
+    for (int pane : {1, 2}) {
+        const QString trace = pane == 1 ? QStringLiteral("S11") : QStringLiteral("S21");
+        xy->StoreAxes(pane, trace + QStringLiteral(" - ") + ref.name, float(SweepPointHz(sweep, 0) / kMHz),
+                      float(SweepPointHz(sweep, sweep.Points() - 1) / kMHz), -kDifferenceDb, kDifferenceDb, -180.0f,
+                      180.0f);
+        std::vector<double> mhz;
+        std::vector<float> db, deg;
+        if (pane == 1 || (sweep.HasS21 && ref.sweep.HasS21)) {
+            const std::vector<TraceDifference> d = m_refs.Difference(sweep, base, pane);
+            for (size_t i = 0; i < d.size(); ++i) {
+                mhz.push_back(SweepPointHz(sweep, int(i)) / kMHz);
+                db.push_back(float(d[i].db));
+                deg.push_back(float(d[i].deg));
+            }
+        }
+        xy->DrawSweepCurves(pane, mhz, db, deg);
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Further curves in a plot pane (reference traces, differences): drawn under
+// the pane's own curves, each in its colour and pen style.
+#include <QColor>
+
+#include <vector>
+
+struct TPlotTrace {
+    std::vector<double> freqMHz;   // each point's frequency
+    std::vector<float> mag;        // dB
+    std::vector<float> phi;        // degrees, as the pane's own phase curve takes them; empty: none
+    QColor color;
+    Qt::PenStyle style = Qt::DashLine;
+};
