@@ -39,6 +39,7 @@ void TMarkers::SetSweep(const TSweepRecord& sweep)
         if (mark.used)
             snap(mark);
     m_search = findSearchMarkers(Spans());
+    ++m_sweepCount;
     emit changed();
 }
 

@@ -23,6 +23,8 @@ public:
     const std::vector<double>& Frequencies() const { return m_hz; }
     SweepSpans Spans() const { return sweepSpans(m_sweep, m_hz); }
     int Points() const { return static_cast<int>(m_hz.size()); }
+    // Counts the sweeps taken: what depends on the sweep alone changes only with it.
+    int SweepCount() const { return m_sweepCount; }
 
     bool Used(int m) const { return valid(m) && m_marks[size_t(m)].used; }
     bool Any() const;
@@ -83,4 +85,5 @@ private:
     int m_selected = -1;
     int m_deltaBase = -1;
     SearchMarkers m_search;
+    int m_sweepCount = 0;
 };

@@ -203,26 +203,55 @@ void TMarkerTable::refresh()
         used += m_markers.Used(m) ? 1 : 0;
     const bool room = used < TMarkers::kCount;
     const int markerRows = int(rows.size());
+    // a marker dragged changes a few texts: the items stay, and the columns are
+    // measured again only when a text has grown
+    bool wider = twMarkers->rowCount() != markerRows + 1;
     twMarkers->setRowCount(markerRows + 1);
     int selectedRow = -1;
     for (int r = 0; r < markerRows; ++r) {
         const std::vector<std::string> cells = markerCells(rows[size_t(r)], TableFormat::Text, sep);
         const bool own = rows[size_t(r)].label.find('-') == std::string::npos;
         for (int c = 0; c < int(cells.size()); ++c)
-            twMarkers->setItem(r, c, cell(cells[size_t(c)], own && c == kFrequencyColumn, c > 0));
+            wider |= setCell(r, c, cells[size_t(c)], own && c == kFrequencyColumn);
         if (own && owners[size_t(r)] == m_markers.Selected())
             selectedRow = r;
     }
     // the last row places a new marker at the frequency typed into it
     for (int c = 0; c < twMarkers->columnCount(); ++c)
-        twMarkers->setItem(markerRows, c, cell(c == 0 ? "new" : "", c == kFrequencyColumn && room, c > 0));
+        wider |= setCell(markerRows, c, c == 0 ? "new" : "", c == kFrequencyColumn && room);
     if (selectedRow >= 0 && twMarkers->currentRow() != selectedRow)
         twMarkers->setCurrentCell(selectedRow, kFrequencyColumn);
-    twMarkers->resizeColumnsToContents();
+    if (wider)
+        twMarkers->resizeColumnsToContents();
     const int base = m_markers.DeltaBase();
     cbDelta->setCurrentIndex(cbDelta->findData(base));
-    fillSearch();
+    if (m_searchSweep != m_markers.SweepCount()) {
+        m_searchSweep = m_markers.SweepCount();
+        fillSearch();
+    }
     m_filling = false;
+}
+
+bool TMarkerTable::setCell(int row, int column, const std::string& text, bool editable)
+{
+    QTableWidgetItem* item = twMarkers->item(row, column);
+    if (!item) {
+        twMarkers->setItem(row, column, cell(text, editable, column > 0));
+    } else {
+        const QString t = QString::fromStdString(text);
+        if (item->text() != t)
+            item->setText(t);
+        const Qt::ItemFlags flags = editable ? (item->flags() | Qt::ItemIsEditable) : (item->flags() & ~Qt::ItemIsEditable);
+        if (flags != item->flags())
+            item->setFlags(flags);
+    }
+    if (m_widths.size() <= size_t(column))
+        m_widths.resize(size_t(column) + 1, 0);
+    const int chars = int(QString::fromStdString(text).size());
+    if (chars <= m_widths[size_t(column)])
+        return false;
+    m_widths[size_t(column)] = chars;
+    return true;
 }
 
 void TMarkerTable::fillSearch()

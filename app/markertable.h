@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QPushButton;
@@ -53,6 +54,8 @@ protected:
 private:
     void refresh();
     void fillSearch();
+    // Sets a cell's text, making the item where there is none; true when the text grew wider.
+    bool setCell(int row, int column, const std::string& text, bool editable);
     void fillSets();
     void cellEdited(int row, int column);
     void saveCsvClick();
@@ -64,4 +67,6 @@ private:
     TMarkers& m_markers;
     bool m_filling = false;
     bool m_dirty = true;
+    int m_searchSweep = -1;             // the sweep the search table shows
+    std::vector<int> m_widths;          // characters of the widest cell of each column, as sized
 };

@@ -20,3 +20,8 @@ if(TARGET velquor_ui)
   add_dependencies(velquor-bench velquor-startprobe)
   target_compile_definitions(velquor-bench PRIVATE VELQUOR_STARTPROBE_PATH="$<TARGET_FILE:velquor-startprobe>")
 endif()
+
+# markers: the window's marker model, table and drawing.
+if(TARGET velquor_ui)
+  target_link_libraries(velquor-bench PRIVATE velquor_ui)
+endif()
