@@ -31,3 +31,28 @@ TSTringdynarray Explode(std::string_view separator, std::string_view text, int l
     }
     return result;
 }
+
+std::string_view TrimControls(std::string_view text)
+{
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.remove_suffix(1);
+    return text;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        const size_t from = i;
+        while (i < line.size() && line[i] != ' ')
+            ++i;
+        if (i > from)
+            out.push_back(line.substr(from, i - from));
+    }
+    return out;
+}

@@ -13,3 +13,9 @@ std::string NormalizeDecimal(std::string_view text, char decimalSep);
 // at the start an empty first field; limit > 0 caps the number of fields (the
 // last takes the rest), limit 0 is unlimited, a negative limit gives nothing.
 TSTringdynarray Explode(std::string_view separator, std::string_view text, int limit);
+
+// The text without the control characters and blanks at either end.
+std::string_view TrimControls(std::string_view text);
+
+// The words of a line, split at runs of blanks.
+std::vector<std::string_view> SplitWords(std::string_view line);

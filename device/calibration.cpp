@@ -1,6 +1,7 @@
 #include "device/calibration.h"
 
 #include "data/numfmt.h"
+#include "data/textutil.h"
 #include "device/vnadevice.h"
 
 #include <algorithm>
@@ -8,31 +9,6 @@
 #include <cmath>
 
 namespace {
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> words(std::string_view line)
-{
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        const size_t from = i;
-        while (i < line.size() && line[i] != ' ')
-            ++i;
-        if (i > from)
-            out.push_back(line.substr(from, i - from));
-    }
-    return out;
-}
 
 template <typename T>
 bool wholeNumber(std::string_view text, T& out)
@@ -63,7 +39,7 @@ bool bigFamily(const TFirmwareInfo& f)
 // A reply line that refuses the command instead of carrying it out.
 bool refusal(std::string_view line)
 {
-    line = trimmed(line);
+    line = TrimControls(line);
     return line.ends_with('?') || line.starts_with("usage") || line.starts_with("Err")
            || line.starts_with("too many arguments");
 }
@@ -91,7 +67,7 @@ TCalResult RunDeviceCommand(TVNADevice& device, const std::string& command, int 
     }
     for (const std::string& line : r.lines) {
         if (refusal(line)) {
-            r.message = "the analyser refused " + command + ": " + std::string(trimmed(line));
+            r.message = "the analyser refused " + command + ": " + std::string(TrimControls(line));
             return r;
         }
     }
@@ -125,7 +101,7 @@ TCalState ParseCalState(const std::vector<std::string>& lines)
     TCalState s;
     bool sawStandards = false, sawCorrection = false;
     for (const std::string& raw : lines) {
-        const std::vector<std::string_view> w = words(trimmed(raw));
+        const std::vector<std::string_view> w = SplitWords(TrimControls(raw));
         if (w.empty())
             continue;
         if (w[0] == "standards:") {
@@ -177,7 +153,7 @@ TBandwidthInfo ParseBandwidth(const TFirmwareInfo& firmware, const std::vector<s
 {
     TBandwidthInfo info;
     for (const std::string& raw : lines) {
-        const std::vector<std::string_view> w = words(trimmed(raw));
+        const std::vector<std::string_view> w = SplitWords(TrimControls(raw));
         if (w.size() >= 2 && w[0] == "usage:" && w[1] == "bandwidth") {
             for (size_t i = 2; i < w.size(); ++i) {
                 // "3=1000Hz"
@@ -254,7 +230,7 @@ TCalResult RecallSlot(TVNADevice& device, int slot)
 {
     TCalResult r = RunDeviceCommand(device, "recall " + IntText(slot), kRecallTimeoutMs);
     for (const std::string& line : r.lines) {
-        if (trimmed(line).starts_with("Err")) {
+        if (TrimControls(line).starts_with("Err")) {
             r.ok = false;
             r.message = "slot " + IntText(slot) + " holds nothing: the analyser loaded its defaults";
         }

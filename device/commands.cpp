@@ -21,19 +21,10 @@ TVNACmds InitCommands()
 
 namespace {
 
-std::string_view trimControls(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
-
 TSTringdynarray replyFields(std::string_view line, char decimalSep)
 {
     const std::string normal = NormalizeDecimal(line, decimalSep);
-    return Explode(" ", trimControls(normal), 0);
+    return Explode(" ", TrimControls(normal), 0);
 }
 
 // Some firmware prints its unsigned 32-bit range with a sign: -1594967296 is

@@ -9,32 +9,6 @@
 
 namespace {
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
-
-std::vector<std::string_view> words(std::string_view line)
-{
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        size_t j = i;
-        while (j < line.size() && line[j] != ' ')
-            ++j;
-        if (j > i)
-            out.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
 bool startsWithWord(std::string_view line, std::string_view word)
 {
     return line.size() >= word.size() && line.compare(0, word.size(), word) == 0;
@@ -44,7 +18,7 @@ bool startsWithWord(std::string_view line, std::string_view word)
 void readVersionLine(std::string_view text, TFirmwareInfo& info)
 {
     const size_t bracket = text.find('[');
-    info.version = std::string(trimmed(text.substr(0, bracket)));
+    info.version = std::string(TrimControls(text.substr(0, bracket)));
     if (bracket == std::string_view::npos)
         return;
     const size_t p = text.find("p:", bracket);
@@ -76,7 +50,7 @@ TFirmwareInfo ParseFirmware(const std::vector<std::string>& versionLines, const 
 {
     TFirmwareInfo info;
     for (const std::string& raw : versionLines) {
-        const std::string_view line = trimmed(raw);
+        const std::string_view line = TrimControls(raw);
         if (line.empty() || line.ends_with('?'))
             continue;
         info.version = std::string(line);
@@ -84,15 +58,15 @@ TFirmwareInfo ParseFirmware(const std::vector<std::string>& versionLines, const 
         break;
     }
     // a firmware without the command answers "info?" alone
-    const bool infoAnswered = !(infoLines.size() == 1 && trimmed(infoLines[0]).ends_with('?'));
+    const bool infoAnswered = !(infoLines.size() == 1 && TrimControls(infoLines[0]).ends_with('?'));
     bool firstInfo = true;
     for (const std::string& raw : infoAnswered ? infoLines : std::vector<std::string>{}) {
-        const std::string_view line = trimmed(raw);
+        const std::string_view line = TrimControls(raw);
         if (line.empty())
             continue;
         info.known = true;
         if (startsWithWord(line, "Board:")) {
-            info.model = std::string(trimmed(line.substr(6)));
+            info.model = std::string(TrimControls(line.substr(6)));
         } else if (startsWithWord(line, "Version:")) {
             const std::string before = info.version;
             readVersionLine(line.substr(8), info);
@@ -104,11 +78,11 @@ TFirmwareInfo ParseFirmware(const std::vector<std::string>& versionLines, const 
         firstInfo = false;
     }
     for (const std::string& raw : helpLines) {
-        std::string_view line = trimmed(raw);
+        std::string_view line = TrimControls(raw);
         if (!startsWithWord(line, "Commands:"))
             continue;
         info.known = true;
-        for (std::string_view w : words(line.substr(9)))
+        for (std::string_view w : SplitWords(line.substr(9)))
             info.commands.emplace(w);
     }
     // a firmware with scan takes a point count there at least
@@ -147,7 +121,7 @@ std::vector<TSegment> PlanSegments(std::uint64_t startHz, std::uint64_t stopHz, 
 
 bool ParseScanLine(std::string_view line, double& hz, TVNASample& s11, TVNASample& s21)
 {
-    const std::vector<std::string_view> w = words(trimmed(line));
+    const std::vector<std::string_view> w = SplitWords(TrimControls(line));
     if (w.size() != 5)
         return false;
     float v[4] = {};

@@ -1,6 +1,8 @@
 // The 401-point firmware's commands, and the helpers both firmwares share.
 #include "device/simshell.h"
 
+#include "data/textutil.h"
+
 #include "data/numfmt.h"
 #include "data/sweep.h"
 #include "device/simanalyser.h"
@@ -34,19 +36,8 @@ void putF32(std::string& out, float v) { putLe(out, &v, sizeof v); }
 
 std::vector<std::string> SimWords(std::string_view line)
 {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && line[i] == ' ')
-            ++i;
-        size_t j = i;
-        while (j < line.size() && line[j] != ' ')
-            ++j;
-        if (j > i)
-            out.emplace_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
+    const std::vector<std::string_view> w = SplitWords(line);
+    return std::vector<std::string>(w.begin(), w.end());
 }
 
 bool SimParseHz(std::string_view text, std::uint64_t& out)
