@@ -123,8 +123,13 @@ TReferenceView::TReferenceView(TfrmMain& window, TReferences& refs) : QObject(&w
 
 bool TReferenceView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_waiting && watched == &m_window && m_window.Chart() && m_window.frmXYBase) {
+    // only events of a shown window: one being destroyed must not be reached into
+    const QEvent::Type t = event->type();
+    const bool shown = t == QEvent::Show || t == QEvent::Paint || t == QEvent::UpdateRequest
+                       || t == QEvent::WindowActivate || t == QEvent::ActivationChange;
+    if (m_waiting && shown && watched == &m_window && m_window.Chart() && m_window.frmXYBase) {
         m_waiting = false;
+        m_window.removeEventFilter(this);
         QTimer::singleShot(0, this, &TReferenceView::Refresh);
     }
     return QObject::eventFilter(watched, event);
