@@ -13,6 +13,8 @@ class TestCliFetch : public QObject {
 private slots:
     void refusals_data();
     void refusals();
+    void info_data();
+    void info();
 };
 
 void TestCliFetch::refusals_data()
@@ -48,6 +50,36 @@ void TestCliFetch::refusals()
     QVERIFY2(err.contains(said.toUtf8()), err.constData());
     QCOMPARE(int(err.count("cycle ")), said.startsWith("the analyser") ? 0 : cycles);
     QVERIFY(!QFile::exists(out));
+}
+
+void TestCliFetch::info_data()
+{
+    QTest::addColumn<QStringList>("simArgs");
+    QTest::addColumn<QStringList>("lines");   // lines the report must hold
+    QTest::newRow("401-point firmware")
+        << QStringList{"--model", "h4"}
+        << QStringList{"model:      NanoVNA-H 4", "firmware:   1.2.43", "points:     401 per sweep command",
+                       "commands:   sweep, data, scan, scan_bin"};
+    QTest::newRow("classic analyser") << QStringList{}
+                                      << QStringList{"points:     101 per sweep command", "commands:   sweep, data"};
+    QTest::newRow("silent analyser")
+        << QStringList{"--no-reply"}
+        << QStringList{"model:      unknown (no answer to version, info or help)", "points:     101 per sweep command"};
+}
+
+void TestCliFetch::info()
+{
+    QFETCH(QStringList, simArgs);
+    QFETCH(QStringList, lines);
+    SimServer sim;
+    QVERIFY(sim.start(simArgs));
+    QProcess p;
+    p.start(kCli, {"info", "--device", sim.path});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString& line : lines)
+        QVERIFY2(out.contains(line + "\n"), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TestCliFetch)
