@@ -2,6 +2,7 @@
 // The main window: the program's one working window and its controller. It owns
 // the sweep record, the Smith chart and the panels the plot panes live in, lays
 // out the controls and wires them to the operations of their areas.
+#include "app/displaychoices.h"
 #include "data/sweep.h"
 #include "device/commands.h"
 #include "device/userinterface.h"
@@ -22,6 +23,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QToolBar;
+class TDisplayMenu;
 class TFileCommands;
 class TKeyPreview;
 class TMarkerTools;
@@ -71,6 +73,11 @@ public:
     void ApplyColorSet(int number);
     // A fetched sweep into both panes and onto the Smith chart.
     void PlotSweep();
+    // The sweep as panes, chart and readouts show it: the measurement, or with
+    // the electrical delay of the display choices taken out.
+    const TSweepRecord& ShownSweep();
+    // The shown sweep drawn again everywhere after a display choice changed.
+    void RedrawSweep();
 
     // Menu handlers.
     void colorset11Click() { ApplyColorSet(1); }
@@ -159,8 +166,10 @@ public:
     TPortMenu* PortMenu = nullptr;
     TSweepOptions* SweepOptions = nullptr;
     TMarkerTools* MarkerTools = nullptr;
+    TDisplayMenu* Display = nullptr;
     TPortWatch* PortWatch = nullptr;
     TSmithReadout Readout;
+    TShownSweep m_shown;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -3,6 +3,7 @@
 // file commands.
 #include "app/mainwindow.h"
 
+#include "app/displaymenu.h"
 #include "app/exchangecommands.h"
 #include "app/averaging.h"
 #include "app/calmenu.h"
@@ -40,8 +41,12 @@ void TfrmMain::SetAxesBoth(float startHz, float stopHz)
 {
     if (!frmXYBase)
         return;
-    SetSweepAxes(*frmXYBase, 1, startHz, stopHz);
-    SetSweepAxes(*frmXYBase, 2, startHz, stopHz);
+    for (int pane : {1, 2}) {
+        if (Display)
+            SetAxesAs(*frmXYBase, pane, startHz, stopHz, Display->Settings());
+        else
+            SetSweepAxes(*frmXYBase, pane, startHz, stopHz);
+    }
 }
 
 void TfrmMain::RunPlotSwitch(QCheckBox* box)
@@ -73,16 +78,42 @@ void TfrmMain::ClearLog()
     Memo1->clear();
 }
 
+const TSweepRecord& TfrmMain::ShownSweep()
+{
+    return m_shown.Of(Sweep, Display ? Display->Settings().DelaySeconds() : 0.0);
+}
+
 void TfrmMain::PlotSweep()
 {
-    if (frmXYBase)
-        PlotSweepPanes(*frmXYBase, Sweep, [this] { ClearLog(); });
+    const TSweepRecord& shown = ShownSweep();
+    if (frmXYBase) {
+        if (Display) {
+            Display->AttachPanes(frmXYBase);
+            PlotPanesAs(*frmXYBase, shown, Display->Settings(), [this] { ClearLog(); });
+        } else {
+            PlotSweepPanes(*frmXYBase, shown, [this] { ClearLog(); });
+        }
+    }
     if (SmithChart) {
         // the chart takes its range with the whole sweep, never ahead of it
         SmithChart->SetStartFreq(StartFreq);
         SmithChart->SetStopFreq(StopFreq);
-        SetSmithData(*SmithChart, SmithBuffer, Sweep);
+        SetSmithData(*SmithChart, SmithBuffer, shown);
     }
+}
+
+void TfrmMain::RedrawSweep()
+{
+    // before the first sweep there is nothing to draw but the axes
+    if (!frmXYBase || frmXYBase->State().PointCount == 0) {
+        SetAxesBoth(StartFreq, StopFreq);
+        return;
+    }
+    PlotSweep();
+    if (MarkerTools)
+        MarkerTools->SetSweep(ShownSweep());
+    if (auto* refs = findChild<TReferenceView*>())
+        refs->Refresh();
 }
 
 void TfrmMain::WireDeviceControls()
@@ -139,7 +170,11 @@ void TfrmMain::WireDeviceControls()
     MarkerTools->Panes = [this] { return frmXYBase; };
     MarkerTools->Chart = [this] { return Chart(); };
     MarkerTools->Install(view1);
-    connect(Controls, &TMeasurementControl::plotRequested, MarkerTools, [this] { MarkerTools->SetSweep(Sweep); });
+    connect(Controls, &TMeasurementControl::plotRequested, MarkerTools, [this] { MarkerTools->SetSweep(ShownSweep()); });
+    Display = new TDisplayMenu(this);
+    Display->Install(view1);
+    Display->Redraw = [this] { RedrawSweep(); };
+    Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };
     connect(PortMenu, &TPortMenu::statusChanged, this, [this](const QString& text) { SetStatusText(0, text); });
 
     Readout.edFrq = edFrq;
@@ -172,14 +207,18 @@ TFileCommands& TfrmMain::FileCommands()
         TFileCommandHooks hooks;
         hooks.SetAxes = [this](int pane, const QString& name, double minX, double maxX, double minMag, double maxMag,
                                double minPhi, double maxPhi) {
-            if (frmXYBase)
-                frmXYBase->SetAxes(pane, name, float(minX), float(maxX), float(minMag), float(maxMag), float(minPhi),
-                                   float(maxPhi));
+            if (!frmXYBase)
+                return;
+            const bool changed = Display->Settings().PaneChanged(pane);
+            if (!changed)
+                frmXYBase->SetPaneView(pane, {});
+            frmXYBase->SetAxes(pane, changed ? PaneCaptionFor(Display->Settings(), pane) : name, float(minX),
+                               float(maxX), float(minMag), float(maxMag), float(minPhi), float(maxPhi));
         };
         // The file was read into Sweep: its own point count and frequencies come with it.
         hooks.PlotPane = [this](int pane, int, const TVNADataFld&) {
             if (frmXYBase)
-                PlotSweepPane(*frmXYBase, pane, Sweep, [this] { ClearLog(); });
+                PlotPaneAs(*frmXYBase, pane, ShownSweep(), Display->Settings(), [this] { ClearLog(); });
         };
         hooks.RepaintPanes = [this] { RepaintPanes(); };
         hooks.SetCommentPanel = [this](const QString& text) { SetStatusText(2, text); };
@@ -198,9 +237,9 @@ TFileCommands& TfrmMain::FileCommands()
         };
         hooks.SetSmithData = [this](const TVNADataFld&) {
             if (SmithChart)
-                SetSmithData(*SmithChart, SmithBuffer, Sweep);
+                SetSmithData(*SmithChart, SmithBuffer, ShownSweep());
             if (MarkerTools)
-                MarkerTools->SetSweep(Sweep);
+                MarkerTools->SetSweep(ShownSweep());
         };
         // The program's report of a failed file command: its text in an error box.
         hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };

@@ -6,6 +6,8 @@
 #include "smith/smithchart.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -171,10 +173,24 @@ bool TMarkerTools::mouse(QObject* surface, QEvent* event)
         m = Markers->Place(Markers->Frequencies()[size_t(index)]);
         if (m < 0)
             return false;   // all in use: the click is the surface's as before
+        m_placedByClick = m;
+        m_placedAt = QDateTime::currentMSecsSinceEpoch();
+    } else {
+        m_placedByClick = -1;
     }
     Markers->Select(m);
     m_dragging = m;
     return false;
+}
+
+void TMarkerTools::ForgetClickPlacement()
+{
+    const int m = m_placedByClick;
+    m_placedByClick = -1;
+    if (m >= 0 && Markers->Used(m) && QDateTime::currentMSecsSinceEpoch() - m_placedAt <= QApplication::doubleClickInterval()) {
+        m_dragging = -1;
+        Markers->Remove(m);
+    }
 }
 
 bool TMarkerTools::key(QEvent* event)

@@ -32,6 +32,8 @@ public:
     void SetSweep(const TSweepRecord& sweep);
     // Where the markers are drawn; asked for at each sweep, since they come later than this.
     std::function<TfrmXYBase*()> Panes;
+    // Takes back the marker the last click placed, when that click was the first of a double click.
+    void ForgetClickPlacement();
     std::function<TSmithChart*()> Chart;
 
     TMarkers* Markers = nullptr;
@@ -54,4 +56,6 @@ private:
     QWidget* m_pane[2] = {};
     QWidget* m_chart = nullptr;
     int m_dragging = -1;
+    int m_placedByClick = -1;
+    qint64 m_placedAt = 0;   // ms since the epoch
 };

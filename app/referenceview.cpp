@@ -1,5 +1,6 @@
 #include "app/referenceview.h"
 
+#include "app/displaymenu.h"
 #include "app/mainwindow.h"
 #include "app/references.h"
 #include "plots/xybase.h"
@@ -22,23 +23,6 @@
 #include <limits>
 
 namespace {
-
-// A trace of a reference as the pane shows its own: dB raised to the floor, phase with its sign changed.
-TPlotTrace paneTrace(const TSweepRecord& sweep, int pane, float floor, QColor color)
-{
-    const TVNADataFld& samples = pane == 1 ? sweep.S11Data : sweep.S21Data;
-    TPlotTrace t;
-    t.color = color;
-    t.freqMHz.resize(samples.size());
-    t.mag.resize(samples.size());
-    t.phi.resize(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) {
-        t.freqMHz[i] = SweepPointHz(sweep, int(i)) / kMHz;
-        t.mag[i] = std::max(GetMagnitude(samples[i].re, samples[i].im, true), floor);
-        t.phi[i] = -GetPhase(samples[i].re, samples[i].im);
-    }
-    return t;
-}
 
 constexpr float kDifferenceDb = 40.0f;   // the difference axes: +-40 dB, +-180 degrees
 
@@ -182,18 +166,22 @@ void TReferenceView::Refresh()
     TfrmXYBase* xy = m_window.frmXYBase;
     TSmithChart* chart = m_window.Chart();
     const int base = m_refs.DifferenceFrom();
+    const TDisplaySettings display = m_window.Display ? m_window.Display->Settings() : TDisplaySettings();
     std::vector<TSmithTrace> smith;
     std::array<std::vector<TPlotTrace>, 2> panes;
     for (int i = 0; i < m_refs.Count(); ++i) {
         const TReference& r = m_refs.At(i);
         if (!r.shown)
             continue;
-        smith.push_back({r.sweep.S11Data, TReferences::Color(i).rgb(), Qt::DashLine});
+        const double delay = display.DelaySeconds();
+        smith.push_back({delay == 0.0 ? r.sweep.S11Data : withoutLineDelay(r.sweep, delay).S11Data,
+                         TReferences::Color(i).rgb(), Qt::DashLine});
         // beside a difference the panes have other axes: the references stay on the chart only
         if (xy && base < 0)
             for (int pane : {1, 2})
                 if (pane == 1 || r.sweep.HasS21)
-                    panes[size_t(pane - 1)].push_back(paneTrace(r.sweep, pane, xy->MagnitudeFloor(), TReferences::Color(i)));
+                    for (TPlotTrace& t : ReferenceTracesAs(r.sweep, pane, display, xy->MagnitudeFloor(), TReferences::Color(i)))
+                        panes[size_t(pane - 1)].push_back(std::move(t));
     }
     // until the window is first shown there is nothing to draw on
     m_waiting = !chart || !xy;
@@ -216,6 +204,7 @@ void TReferenceView::Refresh()
     const TReference& ref = m_refs.At(base);
     for (int pane : {1, 2}) {
         const QString trace = pane == 1 ? QStringLiteral("S11") : QStringLiteral("S21");
+        xy->SetPaneView(pane, {});   // the difference has its own axes
         xy->StoreAxes(pane, trace + QStringLiteral(" - ") + ref.name, float(SweepPointHz(sweep, 0) / kMHz),
                       float(SweepPointHz(sweep, sweep.Points() - 1) / kMHz), -kDifferenceDb, kDifferenceDb, -180.0f,
                       180.0f);

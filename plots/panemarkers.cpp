@@ -34,12 +34,16 @@ double pointMHz(const TPlotState& s, int index, int pane)
 bool PaneMarkerPoint(const TPlotState& s, int pane, const QRect& area, int index, QPointF& at)
 {
     const std::vector<float>& mag = s.MagValues[size_t(PaneIndex(pane))];
-    if (index < 0 || index >= s.PointCount || size_t(index) >= mag.size() || s.FreqMax <= s.FreqMin
-        || s.MagMax <= s.MagMin)
+    const TPaneScale sc = PaneScale(s, pane);
+    if (index < 0 || index >= s.PointCount || size_t(index) >= mag.size() || sc.freqMax <= sc.freqMin
+        || sc.magMax <= sc.magMin)
         return false;
-    const double x = area.left() + (pointMHz(s, index, pane) - s.FreqMin) / (s.FreqMax - s.FreqMin) * (area.right() - area.left());
-    const double y = area.bottom() - (mag[size_t(index)] - s.MagMin) / (s.MagMax - s.MagMin) * (area.bottom() - area.top());
-    if (!std::isfinite(x) || !std::isfinite(y))
+    const double x = area.left() + (pointMHz(s, index, pane) - sc.freqMin) / (sc.freqMax - sc.freqMin) * (area.right() - area.left());
+    const double y = area.bottom() - (mag[size_t(index)] - sc.magMin) / (sc.magMax - sc.magMin) * (area.bottom() - area.top());
+    if (!std::isfinite(x) || std::isnan(y))
+        return false;
+    // outside a zoomed axis the marker is not shown
+    if (s.Zoomed && (x < area.left() - 0.5 || x > area.right() + 0.5))
         return false;
     at = QPointF(std::clamp<double>(x, area.left(), area.right()), std::clamp<double>(y, area.top(), area.bottom()));
     return true;
@@ -81,7 +85,8 @@ double PaneFrequencyAt(const TPlotState& s, int pane, QSize size, int x)
     const QRect area = PanePlotArea(size, s, pane);
     const int width = std::max(area.right() - area.left(), 1);
     const double t = std::clamp((x - area.left()) / double(width), 0.0, 1.0);
-    return s.FreqMin + t * (s.FreqMax - s.FreqMin);
+    const TPaneScale sc = PaneScale(s, pane);
+    return sc.freqMin + t * (sc.freqMax - sc.freqMin);
 }
 
 int PaneMarkerAt(const TPlotState& s, int pane, QSize size, std::span<const TPaneMarker> markers, QPoint pos)

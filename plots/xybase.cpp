@@ -20,48 +20,58 @@ constexpr int kInsetLeft = 10, kInsetRight = 55, kInsetTop = 25, kInsetBottom = 
 constexpr double kTextScale = 1.3;
 
 // The plot area: the fixed insets, narrowed where a pane is too narrow for the labels.
-void LayOut(TXYGraph& g, const TPlotState& s, int index)
+void LayOut(TXYGraph& g, const TPlotState& s, const TPaneScale& sc, int index)
 {
     g.GraphRegion(kRegionLeft, kRegionRight, kRegionTop, kRegionBottom,
                   kInsetLeft, kInsetRight, kInsetTop, kInsetBottom);
-    g.KeepLabelsInside(TXYGraph::Side::Left, s.MagMin, s.MagMax);
+    g.KeepLabelsInside(TXYGraph::Side::Left, sc.magMin, sc.magMax);
     if (s.ShowPhi[index])
-        g.KeepLabelsInside(TXYGraph::Side::Right, s.PhiMin, s.PhiMax);
+        g.KeepLabelsInside(TXYGraph::Side::Right, sc.phiMin, sc.phiMax);
     else
-        g.KeepLabelsInside(TXYGraph::Side::Right, s.MagMin, s.MagMax);
+        g.KeepLabelsInside(TXYGraph::Side::Right, sc.magMin, sc.magMax);
 }
 
-void DrawAxes(TXYGraph& g, QPainter& painter, QSize size, const TPlotState& s, int index)
+void DrawAxes(TXYGraph& g, QPainter& painter, QSize size, const TPlotState& s, const TPaneScale& sc, int index)
 {
     g.BeginDraw(painter, size.width(), size.height(), s.BackColor, Qt::black, kTextScale, true);
-    LayOut(g, s, index);
-    g.FrequencyAxis(s.AxisColor, QStringLiteral("f [MHz]"), s.FreqMin, s.FreqMax);
+    LayOut(g, s, sc, index);
+    g.FrequencyAxis(s.AxisColor, QStringLiteral("f [MHz]"), sc.freqMin, sc.freqMax);
     if (s.ShowPhi[index])
-        g.VerticalAxis(s.PhiColor, QStringLiteral("phi [\u00B0]"), TXYGraph::Side::Right, s.PhiMin, s.PhiMax, false);
+        g.VerticalAxis(s.PhiColor, QStringLiteral("phi [\u00B0]"), TXYGraph::Side::Right, sc.phiMin, sc.phiMax, false);
     else
-        g.VerticalAxis(s.MagColor, QString(), TXYGraph::Side::Right, s.MagMin, s.MagMax, true);
-    g.VerticalAxis(s.MagColor, QStringLiteral("mag [dB]"), TXYGraph::Side::Left, s.MagMin, s.MagMax, true);
+        g.VerticalAxis(s.MagColor, QString(), TXYGraph::Side::Right, sc.magMin, sc.magMax, true);
+    const TPaneView& view = s.View[index];
+    g.VerticalAxis(s.MagColor, view.set ? view.title : QStringLiteral("mag [dB]"), TXYGraph::Side::Left, sc.magMin,
+                   sc.magMax, true);
     g.Caption(s.AxisColor, s.PaneCaption[index]);
+    if (view.set && !view.curves.empty()) {
+        std::vector<std::pair<QColor, QString>> legend{{s.MagColor, view.ownName}};
+        for (const TPlotTrace& t : view.curves)
+            legend.emplace_back(t.color, t.name);
+        g.Legend(legend);
+    }
 }
 
-void DrawCurve(TXYGraph& g, const QColor& color, int count, const TPlotState& s, int index, bool phase)
+void DrawCurve(TXYGraph& g, const QColor& color, int count, const TPlotState& s, const TPaneScale& sc, int index,
+               bool phase)
 {
     g.SetPenWidth(2);
     g.SetPenColor(color);
     const std::vector<float>& values = phase ? s.PhiValues[index] : s.MagValues[index];
     const std::vector<double>& freqs = s.FreqValues[index];
     const bool spread = freqs.size() < static_cast<std::size_t>(count);
+    // evenly spread points lie over the sweep's range, whatever the axis shows
     const double freqMin = s.FreqMin, freqMax = s.FreqMax;
     const double dx = count > 1 ? (freqMax - freqMin) / (count - 1) : 0.0;
     std::vector<double> x(static_cast<std::size_t>(count)), y(static_cast<std::size_t>(count));
     for (std::size_t i = 0; i < x.size(); ++i) {
         x[i] = spread ? freqMin + static_cast<double>(i) * dx : freqs[i];
-        y[i] = phase ? PhaseOnMagnitudeScale(values[i], s.MagMin, s.MagMax, s.PhiMin, s.PhiMax) : values[i];
+        y[i] = phase ? PhaseOnLeftScale(sc, values[i]) : values[i];
     }
     g.Polyline(x, y);
 }
 
-void DrawExtraTraces(TXYGraph& g, const TPlotState& s, int index)
+void DrawExtraTraces(TXYGraph& g, const TPlotState& s, const TPaneScale& sc, int index)
 {
     g.SetPenWidth(1);
     for (const TPlotTrace& t : s.ExtraTraces[index]) {
@@ -72,10 +82,23 @@ void DrawExtraTraces(TXYGraph& g, const TPlotState& s, int index)
         if (!s.ShowPhi[index] || t.phi.empty())
             continue;
         for (std::size_t i = 0; i < y.size() && i < t.phi.size(); ++i)
-            y[i] = PhaseOnMagnitudeScale(t.phi[i], s.MagMin, s.MagMax, s.PhiMin, s.PhiMax);
+            y[i] = PhaseOnLeftScale(sc, t.phi[i]);
         g.Polyline(t.freqMHz, std::span<const double>(y).first(std::min(y.size(), t.phi.size())));
     }
     g.SetPenStyle(Qt::SolidLine);
+}
+
+// A view's further curves on the left axis, in the pane's own pen.
+void DrawViewCurves(TXYGraph& g, const TPaneView& view)
+{
+    g.SetPenWidth(2);
+    for (const TPlotTrace& t : view.curves) {
+        g.SetPenColor(t.color);
+        g.SetPenStyle(Qt::SolidLine);
+        const std::vector<double> y(t.mag.begin(), t.mag.end());
+        g.Polyline(std::span<const double>(t.freqMHz).first(std::min(t.freqMHz.size(), y.size())),
+                   std::span<const double>(y).first(std::min(t.freqMHz.size(), y.size())));
+    }
 }
 
 bool g_pumping = false;
@@ -90,12 +113,38 @@ double PhaseOnMagnitudeScale(double phi, double magMin, double magMax, double ph
     return magMin + (phi - phiMin) * (std::fabs(magMax) + std::fabs(magMin)) / phiSpan;
 }
 
+TPaneScale PaneScale(const TPlotState& s, int pane)
+{
+    const TPaneView& view = s.View[static_cast<std::size_t>(PaneIndex(pane))];
+    TPaneScale sc{s.FreqMin, s.FreqMax, s.MagMin, s.MagMax, s.PhiMin, s.PhiMax, view.set};
+    if (view.set) {
+        sc.magMin = view.min;
+        sc.magMax = view.max;
+        sc.phiMin = view.phiMin;
+        sc.phiMax = view.phiMax;
+    }
+    if (s.Zoomed) {
+        sc.freqMin = s.ZoomMin;
+        sc.freqMax = s.ZoomMax;
+    }
+    return sc;
+}
+
+double PhaseOnLeftScale(const TPaneScale& sc, double phi)
+{
+    if (!sc.viewed)
+        return PhaseOnMagnitudeScale(phi, sc.magMin, sc.magMax, sc.phiMin, sc.phiMax);
+    // a view's ranges need not hold 0
+    const double span = sc.phiMax - sc.phiMin;
+    return span == 0.0 ? sc.magMin : sc.magMin + (phi - sc.phiMin) * (sc.magMax - sc.magMin) / span;
+}
+
 QRect PanePlotArea(QSize size, const TPlotState& state, int pane)
 {
     QPainter nothing;   // not drawing: only the layout
     TXYGraph g;
     g.BeginDraw(nothing, size.width(), size.height(), state.BackColor, Qt::black, kTextScale, false);
-    LayOut(g, state, PaneIndex(pane));
+    LayOut(g, state, PaneScale(state, pane), PaneIndex(pane));
     return g.PlotArea();
 }
 
@@ -103,16 +152,19 @@ std::vector<QRect> DrawPlotPane(QPainter& painter, QSize size, const TPlotState&
                                 const QColor& magColor, const QColor& phiColor, int count)
 {
     const int index = PaneIndex(pane);
+    const TPaneScale sc = PaneScale(state, pane);
     TXYGraph g;
-    DrawAxes(g, painter, size, state, index);
+    DrawAxes(g, painter, size, state, sc, index);
     if (!state.ExtraTraces[index].empty())
-        DrawExtraTraces(g, state, index);
+        DrawExtraTraces(g, state, sc, index);
     const std::size_t stored = std::min(state.MagValues[index].size(), state.PhiValues[index].size());
     count = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), 0, stored));
     if (count != 0) {
-        DrawCurve(g, magColor, count, state, index, false);
+        DrawCurve(g, magColor, count, state, sc, index, false);
+        if (state.View[index].set)
+            DrawViewCurves(g, state.View[index]);
         if (state.ShowPhi[index])
-            DrawCurve(g, phiColor, count, state, index, true);
+            DrawCurve(g, phiColor, count, state, sc, index, true);
     }
     return g.TickLabelRects();
 }
@@ -320,6 +372,21 @@ void TfrmXYBase::SetExtraTraces(int pane, std::vector<TPlotTrace> traces)
         return;
     stored = std::move(traces);
     DrawPane(pane, m_state.MagColor, m_state.PhiColor, m_state.PointCount);
+}
+
+void TfrmXYBase::SetPaneView(int pane, TPaneView view)
+{
+    m_state.View[PaneIndex(pane)] = std::move(view);
+}
+
+void TfrmXYBase::SetZoom(bool on, double minMHz, double maxMHz)
+{
+    if (on && !(std::isfinite(minMHz) && std::isfinite(maxMHz) && minMHz != maxMHz))
+        return;
+    m_state.Zoomed = on;
+    m_state.ZoomMin = on ? std::min(minMHz, maxMHz) : 0.0;
+    m_state.ZoomMax = on ? std::max(minMHz, maxMHz) : 0.0;
+    RepaintPanes();
 }
 
 void TfrmXYBase::RepaintPanes()

@@ -23,6 +23,18 @@ class TfrmXYBase;
 
 inline constexpr int kPlotValueRoom = 200;   // room of each curve DrawCurves stores
 
+// What a display choice puts in place of a pane's usual dB axis and phase
+// scale; unset, the pane is drawn as always. Curves are drawn after the pane's
+// own on the left axis in pen width 2 and named with it in a legend.
+struct TPaneView {
+    bool set = false;
+    QString title;                            // left axis
+    double min = 0.0, max = 1.0;              // left axis
+    double phiMin = -270.0, phiMax = 270.0;   // right axis while the phase is shown
+    QString ownName;                          // the pane's own curve in the legend
+    std::vector<TPlotTrace> curves;
+};
+
 struct TPlotState {
     float FreqMin = 10.0f, FreqMax = 200.0f;   // MHz, both panes
     float MagMin = -60.0f, MagMax = 0.0f;      // dB, both panes
@@ -42,7 +54,20 @@ struct TPlotState {
     QColor AxisColor{0, 0, 0};
     // Each pane's further curves, drawn under its own; none in the usual picture.
     std::array<std::vector<TPlotTrace>, 2> ExtraTraces;
+    std::array<TPaneView, 2> View;
+    // Both panes' frequency axis over ZoomMin..ZoomMax MHz instead of the sweep's range.
+    bool Zoomed = false;
+    double ZoomMin = 0.0, ZoomMax = 0.0;
 };
+
+// The scales a pane is drawn with: the stored ranges, or those of its view and the zoom.
+struct TPaneScale {
+    double freqMin, freqMax, magMin, magMax, phiMin, phiMax;
+    bool viewed;   // a view is set: the phase maps linearly onto the left axis
+};
+TPaneScale PaneScale(const TPlotState& state, int pane);
+// Where a phase value is drawn on the pane's left scale.
+double PhaseOnLeftScale(const TPaneScale& scale, double phi);
 
 inline int PaneIndex(int pane) { return pane == 1 ? 0 : 1; }
 
@@ -124,6 +149,11 @@ public:
     // Stores the pane's further curves and draws the pane again when they change.
     void SetExtraTraces(int pane, std::vector<TPlotTrace> traces);
     float MagnitudeFloor() const { return m_state.MagMin; }
+    // Stores the pane's view (axes and further curves of a display choice); draws nothing.
+    void SetPaneView(int pane, TPaneView view);
+    // Zooms both panes' frequency axis to minMHz..maxMHz (in either order), or
+    // back to the sweep's range when on is false, and draws them again.
+    void SetZoom(bool on, double minMHz = 0.0, double maxMHz = 0.0);
 
     const TPlotState& State() const { return m_state; }
     TPaintBox* PaintBox(int pane) const { return m_box[PaneIndex(pane)]; }

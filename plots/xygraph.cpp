@@ -439,6 +439,25 @@ void TXYGraph::Caption(const QColor& color, const QString& text)
     m_painter->drawText(QRect(m_plot.left(), m_region.top() + kCaptionOffset, m_plot.width(), fm.height()),
                         Qt::AlignHCenter | Qt::AlignTop, text);
     m_painter->setFont(m_font);
+    m_captionRight = m_plot.left() + (m_plot.width() + fm.horizontalAdvance(text)) / 2;
+}
+
+void TXYGraph::Legend(std::span<const std::pair<QColor, QString>> entries)
+{
+    if (!HasPlotArea() || entries.empty())
+        return;
+    EndLines();
+    m_painter->setFont(m_font);
+    const QFontMetrics fm(m_font);
+    const int gap = fm.horizontalAdvance(QLatin1Char(' ')) * 2;
+    int left = std::max(m_captionRight, m_plot.left() + m_plot.width() / 2) + gap * 2;
+    for (const auto& [color, name] : entries) {
+        const int width = fm.horizontalAdvance(name);
+        m_painter->setPen(QPen(color, 0));
+        m_painter->drawText(QRect(left, m_region.top() + kCaptionOffset, width, fm.height()),
+                            Qt::AlignLeft | Qt::AlignTop, name);
+        left += width + gap;
+    }
 }
 
 void TXYGraph::SetPenWidth(int width)

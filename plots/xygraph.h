@@ -10,6 +10,7 @@
 
 #include <span>
 #include <vector>
+#include <utility>
 
 class QPainter;
 
@@ -71,6 +72,8 @@ public:
     // Bold, 1.2 times the text size, centred over the plot area, its top 4
     // pixels below the top of the graph region.
     void Caption(const QColor& color, const QString& text);
+    // Names of curves in their colours, side by side after the caption, on its line.
+    void Legend(std::span<const std::pair<QColor, QString>> entries);
 
     void SetPenWidth(int width);
     void SetPenColor(const QColor& color);
@@ -121,6 +124,7 @@ private:
     QColor m_penColor = Qt::black;
     Qt::PenStyle m_penStyle = Qt::SolidLine;
     std::vector<QRect> m_labels;
+    int m_captionRight = 0;   // where the caption's text ends
     bool m_lineReady = false;   // clip and pen set up for curve segments
     bool m_havePoint = false;
     double m_lastX = 0.0, m_lastY = 0.0;   // pixels

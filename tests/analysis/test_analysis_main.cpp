@@ -5,12 +5,13 @@ int RunReadoutTests(int argc, char** argv);
 int RunSearchTests(int argc, char** argv);
 int RunLimitTests(int argc, char** argv);
 int RunTraceTests(int argc, char** argv);
+int RunDisplayTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int failed = 0;
-    for (auto run : {RunReadoutTests, RunSearchTests, RunLimitTests, RunTraceTests})
+    for (auto run : {RunReadoutTests, RunSearchTests, RunLimitTests, RunTraceTests, RunDisplayTests})
         failed += run(argc, argv) != 0 ? 1 : 0;
     return failed != 0 ? 1 : 0;
 }

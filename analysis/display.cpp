@@ -1,0 +1,137 @@
+#include "analysis/display.h"
+
+#include "analysis/phase.h"
+#include "analysis/sample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct Word {
+    PaneQuantity q;
+    const char* word;
+    const char* title;
+};
+constexpr Word kWords[] = {
+    {PaneQuantity::Db, "db", "mag [dB]"},
+    {PaneQuantity::Vswr, "vswr", "VSWR"},
+    {PaneQuantity::ReturnLoss, "returnloss", "RL [dB]"},
+    {PaneQuantity::Impedance, "impedance", "R, X, |Z| [\xE2\x84\xA6]"},
+    {PaneQuantity::GroupDelay, "groupdelay", "delay [ns]"},
+};
+
+const Word& entry(PaneQuantity q)
+{
+    for (const Word& w : kWords)
+        if (w.q == q)
+            return w;
+    return kWords[0];
+}
+
+// 1, 2 or 5 times a power of ten, the smallest not below x.
+double stepAtLeast(double x)
+{
+    const double p = std::pow(10.0, std::floor(std::log10(x)));
+    for (double m : {1.0, 2.0, 5.0, 10.0})
+        if (m * p >= x * (1 - 1e-12))
+            return m * p;
+    return 10.0 * p;
+}
+
+} // namespace
+
+const char* quantityWord(PaneQuantity q) { return entry(q).word; }
+const char* quantityTitle(PaneQuantity q) { return entry(q).title; }
+
+PaneQuantity quantityFromWord(const std::string& word)
+{
+    for (const Word& w : kWords)
+        if (word == w.word)
+            return w.q;
+    return PaneQuantity::Db;
+}
+
+TSweepRecord withoutLineDelay(const TSweepRecord& sweep, double seconds)
+{
+    TSweepRecord out = sweep;
+    if (seconds == 0.0 || !std::isfinite(seconds))
+        return out;
+    const std::vector<double> hz = SweepFrequencies(sweep);
+    removeElectricalDelay(out.S11Data, hz, 2.0 * seconds);
+    if (out.HasS21)
+        removeElectricalDelay(out.S21Data, hz, seconds);
+    return out;
+}
+
+PaneCurves paneCurves(const TSweepRecord& sweep, int pane, PaneQuantity q, bool unwrapPhase)
+{
+    PaneCurves c;
+    const bool s11 = pane == 1;
+    if (!s11 && !sweep.HasS21)
+        return c;
+    const TVNADataFld& samples = s11 ? sweep.S11Data : sweep.S21Data;
+    const std::vector<double> hz = SweepFrequencies(sweep);
+    const size_t n = std::min(samples.size(), hz.size());
+    c.mhz.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        c.mhz[i] = hz[i] / kMHz;
+
+    const size_t curves = q == PaneQuantity::Impedance ? 3 : 1;
+    c.left.assign(curves, std::vector<double>(n));
+    std::vector<double> delay;
+    if (q == PaneQuantity::GroupDelay)
+        delay = groupDelay(std::span(samples).first(n), std::span(hz).first(n));
+    for (size_t i = 0; i < n; ++i) {
+        const Complex g = toComplex(samples[i]);
+        switch (q) {
+        case PaneQuantity::Db: c.left[0][i] = magnitudeDb(g); break;
+        case PaneQuantity::Vswr: c.left[0][i] = vswr(g); break;
+        case PaneQuantity::ReturnLoss: c.left[0][i] = returnLossDb(g); break;
+        case PaneQuantity::GroupDelay: c.left[0][i] = delay[i] * 1e9; break;
+        case PaneQuantity::Impedance: {
+            const Impedance z = impedanceFromReflection(g.real(), g.imag());
+            c.left[0][i] = z.r;
+            c.left[1][i] = z.x;
+            c.left[2][i] = std::hypot(z.r, z.x);
+            break;
+        }
+        }
+    }
+    if (unwrapPhase) {
+        c.phase = unwrappedPhaseDeg(std::span(samples).first(n));
+        for (double& p : c.phase)
+            p = -p;
+    } else {
+        c.phase.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            c.phase[i] = -phaseDeg(toComplex(samples[i]));
+    }
+    return c;
+}
+
+bool fitRange(std::span<const std::vector<double>> curves, double& lo, double& hi)
+{
+    double a = std::numeric_limits<double>::infinity(), b = -a;
+    for (const std::vector<double>& curve : curves)
+        for (double v : curve)
+            if (std::isfinite(v)) {
+                a = std::min(a, v);
+                b = std::max(b, v);
+            }
+    if (!(a <= b))
+        return false;
+    if (b - a <= 1e-3 * std::max(std::fabs(a), std::fabs(b))) {
+        // one value, give or take the last digits of a single float: a range
+        // of a tenth of it around it, at least 1, rather than a scale of noise
+        const double mid = (a + b) / 2, half = std::max(std::fabs(mid) * 0.1, 1.0);
+        a = mid - half;
+        b = mid + half;
+    }
+    const double step = stepAtLeast((b - a) / 8.0);
+    lo = std::floor(a / step) * step;
+    hi = std::ceil(b / step) * step;
+    if (hi - lo < step) hi = lo + step;
+    return true;
+}

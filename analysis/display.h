@@ -1,0 +1,40 @@
+#pragma once
+// What a plot pane can show of a sweep besides dB and wrapped phase: VSWR,
+// return loss, impedance, group delay and unwrapped phase; a line's delay taken
+// out of a whole sweep; and an axis range that fits a set of curves.
+#include "data/sweep.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+enum class PaneQuantity { Db, Vswr, ReturnLoss, Impedance, GroupDelay };
+
+// The settings word of a quantity and back (unknown words give Db).
+const char* quantityWord(PaneQuantity q);
+PaneQuantity quantityFromWord(const std::string& word);
+// The left axis title of a quantity.
+const char* quantityTitle(PaneQuantity q);
+
+// The sweep with a line of this one-way delay taken out: S11 passes it twice
+// (there and back), S21 once. 0 gives the sweep unchanged.
+TSweepRecord withoutLineDelay(const TSweepRecord& sweep, double seconds);
+
+// One pane's curves in the units of the quantity: one left curve, or R, X and
+// |Z| in ohms for Impedance; the phase in degrees with its sign as the panes
+// show it (wrapped into (-180, 180] or continued). Points that have no finite
+// value (VSWR of |G| >= 1, return loss of a perfect match, an open's impedance,
+// group delay with neighbours at one frequency) are infinite or NaN.
+struct PaneCurves {
+    std::vector<double> mhz;
+    std::vector<std::vector<double>> left;
+    std::vector<double> phase;
+};
+// pane 1 is S11, any other S21; a sweep without S21 gives pane 2 no points.
+PaneCurves paneCurves(const TSweepRecord& sweep, int pane, PaneQuantity q, bool unwrapPhase);
+
+// An axis range holding every finite value of the curves, widened outwards to
+// whole steps of 1, 2 or 5 times a power of ten (about four to eight of them).
+// A single value (or values within 0.1 % of each other) gets a range around
+// it. False when no value is finite.
+bool fitRange(std::span<const std::vector<double>> curves, double& lo, double& hi);

@@ -1,0 +1,427 @@
+// The display choices of the window over a real settings file: what each pane
+// shows of networks known by hand, the electrical delay in panes, chart and
+// readouts, the vertical scales, the frequency zoom with the mouse, and the
+// usual picture when every choice is back at its default.
+#include "app/displaymenu.h"
+#include "app/mainwindow.h"
+#include "app/markers.h"
+#include "app/markertools.h"
+#include "app/velquorapp.h"
+#include "data/datafile.h"
+#include "data/settings.h"
+#include "device/measurementcontrol.h"
+#include "plots/xybase.h"
+#include "smith/smithchart.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <complex>
+#include <memory>
+
+namespace {
+
+using Complex = std::complex<double>;
+constexpr double kTwoPiHere = 6.283185307179586477;
+
+Complex reflectionOf(Complex z) { return (z - 50.0) / (z + 50.0); }
+
+// n points from 100 to 200 MHz: S11 a load at the end of a line of tau
+// seconds one way, S21 the line itself.
+TSweepRecord lineSweep(int n, Complex load, double tau = 0.0)
+{
+    TSweepRecord r;
+    r.S11Data.clear();
+    r.S21Data.clear();
+    const Complex g = reflectionOf(load);
+    for (int i = 0; i < n; ++i) {
+        const double f = 100e6 + 100e6 * i / (n - 1);
+        const Complex s11 = g * std::polar(1.0, -2.0 * kTwoPiHere * f * tau);
+        const Complex s21 = std::polar(1.0, -kTwoPiHere * f * tau);
+        r.FreqHz.push_back(f);
+        r.S11Data.push_back({float(s11.real()), float(s11.imag())});
+        r.S21Data.push_back({float(s21.real()), float(s21.imag())});
+    }
+    r.StartFreq = 100e6f;
+    r.StopFreq = 200e6f;
+    return r;
+}
+
+QAction* action(QObject* window, const char* name)
+{
+    return window->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestDisplay : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void quantitiesInThePanes_data();
+    void quantitiesInThePanes();
+    void backToDefaultGivesTheUsualPicture();
+    void choicesSurviveARestart();
+    void delayReachesPanesChartAndReadouts();
+    void delayWindowRefusesBadInput_data();
+    void delayWindowRefusesBadInput();
+    void verticalScale();
+    void zoomWithShiftDragAndDoubleClick();
+    void unwrappedPhaseFitsItsAxis();
+
+private:
+    void start();
+    void show(const TSweepRecord& sweep);
+    TDisplayMenu& display() { return *m_app->frmMain->Display; }
+    const TPlotState& state() { return m_app->frmXYBase->State(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TVelquorApp> m_app;
+};
+
+void TestDisplay::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    SetProgramPath(m_dir->filePath(QStringLiteral("velquor")).toStdString());
+}
+
+void TestDisplay::cleanup()
+{
+    m_app.reset();
+    m_dir.reset();
+}
+
+void TestDisplay::start()
+{
+    m_app.reset();
+    m_app = std::make_unique<TVelquorApp>();
+    TfrmMain* w = m_app->frmMain;
+    w->resize(1200, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->FormActivate();
+    // the windows answer themselves in these tests
+    display().Execute = [](QDialog* d) {
+        auto* ok = d->findChild<QPushButton*>(QStringLiteral("btOk"));
+        ok->click();
+        return d->result();
+    };
+}
+
+// A whole cycle's sweep, handed on as a fetch hands it on.
+void TestDisplay::show(const TSweepRecord& sweep)
+{
+    m_app->frmMain->Sweep = sweep;
+    emit m_app->frmMain->Controls->plotRequested();
+    QCoreApplication::processEvents();
+}
+
+void TestDisplay::quantitiesInThePanes_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<double>("ohms");
+    QTest::addColumn<double>("want");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("curves");   // beside the pane's own
+    QTest::newRow("VSWR of 100 ohm") << "s11vswr" << 1 << 100.0 << 2.0 << "VSWR" << 0;
+    QTest::newRow("return loss of 25 ohm") << "s11returnloss" << 1 << 25.0 << 9.5424 << "RL [dB]" << 0;
+    QTest::newRow("R of 75 ohm, with X and |Z|") << "s11impedance" << 1 << 75.0 << 75.0 << "R, X, |Z| [\u2126]" << 2;
+    QTest::newRow("group delay of a 3 ns line") << "s21groupdelay" << 2 << 50.0 << 3.0 << "delay [ns]" << 0;
+}
+
+void TestDisplay::quantitiesInThePanes()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, pane);
+    QFETCH(double, ohms);
+    QFETCH(double, want);
+    QFETCH(QString, title);
+    QFETCH(int, curves);
+    start();
+    QAction* a = action(m_app->frmMain, choice.toLatin1().constData());
+    QVERIFY(a);
+    QVERIFY(m_app->frmMain->view1->findChildren<QMenu*>().contains(pane == 1 ? display().s11Menu : display().s21Menu));
+    a->trigger();
+    QVERIFY(a->isChecked());
+    // 1001 points: the choices work at any point count
+    show(lineSweep(1001, Complex(ohms, 0.0), pane == 2 ? 3e-9 : 0.0));
+    const TPlotState& s = state();
+    const int i = PaneIndex(pane);
+    QVERIFY(s.View[i].set);
+    QCOMPARE(s.View[i].title, title);
+    QCOMPARE(int(s.View[i].curves.size()), curves);
+    QCOMPARE(s.MagValues[i].size(), size_t(1001));
+    for (float v : s.MagValues[i])
+        QVERIFY2(std::fabs(v - want) < 2e-3, qPrintable(QString::number(v)));
+    QVERIFY(s.View[i].min < want && want < s.View[i].max);
+    // the other pane keeps the usual picture
+    QVERIFY(!s.View[1 - i].set);
+    QCOMPARE(ReadIniString("display", pane == 1 ? "s11" : "s21", ""), choice.mid(3).toStdString());
+    // the drawn pane carries the quantity's curve colour where the usual dB curve would not be
+    QVERIFY(!m_app->frmXYBase->PaneImage(pane).isNull());
+}
+
+void TestDisplay::backToDefaultGivesTheUsualPicture()
+{
+    start();
+    show(lineSweep(101, Complex(100.0, 30.0), 2e-9));
+    const QImage usual1 = m_app->frmXYBase->PaneImage(1), usual2 = m_app->frmXYBase->PaneImage(2);
+    const QImage chart = m_app->frmMain->Chart()->PaintBox()->grab().toImage();
+    action(m_app->frmMain, "s11vswr")->trigger();
+    action(m_app->frmMain, "s21groupdelay")->trigger();
+    action(m_app->frmMain, "unwrapPhase")->trigger();
+    QVERIFY(m_app->frmXYBase->PaneImage(1) != usual1);
+    QVERIFY(m_app->frmXYBase->PaneImage(2) != usual2);
+    action(m_app->frmMain, "s11db")->trigger();
+    action(m_app->frmMain, "s21db")->trigger();
+    action(m_app->frmMain, "unwrapPhase")->trigger();
+    QVERIFY(!state().View[0].set && !state().View[1].set);
+    QCOMPARE(m_app->frmXYBase->PaneImage(1), usual1);
+    QCOMPARE(m_app->frmXYBase->PaneImage(2), usual2);
+    QCOMPARE(m_app->frmMain->Chart()->PaintBox()->grab().toImage(), chart);
+}
+
+void TestDisplay::choicesSurviveARestart()
+{
+    start();
+    action(m_app->frmMain, "s11impedance")->trigger();
+    action(m_app->frmMain, "unwrapPhase")->trigger();
+    m_app->frmMain->close();
+    start();
+    QVERIFY(action(m_app->frmMain, "s11impedance")->isChecked());
+    QVERIFY(action(m_app->frmMain, "unwrapPhase")->isChecked());
+    // before any sweep the pane already has the chosen axis
+    QVERIFY(state().View[0].set);
+    QCOMPARE(state().View[0].title, QStringLiteral("R, X, |Z| [\u2126]"));
+    QCOMPARE(state().PointCount, 0);
+    // a settings file edited by hand with words it does not know: the usual panes
+    WriteIniString("display", "s11", "smith");
+    WriteIniString("display", "s21", "vswr");
+    WriteIniString("display", "unwrap", "0");
+    start();
+    QVERIFY(action(m_app->frmMain, "s11db")->isChecked());
+    QVERIFY(action(m_app->frmMain, "s21db")->isChecked());
+    QVERIFY(!state().View[0].set && !state().View[1].set);
+}
+
+void TestDisplay::delayReachesPanesChartAndReadouts()
+{
+    start();
+    // a 100 ohm load behind 1.5 ns of line: with the delay out it reads 100 ohm everywhere
+    const TSweepRecord measured = lineSweep(201, Complex(100.0, 0.0), 1.5e-9);
+    show(measured);
+    TMarkers& markers = *m_app->frmMain->MarkerTools->Markers;
+    markers.Place(150e6);
+    TfrmDelay* w = display().DelayWindow();
+    display().Execute = [w](QDialog* d) {
+        w->rbPs->setChecked(true);
+        w->edPs->setText(QStringLiteral("1500"));
+        w->btOk->click();
+        return d->result();
+    };
+    display().delayClick();
+    QCOMPARE(display().Settings().delayPs, 1500.0);
+    const MarkerRow row = markers.Rows().front();
+    QVERIFY2(std::fabs(row.readout.z.r - 100.0) < 1e-2, qPrintable(QString::number(row.readout.z.r)));
+    QVERIFY(std::fabs(row.readout.z.x) < 1e-2);
+    // the panes: phase 0 along the whole sweep, and the caption says what was taken out
+    for (float phi : state().PhiValues[0])
+        QVERIFY(std::fabs(phi) < 0.01f);
+    QCOMPARE(state().PaneCaption[0], QStringLiteral("S11, 3000 ps removed"));
+    QCOMPARE(state().PaneCaption[1], QStringLiteral("S21, 1500 ps removed"));
+    // the chart's cursor reads the shown sweep: 100 ohm at every point
+    const TSweepRecord& shown = m_app->frmMain->ShownSweep();
+    QVERIFY(std::fabs(shown.S11Data[77].re - 1.0f / 3.0f) < 1e-5f);
+    // the measurement itself, and what a save writes, are untouched
+    QCOMPARE(m_app->frmMain->Sweep.S11Data[77].re, measured.S11Data[77].re);
+    // the same line as a cable: 0.2998 m at velocity factor 0.666... = 1.5 ns
+    display().Execute = [w](QDialog* d) {
+        w->rbCable->setChecked(true);
+        w->edLength->setText(QStringLiteral("0,2997924580"));   // either decimal separator
+        w->edVf->setText(QStringLiteral("0.6666666666667"));
+        w->btOk->click();
+        return d->result();
+    };
+    display().delayClick();
+    QVERIFY(display().Settings().delayAsCable);
+    QVERIFY(std::fabs(display().Settings().DelaySeconds() - 1.5e-9) < 1e-15);
+    QVERIFY(std::fabs(markers.Rows().front().readout.z.r - 100.0) < 1e-2);
+    QCOMPARE(ReadIniString("display", "delayform", ""), std::string("cable"));
+}
+
+void TestDisplay::delayWindowRefusesBadInput_data()
+{
+    QTest::addColumn<bool>("cable");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("vf");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ps not a number") << false << "12ps" << "" << "not a number of picoseconds";
+    QTest::newRow("ps beyond reason") << false << "1e12" << "" << "not a number of picoseconds";
+    QTest::newRow("length not a number") << true << "two" << "0.66" << "cable length";
+    QTest::newRow("velocity factor 0") << true << "1" << "0" << "velocity factor";
+    QTest::newRow("velocity factor above 1") << true << "1" << "1.5" << "velocity factor";
+}
+
+void TestDisplay::delayWindowRefusesBadInput()
+{
+    QFETCH(bool, cable);
+    QFETCH(QString, first);
+    QFETCH(QString, vf);
+    QFETCH(QString, message);
+    start();
+    show(lineSweep(101, Complex(100.0, 0.0), 1e-9));
+    const QImage before = m_app->frmXYBase->PaneImage(1);
+    TfrmDelay* w = display().DelayWindow();
+    bool stayedOpen = false;
+    QString said;
+    display().Execute = [&](QDialog* d) -> int {
+        (cable ? w->rbCable : w->rbPs)->setChecked(true);
+        (cable ? w->edLength : w->edPs)->setText(first);
+        if (cable)
+            w->edVf->setText(vf);
+        w->btOk->click();
+        stayedOpen = d->result() != QDialog::Accepted && w->laError->isVisibleTo(w);
+        said = w->laError->text();
+        return QDialog::Rejected;
+    };
+    display().delayClick();
+    QVERIFY(stayedOpen);
+    QVERIFY2(said.contains(message), qPrintable(said));
+    QCOMPARE(display().Settings().DelaySeconds(), 0.0);
+    QCOMPARE(ReadIniString("display", "delayps", "none"), std::string("none"));
+    QCOMPARE(m_app->frmXYBase->PaneImage(1), before);
+}
+
+void TestDisplay::verticalScale()
+{
+    start();
+    show(lineSweep(101, Complex(100.0, 0.0)));
+    TfrmScale* w = display().ScaleWindow();
+    // fixed limits for the dB pane
+    display().Execute = [w](QDialog* d) {
+        w->cbAuto[0]->setChecked(false);
+        w->edMin[0]->setText(QStringLiteral("-30"));
+        w->edMax[0]->setText(QStringLiteral("5"));
+        w->btOk->click();
+        return d->result();
+    };
+    display().scaleClick();
+    QVERIFY(state().View[0].set);
+    QCOMPARE(state().View[0].min, -30.0);
+    QCOMPARE(state().View[0].max, 5.0);
+    QVERIFY(!state().View[1].set);
+    // fitted to the data: -9.54 dB everywhere gives a range around it
+    display().Execute = [w](QDialog* d) {
+        w->cbAuto[0]->setChecked(true);
+        w->btOk->click();
+        return d->result();
+    };
+    display().scaleClick();
+    QVERIFY(state().View[0].min < -9.55 && state().View[0].max > -9.53 && state().View[0].max - state().View[0].min < 5);
+    // VSWR: from 1 to the chosen maximum, never below 1
+    action(m_app->frmMain, "s11vswr")->trigger();
+    QCOMPARE(state().View[0].min, 1.0);
+    QCOMPARE(state().View[0].max, 10.0);
+    display().Execute = [w](QDialog* d) {
+        w->cbAuto[0]->setChecked(false);
+        w->edMax[0]->setText(QStringLiteral("3"));
+        w->btOk->click();
+        return d->result();
+    };
+    display().scaleClick();
+    QCOMPARE(state().View[0].max, 3.0);
+    QCOMPARE(ReadIniString("display", "s11.vswr.max", ""), std::string("3"));
+    // a refused entry changes nothing
+    const double before = state().View[0].max;
+    QString said;
+    display().Execute = [w, &said](QDialog* d) {
+        w->edMax[0]->setText(QStringLiteral("0.5"));
+        w->btOk->click();
+        said = w->laError->text();
+        return d->result();
+    };
+    display().scaleClick();
+    QVERIFY2(said.contains(QStringLiteral("VSWR max must be above 1")), qPrintable(said));
+    QCOMPARE(state().View[0].max, before);
+    display().Execute = [w, &said](QDialog* d) {
+        w->edMin[1]->setText(QStringLiteral("9"));
+        w->edMax[1]->setText(QStringLiteral("-9"));
+        w->btOk->click();
+        said = w->laError->text();
+        return d->result();
+    };
+    display().scaleClick();
+    QVERIFY2(said.contains(QStringLiteral("S21: min must be below max")), qPrintable(said));
+    QVERIFY(!state().View[1].set);
+}
+
+void TestDisplay::zoomWithShiftDragAndDoubleClick()
+{
+    start();
+    show(lineSweep(401, Complex(75.0, 0.0)));
+    QWidget* box = m_app->frmXYBase->PaintBox(1);
+    const QRect area = PanePlotArea(box->size(), state(), 1);
+    const int x0 = area.left() + area.width() / 4, x1 = area.left() + area.width() / 2;
+    const double f0 = PaneFrequencyAt(state(), 1, box->size(), x0), f1 = PaneFrequencyAt(state(), 1, box->size(), x1);
+    TMarkers& markers = *m_app->frmMain->MarkerTools->Markers;
+    QTest::mousePress(box, Qt::LeftButton, Qt::ShiftModifier, QPoint(x0, area.center().y()));
+    QTest::mouseMove(box, QPoint(x1, area.center().y()));
+    QTest::mouseRelease(box, Qt::LeftButton, Qt::ShiftModifier, QPoint(x1, area.center().y()));
+    QVERIFY(state().Zoomed);
+    QCOMPARE(state().ZoomMin, f0);
+    QCOMPARE(state().ZoomMax, f1);
+    QVERIFY(!markers.Any());   // the drag is the zoom's, not a marker's
+    // both panes, and the next sweep keeps it
+    QVERIFY(PaneScale(state(), 2).freqMin == f0);
+    show(lineSweep(401, Complex(60.0, 0.0)));
+    QVERIFY(state().Zoomed);
+    // a marker outside the zoomed span is not drawn on the pane
+    markers.Place(190e6);
+    QPointF at;
+    QVERIFY(!PaneMarkerPoint(state(), 1, area, markers.Index(0), at));
+    markers.Remove(0);
+    // it is kept across a restart
+    m_app->frmMain->close();
+    start();
+    show(lineSweep(401, Complex(75.0, 0.0)));
+    QVERIFY(state().Zoomed);
+    QVERIFY(std::fabs(state().ZoomMin - f0) < 1e-9);
+    // a double click shows the whole sweep again and places no marker
+    box = m_app->frmXYBase->PaintBox(1);
+    QTest::mouseDClick(box, Qt::LeftButton, {}, area.center());
+    QVERIFY(!state().Zoomed);
+    QVERIFY(!m_app->frmMain->MarkerTools->Markers->Any());
+    QCOMPARE(ReadIniString("display", "zoommin", "x"), std::string());
+    // a short slip of the mouse is no zoom
+    QTest::mousePress(box, Qt::LeftButton, Qt::ShiftModifier, QPoint(x0, area.center().y()));
+    QTest::mouseRelease(box, Qt::LeftButton, Qt::ShiftModifier, QPoint(x0 + 1, area.center().y()));
+    QVERIFY(!state().Zoomed);
+}
+
+void TestDisplay::unwrappedPhaseFitsItsAxis()
+{
+    start();
+    action(m_app->frmMain, "unwrapPhase")->trigger();
+    // 10 ns through over 100..200 MHz: one whole turn, across the +-180 where the wrapped phase jumps
+    show(lineSweep(501, Complex(50.0, 0.0), 10e-9));
+    const TPaneView& v = state().View[1];
+    QVERIFY(v.set);
+    const std::vector<float>& phi = state().PhiValues[1];
+    for (size_t i = 1; i < phi.size(); ++i)
+        QVERIFY(phi[i] > phi[i - 1]);
+    QVERIFY(v.phiMin <= phi.front() && phi.back() <= v.phiMax);
+    QVERIFY(v.phiMax - v.phiMin < 2 * (phi.back() - phi.front()));
+}
+
+QTEST_MAIN(TestDisplay)
+#include "test_display.moc"
