@@ -8,12 +8,46 @@
 #include <cstring>
 #include <iostream>
 
+namespace {
+
+// What the window offers beyond its buttons, where to find it.
+constexpr const char* kHelp =
+    "Usage: velquor [Qt options]\n"
+    "       velquor --version | --help\n"
+    "\n"
+    "Front end for the NanoVNA: fetches S11 and S21 sweeps and shows them as dB and phase\n"
+    "plots and on a Smith chart. F2 fetches once, F3 starts and F4 stops automatic mode,\n"
+    "Esc cancels a sweep.\n"
+    "\n"
+    "view menu:\n"
+    "  points, pause between sweeps, average sweeps\n"
+    "  markers            markers window; a click on a pane or the chart places a marker\n"
+    "  S11 pane shows     dB magnitude, VSWR, return loss, or R, X and |Z|\n"
+    "  S21 pane shows     dB magnitude or group delay\n"
+    "  unwrapped phase    phase continued across +-180 degrees\n"
+    "  electrical delay   a line (ps, or cable length and velocity factor) taken out of\n"
+    "                     panes, chart and readouts; files keep the measurement\n"
+    "  vertical scale     each pane fitted to the data or between fixed limits\n"
+    "  Shift+drag across a pane zooms the frequency axis; a double click shows it whole\n"
+    "  store as reference, load reference, references\n"
+    "file menu: data file, Touchstone in and out, CSV, pictures (PNG, SVG)\n"
+    "COM port menu: ports, device window, calibration, bandwidth\n"
+    "\n"
+    "Settings live in velquor.ini (velquor-cli --help names the file).\n"
+    "See also velquor-cli --help and man velquor.\n";
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
-    // Answered before the application object exists, so it works without a display.
+    // Answered before the application object exists, so they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             std::cout << VersionText("velquor") << '\n';
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::cout << kHelp;
             return 0;
         }
     }

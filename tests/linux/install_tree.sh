@@ -75,6 +75,10 @@ for p in velquor velquor-cli; do
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/$p" --version 2>&1)
   [ "$out" = "$p $version (built $date)" ] || fail "$p --version says: $out"
 done
+# the window's help names the display choices of the view menu, also without a display
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/bin/velquor" --help 2>&1)
+grep -q "S11 pane shows .*VSWR" <<<"$out" && grep -q "electrical delay" <<<"$out" \
+  || fail "velquor --help says:"$'\n'"$out"
 home=$scratch/home
 out=$(cd / && env -u XDG_CONFIG_HOME HOME="$home" "$root/bin/velquor-cli" --help)
 grep -qxF "Settings file (shared with the window): $home/.config/velquor/velquor.ini" <<<"$out" \
