@@ -98,19 +98,20 @@ private:
     int m_failed = 0;
 };
 
-// --marker F (repeatable), --search, --csv and --limit SPEC (repeatable): the
-// readouts fetch and convert print for a sweep.
+// --marker F (repeatable), --search, --csv, --limit SPEC (repeatable) and
+// --delay PS: the readouts fetch and convert print for a sweep.
 struct MarkerOptions {
     std::vector<double> markerHz;
     bool search = false;
     bool csv = false;
     std::vector<Limit> limits;
+    double delayPs = 0.0;   // --delay: a line's one-way delay taken out before the readouts
     bool Any() const;
 };
 // Those options' lines for a command's --help.
 extern const char* const kMarkerHelp;
 OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o);
-// After parsing: false (said on standard error) for --csv with nothing to format.
+// After parsing: false (said on standard error) for --csv or --delay with nothing to act on.
 bool CheckMarkerOptions(const MarkerOptions& o);
 // The marker table, search markers and limit lines of one sweep on standard
 // output: kOk, kLimitFailed when a limit failed or could not be checked, or

@@ -1,10 +1,12 @@
 // velquor-cli --marker, --search, --csv and --limit: what a script reads from a sweep.
 #include "tools/cli_common.h"
 
+#include "analysis/display.h"
 #include "analysis/numtext.h"
 #include "analysis/table.h"
 #include "data/numfmt.h"
 
+#include <cmath>
 #include <iostream>
 
 namespace cli {
@@ -17,7 +19,10 @@ const char* const kMarkerHelp =
     "highest and lowest S21 and the -3 dB band around the S21 peak. Aligned text, or with --csv\n"
     "comma-separated values (frequencies in Hz, plain numbers); the tables are separated by an\n"
     "empty line. --limit \"vswr<2@144-146\" (also rl>, s21>, s21<; band in MHz or with units)\n"
-    "checks every point of the band and prints PASS or FAIL with the worst point; repeatable.\n";
+    "checks every point of the band and prints PASS or FAIL with the worst point; repeatable.\n"
+    "--delay PS takes a line of PS picoseconds (one way: S11 passes it twice) out of the sweep\n"
+    "before these readouts, as the window's electrical delay does; written files keep the\n"
+    "measurement.\n";
 
 bool MarkerOptions::Any() const
 {
@@ -35,7 +40,7 @@ OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
         o.csv = true;
         return OptionTaken::Yes;
     }
-    if (a != "--marker" && a != "--limit")
+    if (a != "--marker" && a != "--limit" && a != "--delay")
         return OptionTaken::No;
     if (i + 1 >= argc) {
         Error(a + " needs a value");
@@ -43,6 +48,13 @@ OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
     }
     const std::string value = argv[++i];
     std::string why;
+    if (a == "--delay") {
+        if (!ParseNumberArg(value, o.delayPs) || !(std::fabs(o.delayPs) <= 1e9)) {
+            Error("--delay " + value + ": not a number of picoseconds up to 1e9");
+            return OptionTaken::Bad;
+        }
+        return OptionTaken::Yes;
+    }
     if (a == "--marker") {
         double hz = 0.0;
         if (!parseFrequency(value, hz, &why)) {
@@ -67,11 +79,16 @@ bool CheckMarkerOptions(const MarkerOptions& o)
         Error("--csv formats the tables of --marker and --search: give one of them");
         return false;
     }
+    if (o.delayPs != 0.0 && !o.Any()) {
+        Error("--delay acts on the readouts of --marker, --search and --limit: give one of them");
+        return false;
+    }
     return true;
 }
 
-int PrintMarkers(const TSweepRecord& record, const MarkerOptions& o)
+int PrintMarkers(const TSweepRecord& measured, const MarkerOptions& o)
 {
+    const TSweepRecord record = withoutLineDelay(measured, o.delayPs * 1e-12);
     const std::vector<double> hz = SweepFrequencies(record);
     const SweepSpans sweep = sweepSpans(record, hz);
     const TableFormat format = o.csv ? TableFormat::Csv : TableFormat::Text;

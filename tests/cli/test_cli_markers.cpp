@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -46,6 +47,7 @@ private slots:
     void usageErrors();
     void fetchPrintsReadoutsInsteadOfTouchstone();
     void fetchWritesFileAndPrintsReadouts();
+    void delayTakenOutOfTheReadouts();
 };
 
 void TestCliMarkers::helpNamesTheOptions()
@@ -148,6 +150,8 @@ void TestCliMarkers::usageErrors_data()
     QTest::newRow("with --to") << QStringList{"convert", "--to", "/tmp", kLoads, "--search"} << "not with --to";
     QTest::newRow("convert without out") << QStringList{"convert", kLoads} << "convert needs IN and OUT";
     QTest::newRow("fetch marker") << QStringList{"fetch", "--sim", "--marker", "1.2.3"} << "--marker 1.2.3";
+    QTest::newRow("delay word") << QStringList{"convert", kLoads, "--marker", "145", "--delay", "1ns"} << "--delay 1ns";
+    QTest::newRow("delay alone") << QStringList{"convert", kLoads, "--delay", "100"} << "--delay acts on the readouts";
 }
 
 void TestCliMarkers::usageErrors()
@@ -192,6 +196,36 @@ void TestCliMarkers::fetchWritesFileAndPrintsReadouts()
     const CliRun again = cli({"convert", dir.filePath("cycle2.csv"), "--marker", "7.1"});
     QCOMPARE(again.status, 0);
     QVERIFY(r.out.endsWith(again.out.mid(again.out.indexOf('\n'))));
+}
+
+void TestCliMarkers::delayTakenOutOfTheReadouts()
+{
+    // a 100 ohm load behind 1 ns of line, one way: S11 turned by 2 ns, S21 by 1 ns
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("line.s2p"));
+    QByteArray text = "# MHz S RI R 50\n";
+    for (int mhz = 140; mhz <= 150; ++mhz) {
+        const double turn = -2.0 * M_PI * mhz * 1e6 * 1e-9;
+        const std::complex<double> s11 = std::polar(1.0 / 3.0, 2.0 * turn), s21 = std::polar(1.0, turn);
+        text += QByteArray::number(mhz) + ' ' + QByteArray::number(s11.real(), 'g', 17) + ' '
+                + QByteArray::number(s11.imag(), 'g', 17) + ' ' + QByteArray::number(s21.real(), 'g', 17) + ' '
+                + QByteArray::number(s21.imag(), 'g', 17) + " 0 0 0 0\n";
+    }
+    QVERIFY(writeAll(file, text));
+    const CliRun plain = cli({"convert", file, "--csv", "--marker", "145"});
+    const CliRun taken = cli({"convert", file, "--csv", "--marker", "145", "--delay", "1000"});
+    QCOMPARE(plain.status, 0);
+    QCOMPARE(taken.status, 0);
+    const auto value = [](const CliRun& r, const char* column) {
+        const QList<QStringList> rows = csvTable(r.out);
+        return rows.value(1).value(rows.value(0).indexOf(column)).toDouble();
+    };
+    QVERIFY(std::fabs(value(plain, "r_ohm") - 100.0) > 1.0);
+    QVERIFY2(std::fabs(value(taken, "r_ohm") - 100.0) < 1e-4, taken.out);
+    QVERIFY(std::fabs(value(taken, "x_ohm")) < 1e-4);
+    QVERIFY(std::fabs(value(taken, "s21_deg")) < 1e-4);
+    // the group delay of what remains: none
+    QVERIFY(std::fabs(value(taken, "group_delay_s")) < 1e-13);
 }
 
 QTEST_GUILESS_MAIN(TestCliMarkers)
