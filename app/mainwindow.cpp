@@ -1,5 +1,8 @@
 #include "app/mainwindow.h"
 
+#include "app/markers.h"
+#include "app/markertools.h"
+
 #include "app/about.h"
 #include "app/commentdialog.h"
 #include "app/keypreview.h"
@@ -396,6 +399,8 @@ void TfrmMain::FormClose()
     // a hidden panel keeps the width it was last given, as a shown one would
     WriteIniInt("layout", "smith", paSmith->isVisible() ? paSmith->width() : m_smithWidth);
     WriteIniInt("layout", "S11", paRight->S11Height());
+    if (MarkerTools)
+        MarkerTools->Markers->SavePlacement();
 }
 
 void TfrmMain::changeEvent(QEvent* event)

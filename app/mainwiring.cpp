@@ -11,6 +11,7 @@
 #include "app/picturecommands.h"
 #include "app/references.h"
 #include "app/referenceview.h"
+#include "app/markers.h"
 #include "app/markertools.h"
 #include "app/menuimages.h"
 #include "app/messagedlg.h"
@@ -170,6 +171,7 @@ void TfrmMain::WireDeviceControls()
     MarkerTools->Panes = [this] { return frmXYBase; };
     MarkerTools->Chart = [this] { return Chart(); };
     MarkerTools->Install(view1);
+    MarkerTools->Markers->RestorePlacement();
     connect(Controls, &TMeasurementControl::plotRequested, MarkerTools, [this] { MarkerTools->SetSweep(ShownSweep()); });
     Display = new TDisplayMenu(this);
     Display->Install(view1);

@@ -11,6 +11,7 @@
 namespace {
 
 const char* const kSetSection = "marker sets";
+const char* const kPlacedSection = "markers";
 
 std::string setKey(const QString& name)
 {
@@ -194,13 +195,7 @@ bool TMarkers::SaveSet(const QString& name, QString* error)
         return fail(QStringLiteral("A marker set needs a name without | = [ ]."));
     if (!Any())
         return fail(QStringLiteral("There is no marker to save."));
-    std::string value;
-    for (const Mark& mark : m_marks) {
-        if (!value.empty())
-            value += ' ';
-        // an unused place keeps its number free in the set as well
-        value += mark.used ? shortestText(mark.wantHz) : std::string("-");
-    }
+    const std::string value = placementText();
     QStringList names = storedNames();
     names.removeIf([&n](const QString& s) { return s.compare(n, Qt::CaseInsensitive) == 0; });
     names.append(n);
@@ -209,9 +204,20 @@ bool TMarkers::SaveSet(const QString& name, QString* error)
     return true;
 }
 
-bool TMarkers::LoadSet(const QString& name, QString* error)
+std::string TMarkers::placementText() const
 {
-    const std::string value = ReadIniString(kSetSection, setKey(name.trimmed()), "");
+    std::string value;
+    for (const Mark& mark : m_marks) {
+        if (!value.empty())
+            value += ' ';
+        // an unused place keeps its number free as well
+        value += mark.used ? shortestText(mark.wantHz) : std::string("-");
+    }
+    return value;
+}
+
+TMarkers::Placement TMarkers::takePlacement(const std::string& value)
+{
     const QStringList parts = QString::fromStdString(value).split(' ', Qt::SkipEmptyParts);
     std::array<Mark, kCount> marks{};
     bool any = false;
@@ -219,19 +225,13 @@ bool TMarkers::LoadSet(const QString& name, QString* error)
         double hz = 0.0;
         if (parts[m] == QLatin1String("-"))
             continue;
-        if (m >= kCount || !ParseDecimal(parts[m].toStdString(), '.', hz) || !(hz > 0.0)) {
-            if (error)
-                *error = QStringLiteral("The marker set \"%1\" in the settings file is not readable.").arg(name);
-            return false;
-        }
+        if (m >= kCount || !ParseDecimal(parts[m].toStdString(), '.', hz) || !(hz > 0.0))
+            return Placement::Unreadable;
         marks[size_t(m)] = Mark{true, hz, -1};
         any = true;
     }
-    if (!any) {
-        if (error)
-            *error = QStringLiteral("There is no marker set \"%1\".").arg(name);
-        return false;
-    }
+    if (!any)
+        return Placement::Empty;
     m_marks = marks;
     for (Mark& mark : m_marks)
         if (mark.used)
@@ -239,7 +239,38 @@ bool TMarkers::LoadSet(const QString& name, QString* error)
     m_deltaBase = -1;
     Select(-1);
     emit changed();
-    return true;
+    return Placement::Taken;
+}
+
+bool TMarkers::LoadSet(const QString& name, QString* error)
+{
+    switch (takePlacement(ReadIniString(kSetSection, setKey(name.trimmed()), ""))) {
+    case Placement::Taken: return true;
+    case Placement::Unreadable:
+        if (error)
+            *error = QStringLiteral("The marker set \"%1\" in the settings file is not readable.").arg(name);
+        return false;
+    case Placement::Empty:
+        if (error)
+            *error = QStringLiteral("There is no marker set \"%1\".").arg(name);
+        return false;
+    }
+    return false;
+}
+
+void TMarkers::SavePlacement() const
+{
+    // nothing placed and nothing kept: the settings file stays as it is
+    const std::string kept = ReadIniString(kPlacedSection, "placed", "");
+    const std::string now = Any() ? placementText() : std::string();
+    if (now != kept)
+        WriteIniString(kPlacedSection, "placed", now);
+}
+
+void TMarkers::RestorePlacement()
+{
+    // an unreadable entry (a hand edit) places nothing
+    takePlacement(ReadIniString(kPlacedSection, "placed", ""));
 }
 
 bool TMarkers::DeleteSet(const QString& name)

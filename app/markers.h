@@ -63,6 +63,10 @@ public:
     bool LoadSet(const QString& name, QString* error = nullptr);
     bool DeleteSet(const QString& name);
     static QStringList SetNames();
+    // The markers' places kept in the settings file at the end of a run, and
+    // put back at the next start (they stand on the first sweep shown).
+    void SavePlacement() const;
+    void RestorePlacement();
 
 signals:
     // Something a readout or a drawing shows has changed.
@@ -76,6 +80,10 @@ private:
         int index = -1;
     };
     static bool valid(int m) { return m >= 0 && m < kCount; }
+    // The places as "hz hz - hz …" ("-" an unused one), and back.
+    std::string placementText() const;
+    enum class Placement { Taken, Empty, Unreadable };
+    Placement takePlacement(const std::string& value);
     void snap(Mark& mark) const;
     void recompute();
 

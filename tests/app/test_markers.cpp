@@ -57,6 +57,12 @@ void typeInto(QTableWidget* t, int row, int column, const QString& text)
     QCoreApplication::processEvents();
 }
 
+QByteArray readIni(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestMarkers : public QObject {
@@ -75,6 +81,7 @@ private slots:
     void tableRemembersOpenAndPlace();
     void mainWindowFeedsMarkersEachSweep();
     void clickDragAndKeysOnPanesAndChart();
+    void markersStandAgainAfterARestart();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -444,6 +451,45 @@ void TestMarkers::clickDragAndKeysOnPanesAndChart()
     const int kept = markers.Index(0);
     QTest::keyClick(w->edStartF, Qt::Key_Left);
     QCOMPARE(markers.Index(0), kept);
+}
+
+void TestMarkers::markersStandAgainAfterARestart()
+{
+    const QString ini = QString::fromStdString(IniFileName());
+    {
+        // a run without markers leaves the settings file without them
+        TVelquorApp app;
+        app.frmMain->close();
+        QVERIFY(!readIni(ini).contains("[markers]"));
+    }
+    {
+        TVelquorApp app;
+        TMarkers& markers = *app.frmMain->MarkerTools->Markers;
+        markers.SetSweep(resistiveSweep(kGrid, 100.0));
+        markers.Place(144.0e6);
+        markers.Place(145.2e6);
+        markers.Remove(0);   // M2 keeps its number
+        app.frmMain->close();
+    }
+    {
+        TVelquorApp app;
+        TMarkers& markers = *app.frmMain->MarkerTools->Markers;
+        QVERIFY(!markers.Used(0));
+        QVERIFY(markers.Used(1));
+        // on the first sweep shown, at the point nearest where it was put
+        markers.SetSweep(resistiveSweep(kGrid, 100.0));
+        QCOMPARE(markers.PointHz(1), 145.2e6);
+        markers.Remove(1);
+        app.frmMain->close();
+    }
+    {
+        // all removed: none come back; a hand-edited entry that does not read places none
+        TVelquorApp app;
+        QVERIFY(!app.frmMain->MarkerTools->Markers->Any());
+        WriteIniString("markers", "placed", "145M abc");
+    }
+    TVelquorApp app;
+    QVERIFY(!app.frmMain->MarkerTools->Markers->Any());
 }
 
 QTEST_MAIN(TestMarkers)
