@@ -42,6 +42,9 @@ void TfrmMain::SetAxesBoth(float startHz, float stopHz)
 {
     if (!frmXYBase)
         return;
+    // the zoom works, and a kept one shows, from the start: a file opened first never passes PlotSweep
+    if (Display)
+        Display->AttachPanes(frmXYBase);
     for (int pane : {1, 2}) {
         if (Display)
             SetAxesAs(*frmXYBase, pane, startHz, stopHz, Display->Settings());
@@ -108,11 +111,12 @@ void TfrmMain::RedrawSweep()
     // before the first sweep there is nothing to draw but the axes
     if (!frmXYBase || frmXYBase->State().PointCount == 0) {
         SetAxesBoth(StartFreq, StopFreq);
-        return;
+    } else {
+        PlotSweep();
+        if (MarkerTools)
+            MarkerTools->SetSweep(ShownSweep());
     }
-    PlotSweep();
-    if (MarkerTools)
-        MarkerTools->SetSweep(ShownSweep());
+    // references loaded before any sweep follow the choices too
     if (auto* refs = findChild<TReferenceView*>())
         refs->Refresh();
 }

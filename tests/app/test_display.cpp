@@ -3,9 +3,11 @@
 // readouts, the vertical scales, the frequency zoom with the mouse, and the
 // usual picture when every choice is back at its default.
 #include "app/displaymenu.h"
+#include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "app/markers.h"
 #include "app/markertools.h"
+#include "app/references.h"
 #include "app/velquorapp.h"
 #include "data/datafile.h"
 #include "data/settings.h"
@@ -15,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -77,6 +80,8 @@ private slots:
     void verticalScale();
     void zoomWithShiftDragAndDoubleClick();
     void unwrappedPhaseFitsItsAxis();
+    void zoomOnAFileOpenedFirst();
+    void referencesBeforeAnySweepFollowTheChoices();
 
 private:
     void start();
@@ -421,6 +426,49 @@ void TestDisplay::unwrappedPhaseFitsItsAxis()
         QVERIFY(phi[i] > phi[i - 1]);
     QVERIFY(v.phiMin <= phi.front() && phi.back() <= v.phiMax);
     QVERIFY(v.phiMax - v.phiMin < 2 * (phi.back() - phi.front()));
+}
+
+void TestDisplay::zoomOnAFileOpenedFirst()
+{
+    // a span kept from the last run, no analyser, and a file opened
+    WriteIniString("display", "zoommin", "120");
+    WriteIniString("display", "zoommax", "160");
+    start();
+    const QString file = m_dir->filePath(QStringLiteral("sweep.csv"));
+    std::string error;
+    QVERIFY(WriteDataFile(file.toStdString(), lineSweep(101, Complex(75.0, 0.0)), "", &error));
+    m_app->frmMain->FileCommands().ExecuteDialog = [&file](QFileDialog*) { return file; };
+    m_app->frmMain->FileCommands().open1Click();
+    QCOMPARE(state().PointCount, 101);
+    QVERIFY(state().Zoomed);
+    QCOMPARE(state().ZoomMin, 120.0);
+    // and the mouse zooms it further
+    QWidget* box = m_app->frmXYBase->PaintBox(1);
+    const QRect area = PanePlotArea(box->size(), state(), 1);
+    const int x0 = area.left() + area.width() / 4, x1 = area.left() + area.width() / 2;
+    const double f0 = PaneFrequencyAt(state(), 1, box->size(), x0);
+    QTest::mousePress(box, Qt::LeftButton, Qt::ShiftModifier, QPoint(x0, area.center().y()));
+    QTest::mouseMove(box, QPoint(x1, area.center().y()));
+    QTest::mouseRelease(box, Qt::LeftButton, Qt::ShiftModifier, QPoint(x1, area.center().y()));
+    QCOMPARE(state().ZoomMin, f0);
+    QVERIFY(!m_app->frmMain->MarkerTools->Markers->Any());
+}
+
+void TestDisplay::referencesBeforeAnySweepFollowTheChoices()
+{
+    start();
+    const QString file = m_dir->filePath(QStringLiteral("ref.csv"));
+    std::string error;
+    QVERIFY(WriteDataFile(file.toStdString(), lineSweep(101, Complex(100.0, 0.0)), "", &error));
+    QString why;
+    QVERIFY(m_app->frmMain->findChild<TReferences*>()->Load(file, &why));
+    QCoreApplication::processEvents();
+    QCOMPARE(state().PointCount, 0);
+    action(m_app->frmMain, "s11vswr")->trigger();
+    // the reference on the VSWR axis reads VSWR 2, not its -9.54 dB
+    QCOMPARE(state().ExtraTraces[0].size(), size_t(1));
+    for (float v : state().ExtraTraces[0].front().mag)
+        QVERIFY2(std::fabs(v - 2.0f) < 1e-3f, qPrintable(QString::number(v)));
 }
 
 QTEST_MAIN(TestDisplay)
