@@ -170,7 +170,8 @@ QString PaneCaptionFor(const TDisplaySettings& d, int pane)
     const double seconds = d.DelaySeconds();
     if (seconds != 0.0) {
         // the delay the trace lost: a reflection passes the line twice
-        const double ps = seconds * 1e12 * (pane == 1 ? 2.0 : 1.0);
+        // to the tenth shown, so that 500 ps typed reads 1000, not 1000.0 from the seconds' last bit
+        const double ps = std::round(seconds * 1e13 * (pane == 1 ? 2.0 : 1.0)) / 10.0;
         caption += QStringLiteral(", %1 ps removed").arg(QLocale::c().toString(ps, 'f', ps == std::round(ps) ? 0 : 1));
     }
     return caption;

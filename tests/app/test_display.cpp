@@ -75,6 +75,8 @@ private slots:
     void backToDefaultGivesTheUsualPicture();
     void choicesSurviveARestart();
     void delayReachesPanesChartAndReadouts();
+    void captionSaysTheDelay_data();
+    void captionSaysTheDelay();
     void delayWindowRefusesBadInput_data();
     void delayWindowRefusesBadInput();
     void verticalScale();
@@ -262,6 +264,35 @@ void TestDisplay::delayReachesPanesChartAndReadouts()
     QVERIFY(std::fabs(display().Settings().DelaySeconds() - 1.5e-9) < 1e-15);
     QVERIFY(std::fabs(markers.Rows().front().readout.z.r - 100.0) < 1e-2);
     QCOMPARE(ReadIniString("display", "delayform", ""), std::string("cable"));
+}
+
+void TestDisplay::captionSaysTheDelay_data()
+{
+    QTest::addColumn<bool>("cable");
+    QTest::addColumn<double>("value");   // ps, or metres at velocity factor 1
+    QTest::addColumn<QString>("s11");
+    QTest::addColumn<QString>("s21");
+    QTest::newRow("1500 ps") << false << 1500.0 << "S11, 3000 ps removed" << "S21, 1500 ps removed";
+    QTest::newRow("500 ps") << false << 500.0 << "S11, 1000 ps removed" << "S21, 500 ps removed";
+    QTest::newRow("2000 ps") << false << 2000.0 << "S11, 4000 ps removed" << "S21, 2000 ps removed";
+    QTest::newRow("123 ps") << false << 123.0 << "S11, 246 ps removed" << "S21, 123 ps removed";
+    QTest::newRow("0.4 ps") << false << 0.4 << "S11, 0.8 ps removed" << "S21, 0.4 ps removed";
+    QTest::newRow("-250 ps") << false << -250.0 << "S11, -500 ps removed" << "S21, -250 ps removed";
+    QTest::newRow("1 m of air") << true << 1.0 << "S11, 6671.3 ps removed" << "S21, 3335.6 ps removed";
+}
+
+void TestDisplay::captionSaysTheDelay()
+{
+    QFETCH(bool, cable);
+    QFETCH(double, value);
+    QFETCH(QString, s11);
+    QFETCH(QString, s21);
+    TDisplaySettings d;
+    d.delayAsCable = cable;
+    (cable ? d.cableMetres : d.delayPs) = value;
+    d.velocityFactor = 1.0;
+    QCOMPARE(PaneCaptionFor(d, 1), s11);
+    QCOMPARE(PaneCaptionFor(d, 2), s21);
 }
 
 void TestDisplay::delayWindowRefusesBadInput_data()
