@@ -3,6 +3,7 @@
 #include "app/displaymenu.h"
 #include "app/mainwindow.h"
 #include "app/references.h"
+#include "plots/plotfeed.h"
 #include "plots/xybase.h"
 #include "smith/smithchart.h"
 
@@ -176,11 +177,12 @@ void TReferenceView::Refresh()
         const double delay = display.DelaySeconds();
         smith.push_back({delay == 0.0 ? r.sweep.S11Data : withoutLineDelay(r.sweep, delay).S11Data,
                          TReferences::Color(i).rgb(), Qt::DashLine});
-        // beside a difference the panes have other axes: the references stay on the chart only
+        // beside a difference the panes have other axes: the references stay on the chart only;
+        // the usual floor, since a difference just left still has its own in the panes
         if (xy && base < 0)
             for (int pane : {1, 2})
                 if (pane == 1 || r.sweep.HasS21)
-                    for (TPlotTrace& t : ReferenceTracesAs(r.sweep, pane, display, xy->MagnitudeFloor(), TReferences::Color(i)))
+                    for (TPlotTrace& t : ReferenceTracesAs(r.sweep, pane, display, kPlotMagMin, TReferences::Color(i)))
                         panes[size_t(pane - 1)].push_back(std::move(t));
     }
     // until the window is first shown there is nothing to draw on

@@ -84,6 +84,7 @@ private slots:
     void unwrappedPhaseFitsItsAxis();
     void zoomOnAFileOpenedFirst();
     void referencesBeforeAnySweepFollowTheChoices();
+    void referenceAfterADifference();
 
 private:
     void start();
@@ -500,6 +501,24 @@ void TestDisplay::referencesBeforeAnySweepFollowTheChoices()
     QCOMPARE(state().ExtraTraces[0].size(), size_t(1));
     for (float v : state().ExtraTraces[0].front().mag)
         QVERIFY2(std::fabs(v - 2.0f) < 1e-3f, qPrintable(QString::number(v)));
+}
+
+void TestDisplay::referenceAfterADifference()
+{
+    start();
+    // a match of -60 dB, below the difference's -40 dB axis
+    show(lineSweep(101, Complex(50.1, 0.0)));
+    auto* refs = m_app->frmMain->findChild<TReferences*>();
+    QString why;
+    QVERIFY(refs->Store(m_app->frmMain->Sweep, &why));
+    const std::vector<float> before = state().ExtraTraces[0].front().mag;
+    QVERIFY(std::fabs(before.front() + 60.0f) < 0.1f);
+    refs->SetDifferenceFrom(0);
+    QCOMPARE(state().MagMin, -40.0f);
+    refs->SetDifferenceFrom(-1);
+    // the reference again as it was, not held up at the difference's floor
+    QCOMPARE(state().MagMin, -80.0f);
+    QCOMPARE(state().ExtraTraces[0].front().mag, before);
 }
 
 QTEST_MAIN(TestDisplay)
