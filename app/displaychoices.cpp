@@ -24,11 +24,14 @@ size_t paneAt(int pane) { return pane == 1 ? 0 : 1; }
 
 std::string numberText(double v) { return QLocale::c().toString(v, 'g', 12).toStdString(); }
 
-double readNumber(const std::string& key, double fallback)
+// A number of the section within lo..hi (a hand edit may use a decimal comma); fallback otherwise.
+double readNumber(const std::string& key, double fallback, double lo = -1e12, double hi = 1e12)
 {
+    QString text = QString::fromStdString(ReadIniString(kSection, key, "")).trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
-    const double v = QLocale::c().toDouble(QString::fromStdString(ReadIniString(kSection, key, "")), &ok);
-    return ok && std::isfinite(v) ? v : fallback;
+    const double v = QLocale::c().toDouble(text, &ok);
+    return ok && v >= lo && v <= hi ? v : fallback;
 }
 
 std::string scaleKey(int pane, PaneQuantity q, const char* what)
@@ -130,11 +133,12 @@ TDisplaySettings TDisplaySettings::Read()
     }
     d.unwrapPhase = ReadIniBool(kSection, "unwrap", false);
     d.delayAsCable = ReadIniString(kSection, "delayform", "ps") == "cable";
-    d.delayPs = readNumber("delayps", 0.0);
-    d.cableMetres = readNumber("cablem", 0.0);
-    d.velocityFactor = readNumber("vf", 0.66);
-    const double zMin = readNumber("zoommin", 0.0), zMax = readNumber("zoommax", 0.0);
-    d.zoomed = zMin != zMax;
+    d.delayPs = readNumber("delayps", 0.0, -kMaxDelayPs, kMaxDelayPs);
+    d.cableMetres = readNumber("cablem", 0.0, -kMaxCableMetres, kMaxCableMetres);
+    d.velocityFactor = readNumber("vf", 0.66, 1e-9, 1.0);
+    // a zoom needs both ends
+    const double zMin = readNumber("zoommin", NAN), zMax = readNumber("zoommax", NAN);
+    d.zoomed = std::isfinite(zMin) && std::isfinite(zMax) && zMin != zMax;
     d.zoomMinMHz = d.zoomed ? std::min(zMin, zMax) : 0.0;
     d.zoomMaxMHz = d.zoomed ? std::max(zMin, zMax) : 0.0;
     return d;
@@ -209,7 +213,7 @@ bool PlotPaneAs(TfrmXYBase& xy, int pane, const TSweepRecord& shown, const TDisp
     if (q == PaneQuantity::Vswr) {
         // 1 up to the chosen maximum, or less where the data stay lower
         view.min = kVswrFloor;
-        view.max = s.autoScale ? std::clamp(view.max, kVswrFloor + 0.1, s.max) : s.max;
+        view.max = s.autoScale ? std::min(std::max(view.max, kVswrFloor + 0.1), s.max) : s.max;
     }
     view.phiMin = kPlotPhiMin;
     view.phiMax = kPlotPhiMax;

@@ -25,6 +25,10 @@ struct TPaneScaleChoice {
     double min = 0.0, max = 0.0;
 };
 
+// What the delay may be: beyond these a number is a slip, not a line.
+inline constexpr double kMaxDelayPs = 1e9;
+inline constexpr double kMaxCableMetres = 1e5;
+
 struct TDisplaySettings {
     std::array<PaneQuantity, 2> quantity{PaneQuantity::Db, PaneQuantity::Db};
     bool unwrapPhase = false;

@@ -133,13 +133,13 @@ bool TfrmDelay::Take(TDisplaySettings& d)
 {
     double ps = 0.0, length = 0.0, vf = 0.0;
     if (rbPs->isChecked()) {
-        if (!number(edPs, ps) || std::fabs(ps) > 1e9)
+        if (!number(edPs, ps) || std::fabs(ps) > kMaxDelayPs)
             return refuse(laError, QStringLiteral("the delay is not a number of picoseconds up to 1e9: ") + edPs->text());
         d.delayAsCable = false;
         d.delayPs = ps;
         return true;
     }
-    if (!number(edLength, length) || std::fabs(length) > 1e5)
+    if (!number(edLength, length) || std::fabs(length) > kMaxCableMetres)
         return refuse(laError, QStringLiteral("the cable length is not a number of metres up to 100000: ") + edLength->text());
     if (!number(edVf, vf) || !(vf > 0.0 && vf <= 1.0))
         return refuse(laError, QStringLiteral("the velocity factor must be above 0 and at most 1: ") + edVf->text());
@@ -368,6 +368,13 @@ void TDisplayMenu::ResetZoom()
     check();
     if (m_xy)
         m_xy->SetZoom(false);
+}
+
+void TDisplayMenu::KeepZoomWithin(double startMHz, double stopMHz)
+{
+    const double lo = std::min(startMHz, stopMHz), hi = std::max(startMHz, stopMHz);
+    if (m_settings.zoomed && (m_settings.zoomMaxMHz <= lo || m_settings.zoomMinMHz >= hi))
+        ResetZoom();
 }
 
 int TDisplayMenu::paneOf(QObject* box) const

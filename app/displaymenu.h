@@ -75,6 +75,9 @@ public:
     void AttachPanes(TfrmXYBase* xy);
     void ZoomTo(double minMHz, double maxMHz);
     void ResetZoom();
+    // A zoom that shares nothing with a new sweep's range (start..stop MHz) is
+    // given up: the panes would show nothing of it.
+    void KeepZoomWithin(double startMHz, double stopMHz);
 
     void delayClick();
     void scaleClick();

@@ -33,7 +33,7 @@ constexpr const char* kHelp =
     "file menu: data file, Touchstone in and out, CSV, pictures (PNG, SVG)\n"
     "COM port menu: ports, device window, calibration, bandwidth\n"
     "\n"
-    "Settings live in velquor.ini (velquor-cli --help names the file).\n"
+    "The settings file is named by velquor-cli --help and in the device window.\n"
     "See also velquor-cli --help and man velquor.\n";
 
 } // namespace

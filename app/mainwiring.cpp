@@ -93,6 +93,7 @@ void TfrmMain::PlotSweep()
     if (frmXYBase) {
         if (Display) {
             Display->AttachPanes(frmXYBase);
+            Display->KeepZoomWithin(StartFreq / kMHz, StopFreq / kMHz);
             PlotPanesAs(*frmXYBase, shown, Display->Settings(), [this] { ClearLog(); });
         } else {
             PlotSweepPanes(*frmXYBase, shown, [this] { ClearLog(); });

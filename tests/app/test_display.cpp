@@ -220,6 +220,15 @@ void TestDisplay::choicesSurviveARestart()
     QVERIFY(action(m_app->frmMain, "s11db")->isChecked());
     QVERIFY(action(m_app->frmMain, "s21db")->isChecked());
     QVERIFY(!state().View[0].set && !state().View[1].set);
+    // numbers beyond reason are dropped, a decimal comma is read, a zoom needs both ends
+    WriteIniString("display", "delayps", "1e300");
+    WriteIniString("display", "vf", "0,7");
+    WriteIniString("display", "zoommin", "120");
+    WriteIniString("display", "zoommax", "");
+    start();
+    QCOMPARE(display().Settings().delayPs, 0.0);
+    QCOMPARE(display().Settings().velocityFactor, 0.7);
+    QVERIFY(!display().Settings().zoomed);
 }
 
 void TestDisplay::delayReachesPanesChartAndReadouts()
@@ -443,6 +452,16 @@ void TestDisplay::zoomWithShiftDragAndDoubleClick()
     QTest::mousePress(box, Qt::LeftButton, Qt::ShiftModifier, QPoint(x0, area.center().y()));
     QTest::mouseRelease(box, Qt::LeftButton, Qt::ShiftModifier, QPoint(x0 + 1, area.center().y()));
     QVERIFY(!state().Zoomed);
+    // a sweep over another band that shares nothing with the zoom gives it up
+    display().ZoomTo(120.0, 150.0);
+    TSweepRecord other = lineSweep(401, Complex(75.0, 0.0));
+    for (double& hz : other.FreqHz)
+        hz += 300e6;
+    other.StartFreq = 400e6f;
+    other.StopFreq = 500e6f;
+    show(other);
+    QVERIFY(!state().Zoomed);
+    QVERIFY(!display().Settings().zoomed);
 }
 
 void TestDisplay::unwrappedPhaseFitsItsAxis()
