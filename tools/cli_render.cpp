@@ -2,6 +2,7 @@
 // screen exactly as the program starts, into PNG, JPEG or BMP.
 #include "tools/cli_common.h"
 
+#include "app/displaychoices.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "app/picturecommands.h"
@@ -23,6 +24,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,7 +36,8 @@ namespace {
 
 const char* kRenderHelp =
     "usage: velquor-cli render IN OUT [--view smith|s11|s21|window] [--size WxH] [--colors 1|2]\n"
-    "                          [--partial] [--reference FILE]...\n"
+    "                          [--partial] [--reference FILE]... [--s11 Q] [--s21 Q] [--unwrap]\n"
+    "                          [--delay PS]\n"
     "       velquor-cli render --to DIR [--format png|jpeg|bmp] [OPTIONS] FILE...\n"
     "Draws the sweep of IN (a native data file, or Touchstone .s1p or .s2p) with the program's\n"
     "own drawing code: the Smith chart (default), the S11 or S21 plot pane, or the whole main\n"
@@ -44,6 +47,10 @@ const char* kRenderHelp =
     "The user's settings are neither read nor changed.\n"
     "--reference FILE (up to 4 times) draws a data or Touchstone file under the sweep as a\n"
     "reference trace, as the window does.\n"
+    "The view menu's display choices: --s11 db|vswr|returnloss|impedance, --s21 db|groupdelay,\n"
+    "--unwrap (phase continued across +-180), --delay PS (a line of PS picoseconds one way\n"
+    "taken out: S11 passes it twice). Scales as in a first start: dB -80..0, VSWR 1..10,\n"
+    "return loss 0..40 dB, impedance and group delay fitted to the data.\n"
     "A data file that lacks rows is refused; --partial draws it with the missing samples as\n"
     "zeros and says how many.\n"
     "--to DIR draws every FILE into DIR in one run, each named after its FILE with the\n"
@@ -60,7 +67,18 @@ struct RenderOptions {
     int colors = 1;
     bool partial = false;
     std::vector<std::string> references;
+    TDisplaySettings display;   // written into the scratch settings when changed
+    bool displayChosen = false;
 };
+
+// A pane's quantity by its settings word, among those the pane offers.
+bool paneQuantity(const std::string& word, int pane, PaneQuantity& q)
+{
+    q = quantityFromWord(word);
+    if (q == PaneQuantity::Db && word != "db")
+        return false;
+    return pane == 1 ? q != PaneQuantity::GroupDelay : (q == PaneQuantity::Db || q == PaneQuantity::GroupDelay);
+}
 
 // Qt's name of the picture format an extension names; null for any other.
 const char* imageFormat(std::string ext)
@@ -136,6 +154,27 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
                 Error("at most " + IntText(TReferences::kMax) + " references");
                 return false;
             }
+        } else if (a == "--s11" || a == "--s21") {
+            const int pane = a == "--s11" ? 1 : 2;
+            PaneQuantity q;
+            if (!hasValue || !paneQuantity(argv[i + 1], pane, q)) {
+                Error(a + (pane == 1 ? " takes db, vswr, returnloss or impedance" : " takes db or groupdelay"));
+                return false;
+            }
+            ++i;
+            o.display.quantity[size_t(pane - 1)] = q;
+            o.displayChosen = true;
+        } else if (a == "--unwrap") {
+            o.display.unwrapPhase = true;
+            o.displayChosen = true;
+        } else if (a == "--delay") {
+            double ps = 0.0;
+            if (!hasValue || !ParseNumberArg(argv[++i], ps) || !(std::fabs(ps) <= kMaxDelayPs)) {
+                Error("--delay takes picoseconds, up to 1e9");
+                return false;
+            }
+            o.display.delayPs = ps;
+            o.displayChosen = true;
         } else if (a == "--partial") {
             o.partial = true;
         } else if (a == "--to") {
@@ -303,7 +342,8 @@ private:
             chart.SetPointCount(n);
             chart.SetExtraTraces(w.Chart()->ExtraTraces());
             TDataFld buffer(static_cast<size_t>(n));
-            SetSmithData(chart, buffer, record.S11Data);
+            // with a delay taken out, the chart shows what the window shows
+            SetSmithData(chart, buffer, m_o.display.delayPs != 0.0 ? w.ShownSweep().S11Data : record.S11Data);
             return chart.Image();
         }
         const int pane = m_o.view == "s11" ? 1 : 2;
@@ -354,6 +394,8 @@ int RunRender(int argc, char** argv)
     }
     SetProgramPath(scratch.filePath(QStringLiteral("velquor")).toStdString());
     WriteIniInt("view", "colors", o.colors);
+    if (o.displayChosen)
+        o.display.Write();
 
     TVelquorApp windows;
     TfrmMain& w = *windows.frmMain;

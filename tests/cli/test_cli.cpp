@@ -33,6 +33,7 @@ private slots:
     void writeFailures();
     void renderViews_data();
     void renderViews();
+    void renderDisplayChoices();
     void missingRowsRefusedUnlessPartial_data();
     void missingRowsRefusedUnlessPartial();
     void portsListOnlyDevicesThatExist();
@@ -282,6 +283,32 @@ void TestCli::renderViews()
     QCOMPARE(img.size(), size);
     if (corner != 0)
         QCOMPARE(img.pixel(4, 4) & 0xFFFFFF, corner & 0xFFFFFF);
+}
+
+void TestCli::renderDisplayChoices()
+{
+    const QString usual = m_dir.filePath("usual.png"), chosen = m_dir.filePath("chosen.png");
+    const QString svg = m_dir.filePath("panes.svg");
+    // every choice named at its default draws the usual picture, byte for byte
+    QCOMPARE(cli({"render", m_sweep, usual, "--view", "window"}).status, 0);
+    QCOMPARE(cli({"render", m_sweep, chosen, "--view", "window", "--s11", "db", "--s21", "db", "--delay", "0"}).status, 0);
+    QCOMPARE(readAll(chosen), readAll(usual));
+    const CliRun r = cli({"render", m_sweep, svg, "--view", "s11", "--s11", "vswr", "--delay", "250"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QByteArray());
+    const QByteArray text = readAll(svg);
+    QVERIFY(text.contains("VSWR"));
+    QVERIFY(text.contains("S11, 500 ps removed"));
+    QCOMPARE(cli({"render", m_sweep, svg, "--view", "s21", "--s21", "groupdelay", "--unwrap"}).status, 0);
+    QVERIFY(readAll(svg).contains("delay [ns]"));
+    // choices a pane does not offer, and delays that are no number of picoseconds
+    for (const QStringList& bad : {QStringList{"--s21", "vswr"}, QStringList{"--s11", "groupdelay"},
+                                   QStringList{"--s11", "smith"}, QStringList{"--delay", "1e10"},
+                                   QStringList{"--delay"}}) {
+        const CliRun refused = cli(QStringList{"render", m_sweep, chosen} + bad);
+        QCOMPARE(refused.status, 2);
+        QVERIFY2(refused.err.contains(bad.front().toUtf8()), refused.err);
+    }
 }
 
 void TestCli::missingRowsRefusedUnlessPartial_data()
