@@ -135,3 +135,15 @@ bool fitRange(std::span<const std::vector<double>> curves, double& lo, double& h
     if (hi - lo < step) hi = lo + step;
     return true;
 }
+
+bool fitRangeAwayFromTotalReflection(std::span<const std::vector<double>> curves, std::span<const TVNASample> samples,
+                                     double& lo, double& hi)
+{
+    constexpr double kNearlyAll = 0.99;
+    std::vector<std::vector<double>> kept(curves.begin(), curves.end());
+    for (std::vector<double>& curve : kept)
+        for (size_t i = 0; i < curve.size() && i < samples.size(); ++i)
+            if (std::abs(toComplex(samples[i])) >= kNearlyAll)
+                curve[i] = std::nan("");
+    return fitRange(kept, lo, hi) || fitRange(curves, lo, hi);
+}

@@ -38,3 +38,9 @@ PaneCurves paneCurves(const TSweepRecord& sweep, int pane, PaneQuantity q, bool 
 // A single value (or values within 0.1 % of each other) gets a range around
 // it. False when no value is finite.
 bool fitRange(std::span<const std::vector<double>> curves, double& lo, double& hi);
+
+// fitRange for a pane's curves of these samples, where the points that reflect
+// almost everything (|G| >= 0.99) count only when no other point exists: near
+// a short or an open R, X and |Z| run to extremes that would flatten the rest.
+bool fitRangeAwayFromTotalReflection(std::span<const std::vector<double>> curves, std::span<const TVNASample> samples,
+                                     double& lo, double& hi);

@@ -206,9 +206,14 @@ bool PlotPaneAs(TfrmXYBase& xy, int pane, const TSweepRecord& shown, const TDisp
     const TPaneScaleChoice& s = d.Scale(pane);
     view.min = s.min;
     view.max = s.max;
-    if (s.autoScale && !fitRange(c.left, view.min, view.max)) {
-        view.min = s.min;
-        view.max = s.max;
+    if (s.autoScale) {
+        const bool fitted = q == PaneQuantity::Impedance
+                                ? fitRangeAwayFromTotalReflection(c.left, shown.S11Data, view.min, view.max)
+                                : fitRange(c.left, view.min, view.max);
+        if (!fitted) {
+            view.min = s.min;
+            view.max = s.max;
+        }
     }
     if (q == PaneQuantity::Vswr) {
         // 1 up to the chosen maximum, or less where the data stay lower

@@ -34,6 +34,7 @@ private slots:
     void paneWithoutS21HasNoPoints();
     void fittedRanges_data();
     void fittedRanges();
+    void impedanceRangeAwayFromTotalReflection();
     void settingsWords();
 };
 
@@ -154,6 +155,25 @@ void TestDisplay::fittedRanges()
     if (!found)
         return;
     QVERIFY2(same(a, lo, 1e-9) && same(b, hi, 1e-9), qPrintable(QStringLiteral("%1..%2").arg(a).arg(b)));
+}
+
+void TestDisplay::impedanceRangeAwayFromTotalReflection()
+{
+    // an antenna that is nearly an open at its first point and 40..120 ohm after it
+    TSweepRecord s = sweepOf(
+        11, 1e6, 11e6, [](double f) { return reflection(Complex(40.0 + 8.0 * (f / 1e6 - 1.0), 0.0)); },
+        [](double) { return Complex(0.5, 0.0); });
+    s.S11Data[0] = sample(Complex(0.9995, 0.0));
+    const PaneCurves c = paneCurves(s, 1, PaneQuantity::Impedance, false);
+    double lo = 0.0, hi = 0.0;
+    QVERIFY(fitRangeAwayFromTotalReflection(c.left, s.S11Data, lo, hi));
+    QVERIFY2(lo <= 0.0 && hi >= 120.0 && hi <= 200.0, qPrintable(QStringLiteral("%1..%2").arg(lo).arg(hi)));
+    // a pure reactance reflects everything at every point: then all of it counts
+    const TSweepRecord reactance = sweepOf(
+        11, 1e6, 11e6, [](double f) { return reflection(Complex(0.0, f / 1e5)); }, [](double) { return Complex(); });
+    const PaneCurves x = paneCurves(reactance, 1, PaneQuantity::Impedance, false);
+    QVERIFY(fitRangeAwayFromTotalReflection(x.left, reactance.S11Data, lo, hi));
+    QVERIFY(lo <= 0.0 && hi >= 110.0);
 }
 
 void TestDisplay::settingsWords()
