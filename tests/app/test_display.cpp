@@ -201,6 +201,13 @@ void TestDisplay::backToDefaultGivesTheUsualPicture()
 
 void TestDisplay::choicesSurviveARestart()
 {
+    // a run that chooses nothing, with a sweep shown, writes no display choice
+    start();
+    show(lineSweep(101, Complex(100.0, 0.0)));
+    m_app->frmMain->close();
+    QFile ini(QString::fromStdString(IniFileName()));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains("[display]"));
     start();
     action(m_app->frmMain, "s11impedance")->trigger();
     action(m_app->frmMain, "unwrapPhase")->trigger();
