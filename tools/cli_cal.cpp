@@ -1,11 +1,10 @@
 // velquor-cli cal: the analyser's calibration slots and state from a console.
-#include "tools/cli_common.h"
+#include "tools/cli_analyser.h"
 
 #include "data/numfmt.h"
 #include "device/calibration.h"
 #include "device/vnadevice.h"
 
-#include <QCoreApplication>
 
 #include <cstring>
 #include <iostream>
@@ -24,16 +23,6 @@ const char* kCalHelp =
     "Slots are 0..4 on the 101-point analysers and 0..6 on the 401-point ones, or what the\n"
     "analyser's own usage text says. The analyser is asked version, info and help first.\n"
     "Exit status: 0 done, 1 analyser or port failure (or an empty slot), 2 usage error.\n";
-
-class QuietUi : public IVNAUserInterface {
-public:
-    int MessageDlg(const std::string& text, DlgKind, std::uint32_t) override
-    {
-        Error(text);
-        return DlgResult::OK;
-    }
-    void Log(const std::string&) override {}
-};
 
 void printState(const TCalState& s)
 {
@@ -77,19 +66,11 @@ int RunCal(int argc, char** argv)
     if (!ParseAnalyserChoice(argc - consumed + 1, argv + consumed - 1, "cal", choice))
         return kUsage;
 
-    int qargc = 1;
-    char name[] = "velquor-cli";
-    char* qargv[] = {name, nullptr};
-    QCoreApplication app(qargc, qargv);
-    TSweepRecord record;
-    QuietUi ui;
-    TVNADevice device(record, ui, '.');
-    std::string portName;
-    if (!OpenAnalyser(choice, device, portName))
+    ConsoleAnalyser analyser;
+    if (!analyser.Open(choice) || !analyser.device.IsOpen())
         return kDeviceFailure;
-    device.DetectFirmware();
-    if (!device.IsOpen())
-        return kDeviceFailure;
+    TVNADevice& device = analyser.device;
+    const std::string& portName = analyser.portName;
     const TFirmwareInfo& firmware = device.Firmware();
 
     if (what == "state") {

@@ -132,8 +132,6 @@ struct AnalyserChoice {
 };
 // Takes nothing but those options after argv[0]; says what is wrong on standard error.
 bool ParseAnalyserChoice(int argc, char** argv, std::string_view command, AnalyserChoice& out);
-// Connects as the program does (a QCoreApplication must exist); says why not on standard error.
-bool OpenAnalyser(const AnalyserChoice& choice, TVNADevice& device, std::string& portName);
 
 int RunCal(int argc, char** argv);
 int RunConvert(int argc, char** argv);

@@ -1,5 +1,5 @@
 // velquor-cli fetch and ports: the program's device code on a console.
-#include "tools/cli_common.h"
+#include "tools/cli_analyser.h"
 
 #include "data/numfmt.h"
 #include "data/touchstone.h"
@@ -20,19 +20,6 @@
 
 namespace cli {
 namespace {
-
-// Messages go to standard error; the log is kept to tell a time-out from other failures.
-class ConsoleUi : public IVNAUserInterface {
-public:
-    int MessageDlg(const std::string& text, DlgKind, std::uint32_t buttons) override
-    {
-        Error(text);
-        return (buttons & DlgButton::Yes) ? DlgResult::Yes : DlgResult::OK;
-    }
-    void Log(const std::string& line) override { lastLog = line; timedOut |= line == "error data "; }
-    std::string lastLog;
-    bool timedOut = false;
-};
 
 struct FetchOptions {
     int port = 0;
@@ -233,13 +220,31 @@ bool ParseAnalyserChoice(int argc, char** argv, std::string_view command, Analys
     return true;
 }
 
-bool OpenAnalyser(const AnalyserChoice& choice, TVNADevice& device, std::string& portName)
+int ConsoleUi::MessageDlg(const std::string& text, DlgKind, std::uint32_t buttons)
+{
+    Error(text);
+    return (buttons & DlgButton::Yes) ? DlgResult::Yes : DlgResult::OK;
+}
+
+void ConsoleUi::Log(const std::string& line)
+{
+    lastLog = line;
+    timedOut |= line == "error data ";
+}
+
+ConsoleAnalyser::ConsoleAnalyser() : m_app(m_argc, m_argv), device(record, ui, '.') {}
+
+bool ConsoleAnalyser::Open(const AnalyserChoice& choice)
 {
     FetchOptions o;
     o.port = choice.port;
     o.device = choice.device;
     o.sim = choice.sim;
-    return openAnalyser(o, device, portName);
+    if (!openAnalyser(o, device, portName))
+        return false;
+    // what the firmware offers decides the commands; the classic analyser gets the classic cycle
+    device.DetectFirmware();
+    return true;
 }
 
 int RunFetch(int argc, char** argv)
@@ -252,22 +257,15 @@ int RunFetch(int argc, char** argv)
     if (!parseFetch(argc, argv, o))
         return kUsage;
 
-    int qargc = 1;
-    char name[] = "velquor-cli";
-    char* qargv[] = {name, nullptr};
-    QCoreApplication app(qargc, qargv);
-
-    TSweepRecord record;
-    ConsoleUi ui;
-    TVNADevice device(record, ui, '.');
+    ConsoleAnalyser analyser;
+    TSweepRecord& record = analyser.record;
+    ConsoleUi& ui = analyser.ui;
+    TVNADevice& device = analyser.device;
+    const std::string& portName = analyser.portName;
     QString linkError;
     QObject::connect(&device, &TVNADevice::linkLost, [&](const QString& text) { linkError = text; });
-
-    std::string portName;
-    if (!openAnalyser(o, device, portName))
+    if (!analyser.Open({o.port, o.device, o.sim}))
         return kDeviceFailure;
-    // what the firmware offers decides the commands; the classic analyser gets the classic cycle
-    device.DetectFirmware();
     device.SetPoints(o.points);
     if (o.range)
         device.SendSweep(o.start, o.stop);
@@ -336,20 +334,11 @@ int RunInfo(int argc, char** argv)
     AnalyserChoice choice;
     if (!ParseAnalyserChoice(argc, argv, "info", choice))
         return kUsage;
-    int qargc = 1;
-    char name[] = "velquor-cli";
-    char* qargv[] = {name, nullptr};
-    QCoreApplication app(qargc, qargv);
-    TSweepRecord record;
-    ConsoleUi ui;
-    TVNADevice device(record, ui, '.');
-    std::string portName;
-    if (!OpenAnalyser(choice, device, portName))
+    ConsoleAnalyser analyser;
+    if (!analyser.Open(choice) || !analyser.device.IsOpen())
         return kDeviceFailure;
-    device.DetectFirmware();
-    if (!device.IsOpen())
-        return kDeviceFailure;
-    const TFirmwareInfo& f = device.Firmware();
+    const std::string& portName = analyser.portName;
+    const TFirmwareInfo& f = analyser.device.Firmware();
     std::string sweeps = "sweep, data";
     if (f.hasScan())
         sweeps += ", scan";
