@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_app.h"
+#include "bench/bench_sweeps.h"
 
 #include "app/markers.h"
 #include "app/markertable.h"
@@ -21,27 +22,6 @@
 
 namespace {
 
-// A series resonance at 150 MHz over 100 to 200 MHz, through both ports.
-TSweepRecord resonance(int n)
-{
-    TSweepRecord r;
-    r.S11Data.resize(size_t(n));
-    r.S21Data.resize(size_t(n));
-    r.FreqHz.resize(size_t(n));
-    for (int i = 0; i < n; ++i) {
-        const double f = 100e6 + 100e6 * i / (n - 1);
-        const double w = 2 * M_PI * f;
-        const std::complex<double> z(20.0, w * 1e-6 - 1.0 / (w * 1.1258e-12));
-        const std::complex<double> g = (z - 50.0) / (z + 50.0), t = 100.0 / (100.0 + z);
-        r.FreqHz[size_t(i)] = f;
-        r.S11Data[size_t(i)] = {float(g.real()), float(g.imag())};
-        r.S21Data[size_t(i)] = {float(t.real()), float(t.imag())};
-    }
-    r.StartFreq = 100e6f;
-    r.StopFreq = 200e6f;
-    return r;
-}
-
 void placeEight(TMarkers& markers)
 {
     for (double mhz : {110.0, 125.0, 140.0, 144.0, 145.3, 146.0, 160.0, 190.0})
@@ -52,7 +32,7 @@ void placeEight(TMarkers& markers)
 // search markers are found, and the table's rows computed.
 void BM_MarkersNewSweep10001(benchmark::State& state)
 {
-    const TSweepRecord sweep = resonance(10001);
+    const TSweepRecord sweep = SeriesResonanceSweep(10001);
     TMarkers markers;
     markers.SetSweep(sweep);
     placeEight(markers);
@@ -84,7 +64,7 @@ void BM_MarkerDragStep10001(benchmark::State& state)
     }
     layout->addWidget(&chartBox);
     window.show();
-    const TSweepRecord sweep = resonance(10001);
+    const TSweepRecord sweep = SeriesResonanceSweep(10001);
     PlotSweepPanes(panes, sweep);
     TDataFld buffer;
     SetSmithData(chart, buffer, sweep);
