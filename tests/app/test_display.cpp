@@ -3,6 +3,7 @@
 // readouts, the vertical scales, the frequency zoom with the mouse, and the
 // usual picture when every choice is back at its default.
 #include "app/displaymenu.h"
+#include "app/displaywindows.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "app/markers.h"

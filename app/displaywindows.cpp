@@ -1,0 +1,205 @@
+#include "app/displaywindows.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+// A number typed with either decimal separator; false for anything else.
+bool number(const QLineEdit* field, double& v)
+{
+    QString text = field->text().trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    v = QLocale::c().toDouble(text, &ok);
+    return ok && std::isfinite(v);
+}
+
+QString shown(double v) { return QLocale::c().toString(v, 'g', 10); }
+
+QLabel* errorLabel()
+{
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("laError"));
+    label->setStyleSheet(QStringLiteral("color: #b00000"));
+    label->setWordWrap(true);
+    label->hide();
+    return label;
+}
+
+QDialogButtonBox* okCancel(QDialog* dialog, QPushButton*& ok)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    ok = buttons->button(QDialogButtonBox::Ok);
+    ok->setObjectName(QStringLiteral("btOk"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+bool refuse(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->show();
+    return false;
+}
+
+} // namespace
+
+// ---- TfrmDelay ----
+
+TfrmDelay::TfrmDelay(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmDelay"));
+    setWindowTitle(QStringLiteral("electrical delay"));
+    rbPs = new QRadioButton(QStringLiteral("delay [ps]"));
+    rbPs->setObjectName(QStringLiteral("rbPs"));
+    rbCable = new QRadioButton(QStringLiteral("cable length [m]"));
+    rbCable->setObjectName(QStringLiteral("rbCable"));
+    edPs = new QLineEdit;
+    edPs->setObjectName(QStringLiteral("edPs"));
+    edLength = new QLineEdit;
+    edLength->setObjectName(QStringLiteral("edLength"));
+    edVf = new QLineEdit;
+    edVf->setObjectName(QStringLiteral("edVf"));
+    laError = errorLabel();
+    auto* grid = new QGridLayout(this);
+    auto* note = new QLabel(QStringLiteral("The line between the analyser and what is measured, one way: S11 loses "
+                                           "twice its delay, S21 once. 0 takes nothing out."));
+    note->setWordWrap(true);
+    grid->addWidget(note, 0, 0, 1, 2);
+    grid->addWidget(rbPs, 1, 0);
+    grid->addWidget(edPs, 1, 1);
+    grid->addWidget(rbCable, 2, 0);
+    grid->addWidget(edLength, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("velocity factor")), 3, 0, Qt::AlignRight);
+    grid->addWidget(edVf, 3, 1);
+    grid->addWidget(laError, 4, 0, 1, 2);
+    QDialogButtonBox* buttons = okCancel(this, btOk);
+    grid->addWidget(buttons, 5, 0, 1, 2);
+    connect(btOk, &QPushButton::clicked, this, [this] {
+        TDisplaySettings probe;
+        if (Take(probe))
+            accept();
+    });
+    const auto follow = [this] {
+        edPs->setEnabled(rbPs->isChecked());
+        edLength->setEnabled(rbCable->isChecked());
+        edVf->setEnabled(rbCable->isChecked());
+    };
+    connect(rbPs, &QRadioButton::toggled, this, follow);
+    connect(rbCable, &QRadioButton::toggled, this, follow);
+}
+
+void TfrmDelay::Fill(const TDisplaySettings& d)
+{
+    rbPs->setChecked(!d.delayAsCable);
+    rbCable->setChecked(d.delayAsCable);
+    edPs->setText(shown(d.delayPs));
+    edLength->setText(shown(d.cableMetres));
+    edVf->setText(shown(d.velocityFactor));
+    laError->hide();
+}
+
+bool TfrmDelay::Take(TDisplaySettings& d)
+{
+    double ps = 0.0, length = 0.0, vf = 0.0;
+    if (rbPs->isChecked()) {
+        if (!number(edPs, ps) || std::fabs(ps) > kMaxDelayPs)
+            return refuse(laError, QStringLiteral("the delay is not a number of picoseconds up to 1e9: ") + edPs->text());
+        d.delayAsCable = false;
+        d.delayPs = ps;
+        return true;
+    }
+    if (!number(edLength, length) || std::fabs(length) > kMaxCableMetres)
+        return refuse(laError, QStringLiteral("the cable length is not a number of metres up to 100000: ") + edLength->text());
+    if (!number(edVf, vf) || !(vf > 0.0 && vf <= 1.0))
+        return refuse(laError, QStringLiteral("the velocity factor must be above 0 and at most 1: ") + edVf->text());
+    d.delayAsCable = true;
+    d.cableMetres = length;
+    d.velocityFactor = vf;
+    return true;
+}
+
+// ---- TfrmScale ----
+
+TfrmScale::TfrmScale(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmScale"));
+    setWindowTitle(QStringLiteral("vertical scale"));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("min")), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("max")), 0, 3);
+    for (int i = 0; i < 2; ++i) {
+        const QString pane = i == 0 ? QStringLiteral("S11") : QStringLiteral("S21");
+        laWhat[i] = new QLabel;
+        cbAuto[i] = new QCheckBox(QStringLiteral("fit to data"));
+        cbAuto[i]->setObjectName(QStringLiteral("cbAuto") + pane);
+        edMin[i] = new QLineEdit;
+        edMin[i]->setObjectName(QStringLiteral("edMin") + pane);
+        edMax[i] = new QLineEdit;
+        edMax[i]->setObjectName(QStringLiteral("edMax") + pane);
+        grid->addWidget(laWhat[i], i + 1, 0);
+        grid->addWidget(cbAuto[i], i + 1, 1);
+        grid->addWidget(edMin[i], i + 1, 2);
+        grid->addWidget(edMax[i], i + 1, 3);
+        connect(cbAuto[i], &QCheckBox::toggled, this, [this, i](bool on) {
+            edMin[i]->setEnabled(!on && !m_vswr[i]);
+            edMax[i]->setEnabled(!on || m_vswr[i]);
+        });
+    }
+    laError = errorLabel();
+    grid->addWidget(laError, 3, 0, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("VSWR runs from 1 to its max; fitted, it stops there too.")), 4, 0, 1, 4);
+    QDialogButtonBox* buttons = okCancel(this, btOk);
+    grid->addWidget(buttons, 5, 0, 1, 4);
+    connect(btOk, &QPushButton::clicked, this, [this] {
+        TDisplaySettings probe;
+        if (Take(probe))
+            accept();
+    });
+}
+
+void TfrmScale::Fill(const TDisplaySettings& d)
+{
+    for (int i = 0; i < 2; ++i) {
+        const int pane = i + 1;
+        const PaneQuantity q = d.quantity[size_t(i)];
+        m_vswr[i] = q == PaneQuantity::Vswr;
+        laWhat[i]->setText((pane == 1 ? QStringLiteral("S11 ") : QStringLiteral("S21 ")) + QString::fromUtf8(quantityTitle(q)));
+        const TPaneScaleChoice& s = d.Scale(pane);
+        edMin[i]->setText(shown(s.min));
+        edMax[i]->setText(shown(s.max));
+        cbAuto[i]->setChecked(!s.autoScale);   // toggled either way: the fields follow
+        cbAuto[i]->setChecked(s.autoScale);
+    }
+    laError->hide();
+}
+
+bool TfrmScale::Take(TDisplaySettings& d)
+{
+    std::array<TPaneScaleChoice, 2> taken;
+    for (int i = 0; i < 2; ++i) {
+        const QString pane = i == 0 ? QStringLiteral("S11") : QStringLiteral("S21");
+        TPaneScaleChoice& s = taken[size_t(i)];
+        s.autoScale = cbAuto[i]->isChecked();
+        if (!number(edMin[i], s.min) || !number(edMax[i], s.max))
+            return refuse(laError, pane + QStringLiteral(": min and max must be numbers"));
+        if (m_vswr[i])
+            s.min = 1.0;
+        if (!(s.min < s.max) || std::fabs(s.min) > 1e12 || std::fabs(s.max) > 1e12)
+            return refuse(laError, pane + (m_vswr[i] ? QStringLiteral(": the VSWR max must be above 1")
+                                                     : QStringLiteral(": min must be below max")));
+    }
+    for (int pane : {1, 2})
+        d.Scale(pane) = taken[size_t(pane - 1)];
+    return true;
+}

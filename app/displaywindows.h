@@ -1,0 +1,50 @@
+#pragma once
+// The display choices' small windows: the electrical delay, and each pane's
+// vertical scale. Each fills its fields from the choices and takes them back
+// only when every field is acceptable.
+#include "app/displaychoices.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The line's delay: picoseconds, or a cable's length and velocity factor.
+class TfrmDelay : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDelay(QWidget* parent);
+    void Fill(const TDisplaySettings& d);
+    // The choices with the fields taken in; false, with the reason shown, when a field is not acceptable.
+    bool Take(TDisplaySettings& d);
+
+    QRadioButton* rbPs;
+    QRadioButton* rbCable;
+    QLineEdit* edPs;
+    QLineEdit* edLength;
+    QLineEdit* edVf;
+    QLabel* laError;
+    QPushButton* btOk;
+};
+
+// Each pane's vertical scale for what it shows now: fitted or fixed limits.
+class TfrmScale : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmScale(QWidget* parent);
+    void Fill(const TDisplaySettings& d);
+    bool Take(TDisplaySettings& d);
+
+    QLabel* laWhat[2];
+    QCheckBox* cbAuto[2];
+    QLineEdit* edMin[2];
+    QLineEdit* edMax[2];
+    QLabel* laError;
+    QPushButton* btOk;
+
+private:
+    bool m_vswr[2] = {false, false};
+};
