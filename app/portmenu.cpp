@@ -117,8 +117,16 @@ void TPortMenu::PortConnected(int n)
 void TPortMenu::ConnectStoredPort()
 {
     const int n = ReadIniInt("port", "nr", 0);
-    if (n == 0 && FindAnalyser && FindAnalyser())
+    if (n == 0 && FindAnalyser) {
+        // the search lists the devices and may wait for an answer: after the
+        // window's first paint, not before it
+        emit statusChanged(kNotConnected);
+        QTimer::singleShot(0, this, [this] {
+            if (!m_device.IsOpen())
+                FindAnalyser();
+        });
         return;
+    }
     if (n != 0 && m_device.ConnectPort(n))
         emit statusChanged(QStringLiteral("COM %1").arg(n));
     else

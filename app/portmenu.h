@@ -43,7 +43,8 @@ public:
     void devicemanger1Click();
     void simulatedAnalyser1Click();
     // Start-up: reconnects to the port in "port"/"nr" (0 = none); with none
-    // stored, FindAnalyser (when set) may find one by itself.
+    // stored, FindAnalyser (when set) may find one by itself once the events
+    // then pending are through (the window paints first).
     void ConnectStoredPort();
     std::function<bool()> FindAnalyser;
     // A connection made elsewhere (hot-plug): shown and remembered as a menu choice is.

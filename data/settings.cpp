@@ -77,7 +77,13 @@ bool writeValue(const std::string& section, const std::string& key, const std::s
             return false;
         IniDocument doc = IniDocument::parse(text);
         doc.setValue(section, key, value);
-        if (!WriteFileAtomically(path, doc.serialize(), &g_writeError))
+        const std::string changed = doc.serialize();
+        // the file already says so: every start sets the same switches again
+        if (changed == text && !text.empty()) {
+            g_writeError.clear();
+            return true;
+        }
+        if (!WriteFileAtomically(path, changed, &g_writeError))
             return false;
         g_writeError.clear();
         return true;

@@ -141,6 +141,9 @@ void TestHotplug::loneAnalyserAtStart()
     rig.watch.SetLister([devices] { return devices; });
     rig.menu.FindAnalyser = [&rig] { return rig.watch.ConnectLoneAnalyser(); };
     rig.menu.ConnectStoredPort();
+    // the search runs once the events of the start are through
+    QCOMPARE(rig.status.last(), QString("not connected"));
+    QCoreApplication::processEvents();
     QCOMPARE(rig.device.IsOpen(), connected);
     QCOMPARE(rig.status.last(), connected ? QString("COM 3") : QString("not connected"));
     QCOMPARE(ReadIniInt("port", "nr", 0), connected ? 3 : 0);
