@@ -4,7 +4,6 @@
 #include <QtTest>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <sys/stat.h>
 
 // The accessors run against a real file in a scratch directory that stands in
@@ -24,6 +23,7 @@ private slots:
     void unwritableDirectoryIsReported();
     void interruptedWriteLeavesNoPartialFile();
     void atomicWriteKeepsLinkAndMode();
+    void unchangedValueLeavesTheFileAlone();
 
 private:
     QString ini() const { return m_dir->filePath("velquor.ini"); }
@@ -142,6 +142,25 @@ void TestSettings::unwritableDirectoryIsReported()
         QCOMPARE(ReadIniInt("layout", "S11", 300), 10);
         QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+void TestSettings::unchangedValueLeavesTheFileAlone()
+{
+    // every start sets the same switches again: the file is not rewritten for them
+    writeIni("[show]\nS11=1\n; kept as typed\n");
+    const QFileInfo before(ini());
+    const auto inode = [this] {
+        struct stat st {};
+        return ::stat(ini().toLocal8Bit().constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t first = inode();
+    QVERIFY(WriteIniBool("show", "S11", true));
+    QCOMPARE(inode(), first);
+    QCOMPARE(readIni(), QByteArray("[show]\nS11=1\n; kept as typed\n"));
+    QCOMPARE(QFileInfo(ini()).lastModified(), before.lastModified());
+    // a new value is written as ever
+    QVERIFY(WriteIniBool("show", "S11", false));
+    QCOMPARE(readIni(), QByteArray("[show]\nS11=0\n; kept as typed\n"));
 }
 
 void TestSettings::interruptedWriteLeavesNoPartialFile()
