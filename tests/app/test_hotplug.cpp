@@ -76,6 +76,9 @@ void TestHotplug::replugReconnects()
     QVERIFY(rig.control.AutoMode());
 
     sim->vanish();
+    // the device node goes with the device; a killed simulator cannot take its
+    // link away, and the terminal it pointed at may be handed to another program
+    QFile::remove(link);
     QTRY_COMPARE_WITH_TIMEOUT(lost.size(), 1, 5000);
     QVERIFY(!rig.device.IsOpen());
     QVERIFY(!rig.control.AutoMode());
