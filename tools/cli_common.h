@@ -98,7 +98,7 @@ private:
     int m_failed = 0;
 };
 
-// --marker F (repeatable), --search, --csv, --limit SPEC (repeatable) and
+// --marker F (repeatable), --search, --csv, --limit RULE (repeatable) and
 // --delay PS: the readouts fetch and convert print for a sweep.
 struct MarkerOptions {
     std::vector<double> markerHz;
