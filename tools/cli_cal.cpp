@@ -5,7 +5,6 @@
 #include "device/calibration.h"
 #include "device/vnadevice.h"
 
-
 #include <cstring>
 #include <iostream>
 

@@ -6,6 +6,7 @@
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "app/picturecommands.h"
+#include "app/portmenu.h"
 #include "app/references.h"
 #include "app/velquorapp.h"
 #include "data/datafile.h"
@@ -169,10 +170,11 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
             o.displayChosen = true;
         } else if (a == "--delay") {
             double ps = 0.0;
-            if (!hasValue || !ParseNumberArg(argv[++i], ps) || !(std::fabs(ps) <= kMaxDelayPs)) {
-                Error("--delay takes picoseconds, up to 1e9");
+            if (!hasValue || !ParseNumberArg(argv[i + 1], ps) || !(std::fabs(ps) <= kMaxDelayPs)) {
+                Error(std::string("--delay ") + (hasValue ? argv[i + 1] : "") + ": not a number of picoseconds up to 1e9");
                 return false;
             }
+            ++i;
             o.display.delayPs = ps;
             o.displayChosen = true;
         } else if (a == "--partial") {
@@ -411,6 +413,8 @@ int RunRender(int argc, char** argv)
               + "; its smallest size is " + IntText(w.width()) + "x" + IntText(w.height()));
         return kUsage;
     }
+    // a picture is drawn from files: an analyser plugged in is not looked for
+    w.PortMenu->FindAnalyser = {};
     w.FormActivate();
     QCoreApplication::processEvents();
 
