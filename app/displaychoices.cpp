@@ -146,26 +146,28 @@ TDisplaySettings TDisplaySettings::Read()
 
 void TDisplaySettings::Write() const
 {
-    WriteIniString(kSection, "s11", quantityWord(quantity[0]));
-    WriteIniString(kSection, "s21", quantityWord(quantity[1]));
+    // one rewrite of the file for all of them
+    std::vector<std::pair<std::string, std::string>> v{{"s11", quantityWord(quantity[0])},
+                                                       {"s21", quantityWord(quantity[1])}};
     for (int pane : {1, 2})
         for (PaneQuantity k : {PaneQuantity::Db, PaneQuantity::Vswr, PaneQuantity::ReturnLoss, PaneQuantity::Impedance,
                                PaneQuantity::GroupDelay}) {
             if (!allowed(pane, k))
                 continue;
             const TPaneScaleChoice& s = scale[paneAt(pane)][at(k)];
-            WriteIniBool(kSection, scaleKey(pane, k, "auto"), s.autoScale);
+            v.emplace_back(scaleKey(pane, k, "auto"), s.autoScale ? "1" : "0");
             if (k != PaneQuantity::Vswr)
-                WriteIniString(kSection, scaleKey(pane, k, "min"), numberText(s.min));
-            WriteIniString(kSection, scaleKey(pane, k, "max"), numberText(s.max));
+                v.emplace_back(scaleKey(pane, k, "min"), numberText(s.min));
+            v.emplace_back(scaleKey(pane, k, "max"), numberText(s.max));
         }
-    WriteIniBool(kSection, "unwrap", unwrapPhase);
-    WriteIniString(kSection, "delayform", delayAsCable ? "cable" : "ps");
-    WriteIniString(kSection, "delayps", numberText(delayPs));
-    WriteIniString(kSection, "cablem", numberText(cableMetres));
-    WriteIniString(kSection, "vf", numberText(velocityFactor));
-    WriteIniString(kSection, "zoommin", zoomed ? numberText(zoomMinMHz) : "");
-    WriteIniString(kSection, "zoommax", zoomed ? numberText(zoomMaxMHz) : "");
+    v.emplace_back("unwrap", unwrapPhase ? "1" : "0");
+    v.emplace_back("delayform", delayAsCable ? "cable" : "ps");
+    v.emplace_back("delayps", numberText(delayPs));
+    v.emplace_back("cablem", numberText(cableMetres));
+    v.emplace_back("vf", numberText(velocityFactor));
+    v.emplace_back("zoommin", zoomed ? numberText(zoomMinMHz) : "");
+    v.emplace_back("zoommax", zoomed ? numberText(zoomMaxMHz) : "");
+    WriteIniStrings(kSection, v);
 }
 
 QString PaneCaptionFor(const TDisplaySettings& d, int pane)

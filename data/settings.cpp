@@ -64,7 +64,7 @@ bool readValue(const std::string& section, const std::string& key, std::string& 
 
 std::string g_writeError;
 
-bool writeValue(const std::string& section, const std::string& key, const std::string& value)
+bool writeValues(const std::string& section, std::span<const std::pair<std::string, std::string>> values)
 {
     try {
         const std::string path = IniFileName();
@@ -76,7 +76,8 @@ bool writeValue(const std::string& section, const std::string& key, const std::s
                 != std::filesystem::file_type::not_found)
             return false;
         IniDocument doc = IniDocument::parse(text);
-        doc.setValue(section, key, value);
+        for (const auto& [key, value] : values)
+            doc.setValue(section, key, value);
         const std::string changed = doc.serialize();
         // the file already says so: every start sets the same switches again
         if (changed == text && !text.empty()) {
@@ -91,6 +92,12 @@ bool writeValue(const std::string& section, const std::string& key, const std::s
         g_writeError = "out of memory";
         return false;
     }
+}
+
+bool writeValue(const std::string& section, const std::string& key, const std::string& value)
+{
+    const std::pair<std::string, std::string> one{key, value};
+    return writeValues(section, std::span(&one, 1));
 }
 
 } // namespace
@@ -195,6 +202,11 @@ std::string ReadIniString(const std::string& section, const std::string& key, co
 bool WriteIniString(const std::string& section, const std::string& key, const std::string& value)
 {
     return writeValue(section, key, value);
+}
+
+bool WriteIniStrings(const std::string& section, std::span<const std::pair<std::string, std::string>> values)
+{
+    return writeValues(section, values);
 }
 
 IniDocument IniDocument::parse(std::string_view text)

@@ -4,8 +4,10 @@
 // write that fails returns false, and IniWriteError() says why.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Directory of the executable, its name up to and including the first point,
@@ -44,6 +46,8 @@ bool ReadIniBool(const std::string& section, const std::string& key, bool defaul
 bool WriteIniBool(const std::string& section, const std::string& key, bool value);
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue);
 bool WriteIniString(const std::string& section, const std::string& key, const std::string& value);
+// Several keys of one section in one rewrite of the file, all or none.
+bool WriteIniStrings(const std::string& section, std::span<const std::pair<std::string, std::string>> values);
 
 // The file's text as lines; names compare without regard to ASCII letter case,
 // and lines it does not touch (comments, unknown keys) are kept as they were.

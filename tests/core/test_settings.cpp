@@ -24,6 +24,7 @@ private slots:
     void interruptedWriteLeavesNoPartialFile();
     void atomicWriteKeepsLinkAndMode();
     void unchangedValueLeavesTheFileAlone();
+    void severalKeysInOneWrite();
 
 private:
     QString ini() const { return m_dir->filePath("velquor.ini"); }
@@ -161,6 +162,16 @@ void TestSettings::unchangedValueLeavesTheFileAlone()
     // a new value is written as ever
     QVERIFY(WriteIniBool("show", "S11", false));
     QCOMPARE(readIni(), QByteArray("[show]\nS11=0\n; kept as typed\n"));
+}
+
+void TestSettings::severalKeysInOneWrite()
+{
+    writeIni("[view]\ncolors=2\n\n[display]\nS11=vswr\n");
+    const std::pair<std::string, std::string> values[] = {{"s11", "db"}, {"unwrap", "1"}, {"vf", "0.7"}};
+    QVERIFY(WriteIniStrings("display", values));
+    // an existing key keeps its place and spelling, new ones follow in the order given
+    QCOMPARE(readIni(), QByteArray("[view]\ncolors=2\n\n[display]\nS11=db\nunwrap=1\nvf=0.7\n"));
+    QCOMPARE(ReadIniString("display", "VF", ""), std::string("0.7"));
 }
 
 void TestSettings::interruptedWriteLeavesNoPartialFile()
