@@ -1,5 +1,6 @@
 #include "app/references.h"
 
+#include "analysis/display.h"
 #include "data/datafile.h"
 #include "data/numfmt.h"
 #include "data/settings.h"
@@ -182,11 +183,13 @@ QStringList TReferences::Restore()
     return problems;
 }
 
-std::vector<TraceDifference> TReferences::Difference(const TSweepRecord& sweep, int i, int trace) const
+std::vector<TraceDifference> TReferences::Difference(const TSweepRecord& sweep, int i, int trace,
+                                                     double lineSeconds) const
 {
     if (i < 0 || i >= Count())
         return {};
-    const TSweepRecord& ref = At(i).sweep;
+    const TSweepRecord straight = lineSeconds != 0.0 ? withoutLineDelay(At(i).sweep, lineSeconds) : TSweepRecord();
+    const TSweepRecord& ref = lineSeconds != 0.0 ? straight : At(i).sweep;
     const std::vector<double> hz = SweepFrequencies(sweep);
     const std::vector<double> refHz = SweepFrequencies(ref);
     const TVNADataFld& a = trace == 1 ? sweep.S11Data : sweep.S21Data;

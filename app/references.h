@@ -50,8 +50,11 @@ public:
     // Reference i's colour: subdued, distinct from the sweep's own.
     static QColor Color(int i);
     // Trace 1 (S11) or 2 (S21) of the sweep minus that of reference i, on the
-    // sweep's frequencies; NaN where the reference does not reach.
-    std::vector<TraceDifference> Difference(const TSweepRecord& sweep, int i, int trace) const;
+    // sweep's frequencies; NaN where the reference does not reach. A line's
+    // one-way delay, when given, is taken out of the reference first (the
+    // sweep comes with it taken out): a quickly turning phase between the
+    // reference's points would otherwise be interpolated along a chord.
+    std::vector<TraceDifference> Difference(const TSweepRecord& sweep, int i, int trace, double lineSeconds = 0.0) const;
 
 signals:
     void changed();

@@ -202,7 +202,8 @@ void TReferenceView::Refresh()
     if (base < 0)
         return;
     m_differenceShown = true;
-    const TSweepRecord& sweep = m_window.Sweep;
+    // both with the electrical delay taken out, as the panes show them otherwise
+    const TSweepRecord& sweep = m_window.ShownSweep();
     const TReference& ref = m_refs.At(base);
     for (int pane : {1, 2}) {
         const QString trace = pane == 1 ? QStringLiteral("S11") : QStringLiteral("S21");
@@ -213,7 +214,7 @@ void TReferenceView::Refresh()
         std::vector<double> mhz;
         std::vector<float> db, deg;
         if (pane == 1 || (sweep.HasS21 && ref.sweep.HasS21)) {
-            const std::vector<TraceDifference> d = m_refs.Difference(sweep, base, pane);
+            const std::vector<TraceDifference> d = m_refs.Difference(sweep, base, pane, display.DelaySeconds());
             for (size_t i = 0; i < d.size(); ++i) {
                 mhz.push_back(SweepPointHz(sweep, int(i)) / kMHz);
                 db.push_back(float(d[i].db));

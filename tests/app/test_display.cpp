@@ -86,6 +86,7 @@ private slots:
     void zoomOnAFileOpenedFirst();
     void referencesBeforeAnySweepFollowTheChoices();
     void referenceAfterADifference();
+    void differenceOnAnotherGridWithTheDelayOut();
 
 private:
     void start();
@@ -546,6 +547,39 @@ void TestDisplay::referenceAfterADifference()
     // the reference again as it was, not held up at the difference's floor
     QCOMPARE(state().MagMin, -80.0f);
     QCOMPARE(state().ExtraTraces[0].front().mag, before);
+}
+
+void TestDisplay::differenceOnAnotherGridWithTheDelayOut()
+{
+    start();
+    // the same 100 ohm load behind 40 ns of line: the reference on a coarse grid, where S11
+    // turns 80 degrees from one of its points to the next
+    auto* refs = m_app->frmMain->findChild<TReferences*>();
+    QString why;
+    QVERIFY(refs->Store(lineSweep(37, Complex(100.0, 0.0), 40e-9), &why));
+    show(lineSweep(1001, Complex(100.0, 0.0), 40e-9));
+    refs->SetDifferenceFrom(0);
+    const auto worst = [this] {
+        double db = 0.0;
+        for (float v : state().MagValues[0])
+            db = std::max(db, std::fabs(double(v)));
+        return db;
+    };
+    // between the reference's points its samples are read along a chord: dips of several dB
+    QVERIFY2(worst() > 1.0, qPrintable(QString::number(worst())));
+    TfrmDelay* w = display().DelayWindow();
+    display().Execute = [w](QDialog* d) {
+        w->rbPs->setChecked(true);
+        w->edPs->setText(QStringLiteral("40000"));
+        w->btOk->click();
+        return d->result();
+    };
+    display().delayClick();
+    // with the line out of both, the same load reads the same everywhere
+    QCOMPARE(refs->DifferenceFrom(), 0);
+    QVERIFY2(worst() < 1e-3, qPrintable(QString::number(worst())));
+    for (float v : state().PhiValues[0])
+        QVERIFY(std::fabs(v) < 0.01f);
 }
 
 QTEST_MAIN(TestDisplay)
