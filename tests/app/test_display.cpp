@@ -91,6 +91,8 @@ private slots:
 private:
     void start();
     void show(const TSweepRecord& sweep);
+    // Types a delay in picoseconds into the delay window and accepts it.
+    void setDelayPs(const QString& ps);
     TDisplayMenu& display() { return *m_app->frmMain->Display; }
     const TPlotState& state() { return m_app->frmXYBase->State(); }
 
@@ -133,6 +135,18 @@ void TestDisplay::show(const TSweepRecord& sweep)
     m_app->frmMain->Sweep = sweep;
     emit m_app->frmMain->Controls->plotRequested();
     QCoreApplication::processEvents();
+}
+
+void TestDisplay::setDelayPs(const QString& ps)
+{
+    TfrmDelay* w = display().DelayWindow();
+    display().Execute = [w, ps](QDialog* d) {
+        w->rbPs->setChecked(true);
+        w->edPs->setText(ps);
+        w->btOk->click();
+        return d->result();
+    };
+    display().delayClick();
 }
 
 void TestDisplay::quantitiesInThePanes_data()
@@ -248,15 +262,9 @@ void TestDisplay::delayReachesPanesChartAndReadouts()
     show(measured);
     TMarkers& markers = *m_app->frmMain->MarkerTools->Markers;
     markers.Place(150e6);
-    TfrmDelay* w = display().DelayWindow();
-    display().Execute = [w](QDialog* d) {
-        w->rbPs->setChecked(true);
-        w->edPs->setText(QStringLiteral("1500"));
-        w->btOk->click();
-        return d->result();
-    };
-    display().delayClick();
+    setDelayPs(QStringLiteral("1500"));
     QCOMPARE(display().Settings().delayPs, 1500.0);
+    TfrmDelay* w = display().DelayWindow();
     const MarkerRow row = markers.Rows().front();
     QVERIFY2(std::fabs(row.readout.z.r - 100.0) < 1e-2, qPrintable(QString::number(row.readout.z.r)));
     QVERIFY(std::fabs(row.readout.z.x) < 1e-2);
@@ -567,14 +575,7 @@ void TestDisplay::differenceOnAnotherGridWithTheDelayOut()
     };
     // between the reference's points its samples are read along a chord: dips of several dB
     QVERIFY2(worst() > 1.0, qPrintable(QString::number(worst())));
-    TfrmDelay* w = display().DelayWindow();
-    display().Execute = [w](QDialog* d) {
-        w->rbPs->setChecked(true);
-        w->edPs->setText(QStringLiteral("40000"));
-        w->btOk->click();
-        return d->result();
-    };
-    display().delayClick();
+    setDelayPs(QStringLiteral("40000"));
     // with the line out of both, the same load reads the same everywhere
     QCOMPARE(refs->DifferenceFrom(), 0);
     QVERIFY2(worst() < 1e-3, qPrintable(QString::number(worst())));
