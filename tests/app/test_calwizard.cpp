@@ -18,20 +18,12 @@
 
 namespace {
 
-struct Rig {
-    explicit Rig(SimModel model = SimModel::H4) : device(sweep, ui, '.'), controls(device, ui)
+struct Rig : SimRig {
+    explicit Rig(SimModel model = SimModel::H4) : controls(device, ui)
     {
-        sim->setModel(model);
-        auto c = std::make_unique<FakeClock>();
-        clock = c.get();
-        device.Waiter().SetClock(std::move(c));
-        auto link = std::make_unique<SimulatedLink>(sim);
-        link->setScheduler(clock->Scheduler());
-        device.ConnectLink(std::move(link), QStringLiteral("simulated analyser"));
-        device.DetectFirmware();
+        DetectAs(model);
         QObject::connect(&device, &TVNADevice::frequencyFieldsChanged,
                          [this](const QString& a, const QString& b) { fields = a + " " + b; });
-        sim->clearReceived();
     }
     std::string sent()
     {
@@ -56,12 +48,7 @@ struct Rig {
             worst = std::min(worst, -20.0 * std::log10(std::hypot(s.re, s.im)));
         return worst;
     }
-    TSweepRecord sweep;
-    RecordingUi ui;
-    std::shared_ptr<SimAnalyser> sim = std::make_shared<SimAnalyser>();
-    TVNADevice device;
     TMeasurementControl controls;
-    FakeClock* clock = nullptr;
     QString fields;
 };
 

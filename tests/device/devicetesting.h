@@ -1,14 +1,17 @@
 #pragma once
 // What the device tests share: a clock whose time only moves when the code
-// under test waits, and a user interface that records what it is told.
+// under test waits, a user interface that records what it is told, and a
+// device talking to the in-process simulated analyser on that clock.
 #include "device/simulatedlink.h"
 #include "device/userinterface.h"
+#include "device/vnadevice.h"
 #include "device/waitpump.h"
 
 #include <QCoreApplication>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -85,4 +88,35 @@ public:
     std::vector<std::string> log;
     int answer = DlgResult::Yes;
     std::function<void()> onMessage;
+};
+
+// A device connected to the simulated analyser, with a fake clock.
+struct SimRig {
+    explicit SimRig(char sep = '.') : device(sweep, ui, sep)
+    {
+        auto c = std::make_unique<FakeClock>();
+        clock = c.get();
+        device.Waiter().SetClock(std::move(c));
+        Connect();
+    }
+    bool Connect()
+    {
+        auto link = std::make_unique<SimulatedLink>(sim);
+        link->setScheduler(clock->Scheduler());
+        return device.ConnectLink(std::move(link), QStringLiteral("simulated analyser"));
+    }
+    // The analyser becomes this model and is asked version, info and help as a
+    // connection does; what it received until then is forgotten.
+    void DetectAs(SimModel model)
+    {
+        sim->setModel(model);
+        device.DetectFirmware();
+        sim->clearReceived();
+    }
+
+    TSweepRecord sweep;
+    RecordingUi ui;
+    std::shared_ptr<SimAnalyser> sim = std::make_shared<SimAnalyser>();
+    TVNADevice device;
+    FakeClock* clock = nullptr;
 };

@@ -11,22 +11,7 @@
 
 namespace {
 
-struct Rig {
-    Rig() : device(sweep, ui, '.')
-    {
-        auto c = std::make_unique<FakeClock>();
-        clock = c.get();
-        device.Waiter().SetClock(std::move(c));
-        auto link = std::make_unique<SimulatedLink>(sim);
-        link->setScheduler(clock->Scheduler());
-        device.ConnectLink(std::move(link), QStringLiteral("simulated analyser"));
-    }
-    TSweepRecord sweep;
-    RecordingUi ui;
-    std::shared_ptr<SimAnalyser> sim = std::make_shared<SimAnalyser>();
-    TVNADevice device;
-    FakeClock* clock = nullptr;
-};
+using Rig = SimRig;
 
 // The largest distance of the shown samples from the device under test at the
 // frequencies the sweep records; 9 printed decimals read into singles.

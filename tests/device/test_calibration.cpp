@@ -9,24 +9,8 @@
 
 namespace {
 
-struct Rig {
-    explicit Rig(SimModel model = SimModel::H4) : device(sweep, ui, '.')
-    {
-        sim->setModel(model);
-        auto c = std::make_unique<FakeClock>();
-        clock = c.get();
-        device.Waiter().SetClock(std::move(c));
-        auto link = std::make_unique<SimulatedLink>(sim);
-        link->setScheduler(clock->Scheduler());
-        device.ConnectLink(std::move(link), QStringLiteral("simulated analyser"));
-        device.DetectFirmware();
-        sim->clearReceived();
-    }
-    TSweepRecord sweep;
-    RecordingUi ui;
-    std::shared_ptr<SimAnalyser> sim = std::make_shared<SimAnalyser>();
-    TVNADevice device;
-    FakeClock* clock = nullptr;
+struct Rig : SimRig {
+    explicit Rig(SimModel model = SimModel::H4) { DetectAs(model); }
 };
 
 TFirmwareInfo firmwareOf(int maxPoints, const std::string& model = {})

@@ -12,32 +12,14 @@
 namespace {
 
 // A device talking to the simulated analyser, with a fake clock.
-struct Rig {
-    explicit Rig(char sep = '.') : device(sweep, ui, sep)
-    {
-        auto c = std::make_unique<FakeClock>();
-        clock = c.get();
-        device.Waiter().SetClock(std::move(c));
-        connect();
-    }
-    bool connect()
-    {
-        auto link = std::make_unique<SimulatedLink>(sim);
-        link->setScheduler(clock->Scheduler());
-        return device.ConnectLink(std::move(link), QStringLiteral("simulated analyser"));
-    }
+struct Rig : SimRig {
+    using SimRig::SimRig;
     void faults(const std::string& target, int delayMs)
     {
         sim->faults().target = target;
         sim->faults().delayMs = delayMs;
     }
     std::string received() const { return sim->received(); }
-
-    TSweepRecord sweep;
-    RecordingUi ui;
-    std::shared_ptr<SimAnalyser> sim = std::make_shared<SimAnalyser>();
-    TVNADevice device;
-    FakeClock* clock = nullptr;
 };
 
 const std::string kCycle = "sweep\n\rsweep\n\rdata 0\n\rsweep\n\rdata 1\n\r";
@@ -614,7 +596,7 @@ void TestVnaDevice::linkFailures()
     QCOMPARE(autoMode.size(), 2);
     // a new connection works again
     rig.sim = std::make_shared<SimAnalyser>();
-    QVERIFY(rig.connect());
+    QVERIFY(rig.Connect());
     QVERIFY(rig.device.FetchSweep());
 }
 
