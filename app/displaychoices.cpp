@@ -25,9 +25,10 @@ size_t paneAt(int pane) { return pane == 1 ? 0 : 1; }
 std::string numberText(double v) { return QLocale::c().toString(v, 'g', 12).toStdString(); }
 
 // A number of the section within lo..hi (a hand edit may use a decimal comma); fallback otherwise.
-double readNumber(const std::string& key, double fallback, double lo = -1e12, double hi = 1e12)
+double readNumber(const TIniSnapshot& ini, const std::string& key, double fallback, double lo = -1e12,
+                  double hi = 1e12)
 {
-    QString text = QString::fromStdString(ReadIniString(kSection, key, "")).trimmed();
+    QString text = QString::fromStdString(ini.String(kSection, key, "")).trimmed();
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = QLocale::c().toDouble(text, &ok);
@@ -114,30 +115,32 @@ bool TDisplaySettings::PaneChanged(int pane) const
 
 TDisplaySettings TDisplaySettings::Read()
 {
+    // one read of the file for the thirty keys
+    const TIniSnapshot ini;
     TDisplaySettings d;
     for (int pane : {1, 2}) {
-        const PaneQuantity q = quantityFromWord(ReadIniString(kSection, pane == 1 ? "s11" : "s21", "db"));
+        const PaneQuantity q = quantityFromWord(ini.String(kSection, pane == 1 ? "s11" : "s21", "db"));
         d.quantity[paneAt(pane)] = allowed(pane, q) ? q : PaneQuantity::Db;
         for (PaneQuantity k : {PaneQuantity::Db, PaneQuantity::Vswr, PaneQuantity::ReturnLoss, PaneQuantity::Impedance,
                                PaneQuantity::GroupDelay}) {
             TPaneScaleChoice& s = d.scale[paneAt(pane)][at(k)];
             const TPaneScaleChoice fallback = s;
-            s.autoScale = ReadIniBool(kSection, scaleKey(pane, k, "auto"), s.autoScale);
-            s.min = k == PaneQuantity::Vswr ? kVswrFloor : readNumber(scaleKey(pane, k, "min"), s.min);
-            s.max = readNumber(scaleKey(pane, k, "max"), s.max);
+            s.autoScale = ini.Bool(kSection, scaleKey(pane, k, "auto"), s.autoScale);
+            s.min = k == PaneQuantity::Vswr ? kVswrFloor : readNumber(ini, scaleKey(pane, k, "min"), s.min);
+            s.max = readNumber(ini, scaleKey(pane, k, "max"), s.max);
             if (!(s.min < s.max)) {   // a hand-edited file: the defaults rather than an empty axis
                 s.min = fallback.min;
                 s.max = fallback.max;
             }
         }
     }
-    d.unwrapPhase = ReadIniBool(kSection, "unwrap", false);
-    d.delayAsCable = ReadIniString(kSection, "delayform", "ps") == "cable";
-    d.delayPs = readNumber("delayps", 0.0, -kMaxDelayPs, kMaxDelayPs);
-    d.cableMetres = readNumber("cablem", 0.0, -kMaxCableMetres, kMaxCableMetres);
-    d.velocityFactor = readNumber("vf", 0.66, 1e-9, 1.0);
+    d.unwrapPhase = ini.Bool(kSection, "unwrap", false);
+    d.delayAsCable = ini.String(kSection, "delayform", "ps") == "cable";
+    d.delayPs = readNumber(ini, "delayps", 0.0, -kMaxDelayPs, kMaxDelayPs);
+    d.cableMetres = readNumber(ini, "cablem", 0.0, -kMaxCableMetres, kMaxCableMetres);
+    d.velocityFactor = readNumber(ini, "vf", 0.66, 1e-9, 1.0);
     // a zoom needs both ends
-    const double zMin = readNumber("zoommin", NAN), zMax = readNumber("zoommax", NAN);
+    const double zMin = readNumber(ini, "zoommin", NAN), zMax = readNumber(ini, "zoommax", NAN);
     d.zoomed = std::isfinite(zMin) && std::isfinite(zMax) && zMin != zMax;
     d.zoomMinMHz = d.zoomed ? std::min(zMin, zMax) : 0.0;
     d.zoomMaxMHz = d.zoomed ? std::max(zMin, zMax) : 0.0;

@@ -50,17 +50,6 @@ std::string_view trim(std::string_view s)
     return s;
 }
 
-bool readValue(const std::string& section, const std::string& key, std::string& out)
-{
-    try {
-        std::string text;
-        if (!ReadTextFile(IniFileName(), text))
-            return false;
-        return IniDocument::parse(text).value(section, key, out);
-    } catch (...) {
-        return false;
-    }
-}
 
 std::string g_writeError;
 
@@ -169,13 +158,41 @@ std::string IniWriteError() { return g_writeError; }
 
 std::string IniFileName() { return g_iniFileName; }
 
-std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue)
+TIniSnapshot::TIniSnapshot()
+{
+    try {
+        std::string text;
+        if (ReadTextFile(IniFileName(), text))
+            m_doc = IniDocument::parse(text);
+    } catch (...) {
+        m_doc = IniDocument();
+    }
+}
+
+std::int32_t TIniSnapshot::Int(const std::string& section, const std::string& key, std::int32_t defaultValue) const
 {
     std::string text;
     std::int32_t v = 0;
-    if (readValue(section, key, text) && ParseInteger(trim(text), v))
+    if (m_doc.value(section, key, text) && ParseInteger(trim(text), v))
         return v;
     return defaultValue;
+}
+
+bool TIniSnapshot::Bool(const std::string& section, const std::string& key, bool defaultValue) const
+{
+    return Int(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+std::string TIniSnapshot::String(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue) const
+{
+    std::string text;
+    return m_doc.value(section, key, text) ? text : defaultValue;
+}
+
+std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue)
+{
+    return TIniSnapshot().Int(section, key, defaultValue);
 }
 
 bool WriteIniInt(const std::string& section, const std::string& key, std::int32_t value)
@@ -185,7 +202,7 @@ bool WriteIniInt(const std::string& section, const std::string& key, std::int32_
 
 bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue)
 {
-    return ReadIniInt(section, key, defaultValue ? 1 : 0) != 0;
+    return TIniSnapshot().Bool(section, key, defaultValue);
 }
 
 bool WriteIniBool(const std::string& section, const std::string& key, bool value)
@@ -195,8 +212,7 @@ bool WriteIniBool(const std::string& section, const std::string& key, bool value
 
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue)
 {
-    std::string text;
-    return readValue(section, key, text) ? text : defaultValue;
+    return TIniSnapshot().String(section, key, defaultValue);
 }
 
 bool WriteIniString(const std::string& section, const std::string& key, const std::string& value)

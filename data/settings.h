@@ -67,3 +67,17 @@ private:
     };
     std::vector<Line> m_lines;
 };
+
+// The settings file read once, for a reader of many keys: the answers of the
+// ReadIni* functions without a read and parse of the file per key. A missing
+// or unreadable file reads as empty.
+class TIniSnapshot {
+public:
+    TIniSnapshot();
+    std::int32_t Int(const std::string& section, const std::string& key, std::int32_t defaultValue) const;
+    bool Bool(const std::string& section, const std::string& key, bool defaultValue) const;
+    std::string String(const std::string& section, const std::string& key, const std::string& defaultValue) const;
+
+private:
+    IniDocument m_doc;
+};
