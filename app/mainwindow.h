@@ -71,7 +71,7 @@ public:
     bool FormKeyDown(QKeyEvent* event);
 
     void ApplyColorSet(int number);
-    // A fetched sweep into both panes and onto the Smith chart.
+    // A fetched sweep into both panes and onto the Smith chart, and to the markers.
     void PlotSweep();
     // The sweep as panes, chart and readouts show it: the measurement, or with
     // the electrical delay of the display choices taken out.

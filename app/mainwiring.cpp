@@ -105,6 +105,9 @@ void TfrmMain::PlotSweep()
         SmithChart->SetStopFreq(StopFreq);
         SetSmithData(*SmithChart, SmithBuffer, shown);
     }
+    // the markers stand on the same shown sweep; the delay is taken out once per sweep
+    if (MarkerTools)
+        MarkerTools->SetSweep(shown);
 }
 
 void TfrmMain::RedrawSweep()
@@ -114,8 +117,6 @@ void TfrmMain::RedrawSweep()
         SetAxesBoth(StartFreq, StopFreq);
     } else {
         PlotSweep();
-        if (MarkerTools)
-            MarkerTools->SetSweep(ShownSweep());
     }
     // references loaded before any sweep follow the choices too
     if (auto* refs = findChild<TReferenceView*>())
@@ -177,7 +178,6 @@ void TfrmMain::WireDeviceControls()
     MarkerTools->Chart = [this] { return Chart(); };
     MarkerTools->Install(view1);
     MarkerTools->Markers->RestorePlacement();
-    connect(Controls, &TMeasurementControl::plotRequested, MarkerTools, [this] { MarkerTools->SetSweep(ShownSweep()); });
     Display = new TDisplayMenu(this);
     Display->Install(view1);
     Display->Redraw = [this] { RedrawSweep(); };
