@@ -29,6 +29,11 @@ TCalibrationMenu::TCalibrationMenu(TVNADevice& device, TMeasurementControl& cont
 void TCalibrationMenu::Install(QMenu* comPortMenu, QStatusBar* bar)
 {
     comPortMenu->addSeparator();
+    // asks version, info and help again: an analyser that answered too late was taken for the classic one
+    identifyAnalyser1 = comPortMenu->addAction(QStringLiteral("identify analyser"));
+    identifyAnalyser1->setObjectName(QStringLiteral("identifyAnalyser1"));
+    connect(identifyAnalyser1, &QAction::triggered, this,
+            [this] { m_device.Request([this] { m_device.DetectFirmware(); }); });
     calibrate1 = comPortMenu->addAction(QStringLiteral("calibrate…"));
     calibrate1->setObjectName(QStringLiteral("calibrate1"));
     recallCalibration1 = comPortMenu->addAction(QStringLiteral("recall calibration…"));
@@ -49,12 +54,22 @@ QString TCalibrationMenu::StateText() const
 {
     if (!m_state.known)
         return {};
-    if (!m_state.Calibrated())
-        return QStringLiteral("calibration off");
-    const char sep = m_device.DecimalSeparator();
-    return QStringLiteral("calibration on: %1 to %2 MHz, %3 points")
-        .arg(FrequencyFieldText(float(m_state.startHz), sep), FrequencyFieldText(float(m_state.stopHz), sep))
-        .arg(m_state.points);
+    if (!m_state.Calibrated()) {
+        // standards taken but not yet made into a correction say so; a made one switched off does not
+        return m_state.standards.empty() || !m_state.terms.empty() ? QStringLiteral("calibration off")
+                                         : QStringLiteral("calibration off (%1 taken)")
+                                               .arg(QString::fromStdString(m_state.BitsText()));
+    }
+    QString text = QStringLiteral("calibration on");
+    if (m_state.hasRange) {
+        const char sep = m_device.DecimalSeparator();
+        text += QStringLiteral(": %1 to %2 MHz, %3 points")
+                    .arg(FrequencyFieldText(float(m_state.startHz), sep), FrequencyFieldText(float(m_state.stopHz), sep))
+                    .arg(m_state.points);
+    }
+    if (m_device.CalibrationUnsaved())
+        text += QStringLiteral(", not saved in a slot");
+    return text;
 }
 
 void TCalibrationMenu::showState()
@@ -63,6 +78,8 @@ void TCalibrationMenu::showState()
         laCalibration->setText(StateText());
         laCalibration->setVisible(m_state.known && m_device.IsOpen());
     }
+    if (identifyAnalyser1)
+        identifyAnalyser1->setEnabled(m_device.IsOpen());
     const bool has = m_device.IsOpen() && m_device.Firmware().has("cal");
     if (calibrate1)
         calibrate1->setEnabled(has);
@@ -84,9 +101,12 @@ void TCalibrationMenu::readState()
         // the bandwidth the user chose last, wherever this analyser offers it
         const int wantedHz = ReadIniInt("analyser", "bandwidth", 0);
         for (const TBandwidthChoice& c : m_bandwidth.choices)
-            if (wantedHz > 0 && c.hz == wantedHz && c.index != m_bandwidth.current
-                && SetBandwidth(m_device, c.index).ok)
-                m_bandwidth.current = c.index;
+            if (wantedHz > 0 && c.hz == wantedHz && c.hz != m_bandwidth.currentHz) {
+                const TCalResult r = SetBandwidth(m_device, c);
+                m_bandwidth.currentHz = m_device.BandwidthHz();
+                m_bandwidth.currentValue = r.ok ? c.value : -1;
+                break;
+            }
     }
     showState();
 }
@@ -115,10 +135,7 @@ void TCalibrationMenu::calibrate1Click()
         }
         // a sweep between the standards would measure whatever is connected
         m_controls.btStopAutoClick();
-        const int hz = m_bandwidth.current >= 0 && m_bandwidth.current < int(m_bandwidth.choices.size())
-                           ? m_bandwidth.choices[size_t(m_bandwidth.current)].hz
-                           : 0;
-        TCalWizard wizard(m_device, m_ui, hz, m_dialogParent);
+        TCalWizard wizard(m_device, m_ui, m_device.BandwidthHz(), m_dialogParent);
         connect(&wizard, &TCalWizard::calibrationChanged, this, &TCalibrationMenu::Refresh);
         wizard.exec();
     });
@@ -132,7 +149,7 @@ void TCalibrationMenu::recallCalibration1Click()
             return;
         }
         QStringList items;
-        for (int n = 0; n < CalSlotCount(m_device.Firmware()); ++n)
+        for (int n = 0; n < SlotCount(m_device); ++n)
             items << QStringLiteral("slot %1").arg(n);
         bool ok = false;
         const QString item = QInputDialog::getItem(m_dialogParent, QStringLiteral("recall calibration"),
@@ -157,29 +174,29 @@ void TCalibrationMenu::fillBandwidthMenu()
 {
     bandwidthMenu->clear();
     auto* group = new QActionGroup(bandwidthMenu);
+    const TBandwidthChoice* now = m_bandwidth.current();
     for (const TBandwidthChoice& c : m_bandwidth.choices) {
         QAction* a = bandwidthMenu->addAction(QStringLiteral("%1 Hz").arg(c.hz));
-        a->setObjectName(QStringLiteral("bandwidth%1").arg(c.index));
+        a->setObjectName(QStringLiteral("bandwidth%1Hz").arg(c.hz));
         a->setCheckable(true);
-        a->setChecked(c.index == m_bandwidth.current);
+        a->setChecked(now == &c);
         group->addAction(a);
-        const int index = c.index;
-        connect(a, &QAction::triggered, this, [this, index] { SetBandwidthIndex(index); });
+        connect(a, &QAction::triggered, this, [this, c] { SetBandwidthChoice(c); });
     }
 }
 
-void TCalibrationMenu::SetBandwidthIndex(int index)
+void TCalibrationMenu::SetBandwidthChoice(const TBandwidthChoice& choice)
 {
-    m_device.Request([this, index] {
-        const TCalResult r = SetBandwidth(m_device, index);
+    m_device.Request([this, choice] {
+        const TCalResult r = SetBandwidth(m_device, choice);
+        // what the analyser said it set, right or wrong, is what the menu ticks
+        m_bandwidth.currentHz = m_device.BandwidthHz();
+        m_bandwidth.currentValue = r.ok ? choice.value : -1;
         if (!r.ok) {
             if (m_device.IsOpen())
                 m_ui.MessageDlg(r.message, DlgKind::Warning, DlgButton::OK);
             return;
         }
-        m_bandwidth.current = index;
-        for (const TBandwidthChoice& c : m_bandwidth.choices)
-            if (c.index == index)
-                WriteIniInt("analyser", "bandwidth", c.hz);
+        WriteIniInt("analyser", "bandwidth", choice.hz);
     });
 }

@@ -37,12 +37,13 @@ public:
 
     void calibrate1Click();
     void recallCalibration1Click();
-    void SetBandwidthIndex(int index);
+    void SetBandwidthChoice(const TBandwidthChoice& choice);
     // After each whole cycle: marks a sweep the correction does not cover.
     void CheckSweep();
     // Reads cal and bandwidth again (queued behind any operation under way).
     void Refresh();
 
+    QAction* identifyAnalyser1 = nullptr;
     QAction* calibrate1 = nullptr;
     QAction* recallCalibration1 = nullptr;
     QMenu* bandwidthMenu = nullptr;

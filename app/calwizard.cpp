@@ -61,9 +61,9 @@ TCalWizard::TCalWizard(TVNADevice& device, IVNAUserInterface& ui, int bandwidthH
 {
     setObjectName(QStringLiteral("frmCalWizard"));
     setWindowTitle(QStringLiteral("calibrate"));
-    const TFirmwareInfo& f = device.Firmware();
-    m_points = f.variablePoints ? std::min(device.Points(), f.maxPoints) : SweepPoints;
-    m_slots = CalSlotCount(f);
+    const TSweepLimits limits = device.Limits();
+    m_points = limits.pointsSettable ? std::clamp(device.Points(), limits.minPoints, limits.maxPoints) : SweepPoints;
+    m_slots = ::SlotCount(device);
     m_startHz = device.RangeStartHz();
     m_stopHz = device.RangeStopHz();
 
@@ -107,7 +107,7 @@ TCalWizard::TCalWizard(TVNADevice& device, IVNAUserInterface& ui, int bandwidthH
         else if (m_page == Page::Step)
             Measure();
         else
-            accept();
+            closeDone();
     });
     connect(btSkip, &QPushButton::clicked, this, &TCalWizard::SkipStep);
     connect(btCancel, &QPushButton::clicked, this, &TCalWizard::CancelWizard);
@@ -140,8 +140,8 @@ void TCalWizard::showPage()
         QString text = QStringLiteral("Calibrates the analyser at %1.\nThe analyser's current calibration will be "
                                       "replaced: it is reset first.")
                            .arg(rangeText());
-        const TFirmwareInfo& f = m_device.Firmware();
-        const int most = f.variablePoints ? f.maxPoints : SweepPoints;
+        const TSweepLimits limits = m_device.Limits();
+        const int most = limits.pointsSettable ? limits.maxPoints : SweepPoints;
         if (m_device.Points() > most)
             text += QStringLiteral("\nYou sweep %1 points, more than the analyser sweeps at once: the calibration "
                                    "covers the analyser's own %2 points, and the joined sweep interpolates between "
@@ -157,6 +157,11 @@ void TCalWizard::showPage()
         laText->setText(QStringLiteral("The new calibration is applied (%1).\nSave it into a slot of the analyser? "
                                        "That replaces what the slot holds.")
                             .arg(rangeText()));
+        if (m_device.CalibrationUnsaved())
+            laText->setText(laText->text()
+                            + QStringLiteral("\nThis analyser's firmware puts the calibration of the slot last saved "
+                                             "or recalled back in place at its next range change or sweep of more "
+                                             "than 101 points: save this one into a slot, or it is lost then."));
         btSlot->setText(QStringLiteral("save into slot"));
         btNext->setText(QStringLiteral("close"));
         break;
@@ -228,7 +233,7 @@ void TCalWizard::Measure()
 {
     if (m_page != Page::Step || m_busy)
         return;
-    const int limitS = (CalStepTimeoutMs(m_points, m_bandwidthHz) + 999) / 1000;
+    const int limitS = (std::max(CalStepTimeoutMs(m_points, m_bandwidthHz), CalStepTimeoutMs(m_device, m_points)) + 999) / 1000;
     setBusy(true, QStringLiteral("measuring %1… (at most %2 s)").arg(stepName(m_step)).arg(limitS));
     m_device.Request([this] {
         const TCalResult r = RunCalStep(m_device, m_step, m_points, m_bandwidthHz);
@@ -303,6 +308,17 @@ void TCalWizard::reject()
         CancelWizard();
     else if (!m_busy)
         QDialog::reject();
+}
+
+void TCalWizard::closeDone()
+{
+    if (m_page == Page::Done && m_device.CalibrationUnsaved()
+        && m_ui.MessageDlg("The new calibration is not saved in a slot: this analyser drops it at its next range "
+                           "change or sweep of more than 101 points. Close anyway?",
+                           DlgKind::Confirmation, DlgButton::Yes | DlgButton::Cancel)
+               != DlgResult::Yes)
+        return;
+    accept();
 }
 
 void TCalWizard::SaveToSlot(int slot)

@@ -52,6 +52,7 @@ signals:
     void calibrationChanged();
 
 private:
+    void closeDone();
     void showPage();
     void showStep();
     void finishSteps();

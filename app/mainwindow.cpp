@@ -332,6 +332,7 @@ void TfrmMain::FormCreate()
     // the command table is the device's own, filled when it was made
     StartFreq = kDefaultStartFreq;
     StopFreq = kDefaultStopFreq;
+    Sweep.StartHz = Sweep.StopHz = 0;
     const char sep = LocaleDecimalSeparator();
     edStartF->setText(FrequencyFieldText(StartFreq, sep));
     edStopF->setText(FrequencyFieldText(StopFreq, sep));

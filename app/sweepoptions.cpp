@@ -99,7 +99,7 @@ void TSweepOptions::Install(QMenu* view1, QStatusBar* bar)
         bar->addPermanentWidget(w);
     }
     check(m_pointsGroup, m_device.Points());
-    check(m_pauseGroup, m_controls.Timer1.interval());
+    check(m_pauseGroup, m_controls.Pause());
 }
 
 void TSweepOptions::Restore()
@@ -107,7 +107,7 @@ void TSweepOptions::Restore()
     m_device.SetPoints(stored("points", PointChoices()));
     m_controls.SetPause(stored("pause", PauseChoices()));
     check(m_pointsGroup, m_device.Points());
-    check(m_pauseGroup, m_controls.Timer1.interval());
+    check(m_pauseGroup, m_controls.Pause());
     if (laPoints) {
         laPoints->setText(QStringLiteral("%1 points").arg(m_device.Points()));
         laPoints->setVisible(m_device.Points() != SweepPoints);

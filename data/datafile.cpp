@@ -342,6 +342,8 @@ void CommitDataFile(const TDataFileResult& result, TSweepRecord& record)
     record.S11Data = result.S11Data;
     record.S21Data = result.S21Data;
     record.FreqHz = result.FreqHz;
+    // the file keeps its range in MHz: whatever an analyser said before is gone
+    record.StartHz = record.StopHz = 0;
     record.HasS21 = true;
 }
 

@@ -338,6 +338,65 @@ bool ParseDecimalScaled(std::string_view text, char decimalSep, int pow10, doubl
     return parseDecimalAs(text, decimalSep, out, pow10);
 }
 
+bool ParseDecimalWhole(std::string_view text, char decimalSep, int pow10, std::uint64_t& out)
+{
+    bool negative = false;
+    std::string normal;
+    if (!normalDecimal(text, decimalSep, negative, normal))
+        return false;
+    const size_t e = normal.find('e');
+    long long exponent = exponentOf(normal, e);
+    if (exponent < -1000000 || exponent > 1000000)
+        return false;
+    const std::string mantissa = normal.substr(0, e);
+    // digits as one integer, the decimal point moved into the exponent
+    unsigned __int128 digits = 0;
+    int significant = 0;
+    bool inFraction = false;
+    for (const char c : mantissa) {
+        if (c == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (inFraction)
+            --exponent;
+        if (significant == 0 && c == '0')
+            continue;
+        // beyond 36 digits nothing that fits 64 bits is left to say
+        if (++significant > 36)
+            return false;
+        digits = digits * 10 + unsigned(c - '0');
+    }
+    exponent += pow10;
+    constexpr unsigned __int128 kMost = std::numeric_limits<std::uint64_t>::max();
+    if (digits == 0) {
+        out = 0;
+        return true;
+    }
+    if (negative)
+        return false;
+    for (; exponent > 0; --exponent) {
+        digits *= 10;
+        if (digits > kMost)
+            return false;
+    }
+    if (exponent < 0) {
+        // past the last whole unit: rounded, half away from zero
+        if (exponent < -40) {
+            out = 0;
+            return true;
+        }
+        unsigned __int128 scale = 1;
+        for (; exponent < 0; ++exponent)
+            scale *= 10;
+        digits = (digits + scale / 2) / scale;
+    }
+    if (digits > kMost)
+        return false;
+    out = static_cast<std::uint64_t>(digits);
+    return true;
+}
+
 bool ParseInteger(std::string_view text, std::int32_t& out)
 {
     size_t p = 0;

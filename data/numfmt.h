@@ -50,6 +50,11 @@ bool ParseDecimal(std::string_view text, char decimalSep, double& out);
 // The same grammar read as its value times 10^pow10, rounded once to the
 // nearest double: a unit change without the error of a multiplication.
 bool ParseDecimalScaled(std::string_view text, char decimalSep, int pow10, double& out);
+// The same grammar times 10^pow10 as a whole number, exactly: decimal digits to
+// an integer with no binary fraction on the way, rounded half away from zero
+// past the units. False for text that is not a number, a negative one, or one
+// beyond 64 bits.
+bool ParseDecimalWhole(std::string_view text, char decimalSep, int pow10, std::uint64_t& out);
 
 // Integers as settings and data files hold them: optional leading blanks,
 // optional sign, decimal digits, or hexadecimal after "$" or "0x"/"0X".

@@ -38,6 +38,12 @@ double SweepPointHz(const TSweepRecord& sweep, int i)
 {
     if (static_cast<size_t>(i) < sweep.FreqHz.size())
         return sweep.FreqHz[static_cast<size_t>(i)];
+    const int n = sweep.Points();
+    const bool exact = sweep.StopHz > 0 && sweep.StopHz >= sweep.StartHz;
+    const double start = exact ? double(sweep.StartHz) : std::nearbyint(double(sweep.StartFreq));
+    const double stop = exact ? double(sweep.StopHz) : std::nearbyint(double(sweep.StopFreq));
+    if (n > 1 && i >= 0 && i < n && start >= 0.0 && stop >= start && stop < 0x1p63)
+        return static_cast<double>(FirmwareGridHz(std::uint64_t(start), std::uint64_t(stop), n, i));
     return static_cast<double>(PointFrequency(i, sweep.StartFreq, sweep.StopFreq)) * kMHz;
 }
 

@@ -23,8 +23,13 @@ struct TSweepRecord {
     float StartFreq = kDefaultStartFreq;
     float StopFreq = kDefaultStopFreq;
     // Each point's real frequency in hertz. Empty for the classic sweep: 101
-    // points on the data file's grid of StartFreq..StopFreq (PointFrequency).
+    // points on the analyser's grid over its range (SweepPointHz); the data
+    // file writes them on its own grid of StartFreq..StopFreq (PointFrequency).
     std::vector<double> FreqHz;
+    // The range as the analyser said it, in whole hertz; 0..0 when not known
+    // (a file), and StartFreq..StopFreq rounded to whole hertz stand in.
+    std::uint64_t StartHz = 0;
+    std::uint64_t StopHz = 0;
     // False for a measurement without transmission (a one-port Touchstone file):
     // S21Data then holds zeros and is not drawn.
     bool HasS21 = true;
@@ -33,6 +38,8 @@ struct TSweepRecord {
 };
 
 // Frequency of point i in hertz: FreqHz where given, else the data file grid.
+// The classic sweep's points lie on the analyser firmware's grid over the exact
+// range, not on the single-precision MHz the data file keeps.
 double SweepPointHz(const TSweepRecord& sweep, int i);
 // All of them, in order.
 std::vector<double> SweepFrequencies(const TSweepRecord& sweep);

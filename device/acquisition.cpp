@@ -10,18 +10,78 @@
 
 namespace {
 
-// Slices one sweep command of n points may take: the analyser measures first.
-int sweepSlices(int points)
-{
-    return TVNADevice::DataSlices + points / 2;
-}
-
 std::string hzText(std::uint64_t hz)
 {
     return IntText(hz);
 }
 
 } // namespace
+
+void TVNADevice::forgetAnalyser()
+{
+    m_firmware = TFirmwareInfo();
+    m_family = &ClassicFamily();
+    m_bandwidthHz = 0;
+    m_calUnsaved = false;
+    m_calRangeKnown = false;
+}
+
+void TVNADevice::SetFirmware(const TFirmwareInfo& info)
+{
+    m_firmware = info;
+    m_family = &FamilyFor(info);
+}
+
+void TVNADevice::NoteCalibrationRange(bool known, std::uint64_t startHz, std::uint64_t stopHz, int points)
+{
+    m_calRangeKnown = known;
+    m_calRange[0] = startHz;
+    m_calRange[1] = stopHz;
+    m_calPoints = points;
+}
+
+bool TVNADevice::CalibrationRange(std::uint64_t& startHz, std::uint64_t& stopHz, int& points) const
+{
+    startHz = m_calRange[0];
+    stopHz = m_calRange[1];
+    points = m_calPoints;
+    return m_calRangeKnown;
+}
+
+int TVNADevice::ExpectedSweepMs(int points) const
+{
+    if (m_family->Id() == FamilyId::Classic)
+        return 0;
+    const int hz = m_bandwidthHz > 0 ? m_bandwidthHz : m_family->AssumedBandwidthHz();
+    return int(std::lround(m_family->SweepMs(points, hz)));
+}
+
+int TVNADevice::MeasuringSlices(int points) const
+{
+    // the analyser measures before it answers
+    const int floor = DataSlices + points / 2;
+    if (m_family->Id() == FamilyId::Classic)
+        return floor;
+    const int hz = m_bandwidthHz > 0 ? m_bandwidthHz : m_family->AssumedBandwidthHz();
+    return std::max(floor, (MeasuringTimeoutMs(*m_family, points, hz) + SliceMs - 1) / SliceMs);
+}
+
+bool TVNADevice::readBandwidth()
+{
+    const std::string query = m_family->BandwidthQuery();
+    if (query.empty() || !m_firmware.has("bandwidth"))
+        return false;
+    State.CmdKind = kCmdText;
+    State.RxDone = false;
+    m_text.clear();
+    if (!send(query + "\r") || !waitText(CommandSlices))
+        return false;
+    TBandwidthInfo info;
+    if (!m_family->ParseBandwidth(m_text, info))
+        return false;
+    m_bandwidthHz = info.currentHz;
+    return true;
+}
 
 void TVNADevice::CancelSweep()
 {
@@ -100,13 +160,10 @@ bool TVNADevice::waitText(int maxSlices)
     return State.RxDone && slices <= maxSlices && !m_failed;
 }
 
-bool TVNADevice::DetectFirmware()
+bool TVNADevice::askDetection(int slices, std::vector<std::string> (&answers)[3], bool& timedOut)
 {
-    if (m_waiting)
-        return false;
-    Scope scope(*this);
-    std::vector<std::string> answers[3];
     const char* const asked[3] = {"version", "info", "help"};
+    timedOut = false;
     for (int i = 0; i < 3; ++i) {
         State.CmdKind = kCmdText;
         State.RxDone = false;
@@ -114,15 +171,47 @@ bool TVNADevice::DetectFirmware()
         if (!send(std::string(asked[i]) + "\r"))
             return false;
         // an analyser that does not know the command says so, or nothing at all
-        if (waitText(kDetectSlices))
+        if (waitText(slices))
             answers[i] = m_text;
+        else
+            timedOut = true;
         if (m_failed)
             return false;
     }
-    State.CmdKind = kCmdNone;
-    m_firmware = ParseFirmware(answers[0], answers[1], answers[2]);
+    return true;
+}
+
+bool TVNADevice::DetectFirmware()
+{
+    if (m_waiting)
+        return false;
+    Scope scope(*this);
+    std::vector<std::string> answers[3];
+    bool timedOut = false;
+    const std::uint64_t before = m_bytesIn;
+    if (!askDetection(kDetectSlices, answers, timedOut))
+        return false;
+    if (timedOut && m_bytesIn != before) {
+        // It answered, but late (busy with a slow sweep, say): ask once more
+        // and wait for each prompt. A silent analyser never gets here, so the
+        // classic one is asked no more than before.
+        m_ui.Log("slow answers to version, info and help: asking again");
+        m_wait.WaitPumping(kDetectSlowSlices * SliceMs);
+        forgetOwed();
+        for (auto& a : answers)
+            a.clear();
+        if (!askDetection(kDetectSlowSlices, answers, timedOut))
+            return false;
+    }
+    SetFirmware(ParseFirmware(answers[0], answers[1], answers[2]));
     if (m_firmware.known)
-        m_ui.Log("firmware: " + m_firmware.summary());
+        m_ui.Log("firmware: " + m_firmware.summary() + " (" + m_family->Name() + ")");
+    else if (m_bytesIn != before)
+        emit progressChanged(QStringLiteral("the analyser did not answer version, info or help in time: taken for "
+                                            "the classic NanoVNA (COM port > identify analyser asks again)"));
+    // its pace sets every measuring deadline
+    readBandwidth();
+    State.CmdKind = kCmdNone;
     emit firmwareChanged();
     return m_firmware.known;
 }
@@ -143,7 +232,7 @@ bool TVNADevice::fetchSegment(const TSegment& seg, int k, std::vector<double>& h
         State.RxDone = false;
         if (!send("scan_bin " + range + " " + IntText(kScanMask | 0x80) + "\r"))
             return false;
-        ok = waitCollect(sweepSlices(seg.points))
+        ok = waitCollect(MeasuringSlices(seg.points))
              && DecodeScanBin(m_raw, seg.points, m_colHz, m_colS11, m_colS21);
     } else if (m_firmware.hasScan()) {
         cmd = QStringLiteral("scan");
@@ -151,7 +240,7 @@ bool TVNADevice::fetchSegment(const TSegment& seg, int k, std::vector<double>& h
         State.RxDone = false;
         if (!send("scan " + range + " " + IntText(kScanMask) + "\r"))
             return false;
-        ok = waitCollect(sweepSlices(seg.points));
+        ok = waitCollect(MeasuringSlices(seg.points));
     } else {
         cmd = QStringLiteral("data");
         ok = fetchSegmentData(seg);
@@ -191,7 +280,7 @@ bool TVNADevice::fetchSegmentData(const TSegment& seg)
         State.RxDone = false;
         if (!send(kind == kCmdSegData0 ? "data 0\r" : "data 1\r"))
             return false;
-        if (!waitCollect(sweepSlices(seg.points)))
+        if (!waitCollect(MeasuringSlices(seg.points)))
             return false;
     }
     // the firmware's own grid; this command does not report its frequencies
@@ -201,10 +290,37 @@ bool TVNADevice::fetchSegmentData(const TSegment& seg)
     return true;
 }
 
+bool TVNADevice::restoreAfterScan(std::uint64_t startHz, std::uint64_t stopHz, int points)
+{
+    std::vector<std::string> lines;
+    if (m_firmware.hasScan()) {
+        lines = m_family->AfterScan(startHz, stopHz, points);
+    } else {
+        std::string back = "sweep " + hzText(startHz) + " " + hzText(stopHz);
+        if (m_firmware.variablePoints && points > 0)
+            back += " " + IntText(points);
+        lines.push_back(back);
+    }
+    // setting commands print nothing: their echoes are owed to the next reply
+    State.CmdKind = kCmdSweepSet;
+    std::string bytes;
+    for (const std::string& l : lines)
+        bytes += l + "\r";
+    return send(bytes);
+}
+
 bool TVNADevice::runJoinedCycle()
 {
     m_cycleError.clear();
     m_cycleMessage.clear();
+    if (m_calUnsaved && m_family->RegridReloadsSlot()) {
+        // its scan would put the slot's correction back in place of the new one
+        failCycle(QStringLiteral("the new calibration is not saved in a slot, and this firmware replaces it with the "
+                                 "slot's at a sweep of more than %1 points: save it (calibrate…) or sweep %1 points")
+                      .arg(SweepPoints));
+        m_cycleMessage = m_cycleError;
+        return false;
+    }
     const bool ranged = readSweep();
     if (ranged) {
         m_fieldHz[0] = m_rangeHz[0];
@@ -246,27 +362,23 @@ bool TVNADevice::runJoinedCycle()
             ok = false;
             break;
         }
+        const int expectMs = ExpectedSweepMs(plan[size_t(k)].points);
+        const QString about = expectMs >= 1000 ? QStringLiteral(", about %1 s").arg((expectMs + 500) / 1000)
+                                               : QString();
         if (total > 1) {
             emit segmentProgress(k, total);
-            emit progressChanged(QStringLiteral("segment %1/%2").arg(k + 1).arg(total));
+            emit progressChanged(QStringLiteral("segment %1/%2%3").arg(k + 1).arg(total).arg(about));
+        } else if (!about.isEmpty()) {
+            emit progressChanged(QStringLiteral("sweeping %1 points%2").arg(plan[0].points).arg(about));
         }
         ok = fetchSegment(plan[size_t(k)], k, hz, s11, s21);
     }
     if (total > 1)
         emit segmentProgress(0, 0);
 
-    // the analyser's own screen goes on sweeping the user's range
-    if (!m_failed) {
-        if (m_firmware.hasScan()) {
-            send("resume\r");
-        } else {
-            std::string back = "sweep " + hzText(start) + " " + hzText(stop);
-            if (m_firmware.variablePoints && userPoints > 0)
-                back += " " + IntText(userPoints);
-            State.CmdKind = kCmdSweepSet;
-            send(back + "\r");
-        }
-    }
+    // the analyser's own screen goes on sweeping the user's range at its own points
+    if (!m_failed)
+        restoreAfterScan(start, stop, userPoints);
     m_rangeHz[0] = userRange[0];
     m_rangeHz[1] = userRange[1];
     if (m_failed)
@@ -281,6 +393,8 @@ bool TVNADevice::runJoinedCycle()
     Sweep.FreqHz = std::move(hz);
     Sweep.StartFreq = float(userRange[0]);
     Sweep.StopFreq = float(userRange[1]);
+    Sweep.StartHz = start;
+    Sweep.StopHz = stop;
     Sweep.HasS21 = true;
     return true;
 }

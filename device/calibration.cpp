@@ -17,25 +17,6 @@ bool wholeNumber(std::string_view text, T& out)
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-// "0..6" anywhere in the line: 6.
-bool rangeTop(std::string_view line, int& top)
-{
-    const size_t dots = line.find("0..");
-    if (dots == std::string_view::npos)
-        return false;
-    std::string_view rest = line.substr(dots + 3);
-    size_t n = 0;
-    while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9')
-        ++n;
-    return n > 0 && wholeNumber(rest.substr(0, n), top);
-}
-
-// The 401-point firmwares; the others are the 101-point family.
-bool bigFamily(const TFirmwareInfo& f)
-{
-    return f.maxPoints >= 401 || f.model.find("H4") != std::string::npos || f.model.find("H 4") != std::string::npos;
-}
-
 // A reply line that refuses the command instead of carrying it out.
 bool refusal(std::string_view line)
 {
@@ -78,7 +59,7 @@ TCalResult RunDeviceCommand(TVNADevice& device, const std::string& command, int 
 TCalResult SetCalSweep(TVNADevice& device, double startHz, double stopHz, int points)
 {
     std::string command = "sweep " + WholeHertz(startHz) + " " + WholeHertz(stopHz);
-    if (device.Firmware().variablePoints)
+    if (device.Limits().pointsSettable)
         command += " " + IntText(points);
     TCalResult r = RunDeviceCommand(device, command);
     if (r.ok && !device.ReadSweep()) {
@@ -88,94 +69,17 @@ TCalResult SetCalSweep(TVNADevice& device, double startHz, double stopHz, int po
     return r;
 }
 
-bool TCalState::Covers(double start, double stop, int n) const
+TCalState ParseCalState(const TVNADevice& device, const std::vector<std::string>& lines)
 {
-    if (!Calibrated())
-        return false;
-    // half a hertz either way: the fields round, the analyser's grid does not
-    return start >= double(startHz) - 0.5 && stop <= double(stopHz) + 0.5 && n <= points;
-}
-
-TCalState ParseCalState(const std::vector<std::string>& lines)
-{
-    TCalState s;
-    bool sawStandards = false, sawCorrection = false;
-    for (const std::string& raw : lines) {
-        const std::vector<std::string_view> w = SplitWords(TrimControls(raw));
-        if (w.empty())
-            continue;
-        if (w[0] == "standards:") {
-            sawStandards = true;
-            for (size_t i = 1; i < w.size(); ++i)
-                if (w[i] != "none")
-                    s.standards.emplace_back(w[i]);
-        } else if (w[0] == "correction:" && w.size() == 2) {
-            sawCorrection = true;
-            s.correctionOn = w[1] == "on";
-        } else if (w[0] == "range:" && w.size() == 4) {
-            s.hasRange = wholeNumber(w[1], s.startHz) && wholeNumber(w[2], s.stopHz) && wholeNumber(w[3], s.points)
-                         && s.points > 0 && s.startHz <= s.stopHz;
-        }
-    }
-    s.known = sawStandards && sawCorrection;
-    if (!s.known)
-        return TCalState();
+    TCalState s = device.Family().ParseCal(lines);
+    if (s.known)
+        s.hasRange = device.CalibrationRange(s.startHz, s.stopHz, s.points);
     return s;
 }
 
-int CalSlotCount(const TFirmwareInfo& firmware, const std::vector<std::string>& usageLines)
+int SlotCount(const TVNADevice& device)
 {
-    for (const std::string& line : usageLines) {
-        int top = 0;
-        if (rangeTop(line, top) && top >= 0 && top < 100)
-            return top + 1;
-    }
-    return bigFamily(firmware) ? 7 : 5;
-}
-
-std::vector<TBandwidthChoice> BandwidthTable(const TFirmwareInfo& firmware)
-{
-    // the 401-point firmwares reach 8 kHz; the 101-point ones stop at 4 kHz
-    static const int kBig[] = {8000, 4000, 2000, 1000, 333, 100, 30, 10};
-    static const int kSmall[] = {4000, 2000, 1000, 333, 100, 30, 10};
-    std::vector<TBandwidthChoice> out;
-    if (bigFamily(firmware)) {
-        for (int i = 0; i < int(std::size(kBig)); ++i)
-            out.push_back({i, kBig[i]});
-    } else {
-        for (int i = 0; i < int(std::size(kSmall)); ++i)
-            out.push_back({i, kSmall[i]});
-    }
-    return out;
-}
-
-TBandwidthInfo ParseBandwidth(const TFirmwareInfo& firmware, const std::vector<std::string>& lines)
-{
-    TBandwidthInfo info;
-    for (const std::string& raw : lines) {
-        const std::vector<std::string_view> w = SplitWords(TrimControls(raw));
-        if (w.size() >= 2 && w[0] == "usage:" && w[1] == "bandwidth") {
-            for (size_t i = 2; i < w.size(); ++i) {
-                // "3=1000Hz"
-                const size_t eq = w[i].find('=');
-                if (eq == std::string_view::npos || !w[i].ends_with("Hz"))
-                    continue;
-                TBandwidthChoice c;
-                if (wholeNumber(w[i].substr(0, eq), c.index)
-                    && wholeNumber(w[i].substr(eq + 1, w[i].size() - eq - 3), c.hz) && c.hz > 0)
-                    info.choices.push_back(c);
-            }
-        } else if (w.size() >= 2 && w[0] == "bandwidth") {
-            int n = -1;
-            if (wholeNumber(w[1], n) && n >= 0)
-                info.current = n;
-        }
-    }
-    if (info.choices.empty()) {
-        info.choices = BandwidthTable(firmware);
-        info.fromTable = true;
-    }
-    return info;
+    return device.Family().SlotCount(device.Firmware());
 }
 
 const char* CalStepCommand(CalStep step)
@@ -199,6 +103,16 @@ int CalStepTimeoutMs(int points, int bandwidthHz)
     return int(std::min(ms, 30.0 * 60 * 1000));
 }
 
+int CalStepTimeoutMs(const TVNADevice& device, int points)
+{
+    // NanoVNA-D takes its standards at 100 Hz or narrower (main.c:1890-1922), a few sweeps each
+    const int set = device.BandwidthHz() > 0 ? device.BandwidthHz() : device.Family().AssumedBandwidthHz();
+    const int hz = set > 0 ? std::min(set, 100) : 0;
+    if (device.Family().Id() == FamilyId::Classic)
+        return CalStepTimeoutMs(points, set);
+    return std::max(CalStepTimeoutMs(points, set), 2 * MeasuringTimeoutMs(device.Family(), points, hz));
+}
+
 bool ReadCalState(TVNADevice& device, TCalState& state)
 {
     state = TCalState();
@@ -207,38 +121,65 @@ bool ReadCalState(TVNADevice& device, TCalState& state)
     std::vector<std::string> lines;
     if (!device.RunTextCommand("cal", kCalCommandTimeoutMs, lines))
         return false;
-    state = ParseCalState(lines);
+    state = ParseCalState(device, lines);
     return state.known;
 }
 
 TCalResult RunCal(TVNADevice& device, std::string_view sub, int timeoutMs)
 {
-    return RunDeviceCommand(device, "cal " + std::string(sub), timeoutMs);
+    TCalResult r = RunDeviceCommand(device, "cal " + std::string(sub), timeoutMs);
+    if (!r.ok)
+        return r;
+    if (sub == "done") {
+        // made here over the analyser's sweep as it stands
+        const int points = device.Limits().pointsSettable && device.State.RxPoints > 0 ? device.State.RxPoints
+                                                                                       : SweepPoints;
+        device.NoteCalibrationRange(true, std::uint64_t(std::llround(device.RangeStartHz())),
+                                    std::uint64_t(std::llround(device.RangeStopHz())), points);
+        device.SetCalibrationUnsaved(device.Family().RegridReloadsSlot());
+    } else if (sub == "reset") {
+        device.NoteCalibrationRange(false);
+        device.SetCalibrationUnsaved(false);
+    }
+    return r;
 }
 
 TCalResult RunCalStep(TVNADevice& device, CalStep step, int points, int bandwidthHz)
 {
-    return RunDeviceCommand(device, CalStepCommand(step), CalStepTimeoutMs(points, bandwidthHz));
+    const int ms = std::max(CalStepTimeoutMs(points, bandwidthHz), CalStepTimeoutMs(device, points));
+    return RunDeviceCommand(device, CalStepCommand(step), ms);
 }
 
 TCalResult SaveSlot(TVNADevice& device, int slot)
 {
-    return RunDeviceCommand(device, "save " + IntText(slot), kCalCommandTimeoutMs);
+    TCalResult r = RunDeviceCommand(device, "save " + IntText(slot), kCalCommandTimeoutMs);
+    if (r.ok)
+        device.SetCalibrationUnsaved(false);   // the slot is now the one re-grids read
+    return r;
 }
 
 TCalResult RecallSlot(TVNADevice& device, int slot)
 {
     TCalResult r = RunDeviceCommand(device, "recall " + IntText(slot), kRecallTimeoutMs);
-    for (const std::string& line : r.lines) {
-        if (TrimControls(line).starts_with("Err")) {
-            r.ok = false;
-            r.message = "slot " + IntText(slot) + " holds nothing: the analyser loaded its defaults";
-        }
+    bool empty = false;
+    for (const std::string& line : r.lines)
+        empty = empty || TrimControls(line).starts_with("Err");
+    if (empty) {
+        r.ok = false;
+        r.message = device.Family().EmptySlotMessage(slot);
     }
     // the slot brings its own range, and so do the defaults
-    if (device.IsOpen() && !device.ReadSweep() && r.ok) {
+    const bool ranged = device.IsOpen() && device.ReadSweep();
+    if (!ranged && r.ok) {
         r.ok = false;
         r.message = "recalled slot " + IntText(slot) + ", but the analyser did not say its range";
+    }
+    if (r.ok || (empty && device.Family().EmptyRecallLoadsDefaults())) {
+        // what is in force now came from the slot (or the defaults): nothing made here is left
+        device.SetCalibrationUnsaved(false);
+        const int points = device.State.RxPoints > 0 ? device.State.RxPoints : SweepPoints;
+        device.NoteCalibrationRange(r.ok && ranged, std::uint64_t(std::llround(device.RangeStartHz())),
+                                    std::uint64_t(std::llround(device.RangeStopHz())), points);
     }
     return r;
 }
@@ -246,16 +187,44 @@ TCalResult RecallSlot(TVNADevice& device, int slot)
 bool ReadBandwidth(TVNADevice& device, TBandwidthInfo& info)
 {
     info = TBandwidthInfo();
+    const TFirmwareFamily& family = device.Family();
     if (!device.IsOpen() || !device.Firmware().has("bandwidth"))
         return false;
+    const std::string query = family.BandwidthQuery();
+    if (query.empty()) {
+        // it cannot be asked: what was set here, if anything
+        info.choices = family.BandwidthChoices(info);
+        info.currentHz = device.BandwidthHz();
+        return !info.choices.empty();
+    }
     std::vector<std::string> lines;
-    if (!device.RunTextCommand("bandwidth", kCalCommandTimeoutMs, lines))
+    if (!device.RunTextCommand(query, kCalCommandTimeoutMs, lines) || !family.ParseBandwidth(lines, info))
         return false;
-    info = ParseBandwidth(device.Firmware(), lines);
+    device.NoteBandwidth(info.currentHz);
     return true;
 }
 
-TCalResult SetBandwidth(TVNADevice& device, int index)
+TCalResult SetBandwidth(TVNADevice& device, const TBandwidthChoice& choice)
 {
-    return RunDeviceCommand(device, "bandwidth " + IntText(index), kCalCommandTimeoutMs);
+    const TFirmwareFamily& family = device.Family();
+    TCalResult r = RunDeviceCommand(device, family.BandwidthCommand(choice), kCalCommandTimeoutMs);
+    if (!r.ok)
+        return r;
+    if (!family.BandwidthQuery().empty()) {
+        TBandwidthInfo now;
+        if (!family.ParseBandwidth(r.lines, now)) {
+            r.ok = false;
+            r.message = "the analyser did not say its bandwidth after " + family.BandwidthCommand(choice);
+            return r;
+        }
+        device.NoteBandwidth(now.currentHz);
+        if (now.currentHz != choice.hz) {
+            r.ok = false;
+            r.message = "the analyser set " + IntText(now.currentHz) + " Hz, not " + IntText(choice.hz) + " Hz";
+            return r;
+        }
+        return r;
+    }
+    device.NoteBandwidth(choice.hz);
+    return r;
 }

@@ -3,6 +3,7 @@
 // firmware's replies (plain functions, fed text by the tests) and the commands
 // themselves, each through TVNADevice::RunTextCommand with a deadline of its own.
 #include "device/firmware.h"
+#include "device/firmware/family.h"
 
 #include <cstdint>
 #include <string>
@@ -11,40 +12,9 @@
 
 class TVNADevice;
 
-// What `cal` says: the standards taken, whether the correction is applied, and
-// the range and points the correction covers.
-struct TCalState {
-    bool known = false;              // the reply had the lines this program reads
-    std::vector<std::string> standards;
-    bool correctionOn = false;
-    bool hasRange = false;
-    std::uint64_t startHz = 0;
-    std::uint64_t stopHz = 0;
-    int points = 0;
-
-    bool Calibrated() const { return correctionOn && hasRange; }
-    // Whether a sweep of start..stop with this many points lies inside what the correction covers.
-    bool Covers(double startHz, double stopHz, int points) const;
-};
-TCalState ParseCalState(const std::vector<std::string>& lines);
-
-// The slots save and recall take: "0..N" in a usage line gives N+1, else the
-// family's count (5 on the 101-point analysers, 7 on the 401-point ones).
-int CalSlotCount(const TFirmwareInfo& firmware, const std::vector<std::string>& usageLines = {});
-
-struct TBandwidthChoice {
-    int index = 0;
-    int hz = 0;
-};
-struct TBandwidthInfo {
-    std::vector<TBandwidthChoice> choices;
-    int current = -1;   // the index in force, -1 when not said
-    bool fromTable = false;   // the usage listed no hertz: the family's table stands in
-};
-// The reply of a bare `bandwidth`: "usage: bandwidth {0..7} 0=8000Hz 1=4000Hz ..."
-// and "bandwidth 3 (1000Hz)"; without hertz in the usage the family's table.
-TBandwidthInfo ParseBandwidth(const TFirmwareInfo& firmware, const std::vector<std::string>& lines);
-std::vector<TBandwidthChoice> BandwidthTable(const TFirmwareInfo& firmware);
+// The state the analyser's `cal` prints, with the range the program knows the
+// correction covers; false (state unknown) where the firmware has no cal.
+TCalState ParseCalState(const TVNADevice& device, const std::vector<std::string>& lines);
 
 // The standards the wizard sends, in its order.
 enum class CalStep { Open, Short, Load, Isolation, Thru };
@@ -53,6 +23,9 @@ const char* CalStepCommand(CalStep step);   // "cal open", ... "cal isoln", "cal
 // How long one measuring step may take: several sweeps of the given points at
 // the given bandwidth (0: unknown, taken as the slowest usual one), never under 10 s.
 int CalStepTimeoutMs(int points, int bandwidthHz);
+// The same for the connected family, whose standards may be taken at a
+// narrower bandwidth than the one set.
+int CalStepTimeoutMs(const TVNADevice& device, int points);
 inline constexpr int kCalCommandTimeoutMs = 3000;   // cal, cal reset, cal done, save, bandwidth
 inline constexpr int kRecallTimeoutMs = 5000;
 
@@ -77,8 +50,13 @@ TCalResult RunCal(TVNADevice& device, std::string_view sub, int timeoutMs = kCal
 // One standard measured; the deadline grows with the points and narrow bandwidths.
 TCalResult RunCalStep(TVNADevice& device, CalStep step, int points, int bandwidthHz);
 // `save N` and `recall N`; after a recall the range is read back (ReadSweep).
+// A recall of an empty slot fails with what the family really did.
 TCalResult SaveSlot(TVNADevice& device, int slot);
 TCalResult RecallSlot(TVNADevice& device, int slot);
-// `bandwidth` read and `bandwidth n` set.
+int SlotCount(const TVNADevice& device);
+// The family's bandwidth choices and, where it can be asked, the one in force;
+// where it cannot, the one last set here. False when it has no bandwidth.
 bool ReadBandwidth(TVNADevice& device, TBandwidthInfo& info);
-TCalResult SetBandwidth(TVNADevice& device, int index);
+// Sets one of those choices in the family's syntax; where the firmware answers,
+// its answer must name the hertz asked for.
+TCalResult SetBandwidth(TVNADevice& device, const TBandwidthChoice& choice);

@@ -65,6 +65,7 @@ TFirmwareInfo ParseFirmware(const std::vector<std::string>& versionLines, const 
         if (line.empty())
             continue;
         info.known = true;
+        info.infoLines.emplace_back(line);
         if (startsWithWord(line, "Board:")) {
             info.model = std::string(TrimControls(line.substr(6)));
         } else if (startsWithWord(line, "Version:")) {

@@ -17,6 +17,7 @@ struct TFirmwareInfo {
     int maxPoints = 101;     // most points one sweep command returns
     bool variablePoints = false;   // `sweep a b n` and `scan` take a point count
     std::set<std::string> commands;   // from help
+    std::vector<std::string> infoLines;   // info's answer as it came, for the families to read
 
     bool has(std::string_view command) const { return commands.count(std::string(command)) > 0; }
     bool hasScan() const { return has("scan"); }

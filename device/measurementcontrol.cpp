@@ -3,6 +3,8 @@
 #include "data/numfmt.h"
 #include "device/vnadevice.h"
 
+#include <algorithm>
+
 QChar FilterDecimalKey(QChar typed, QChar decimalSep)
 {
     return typed == u'.' || typed == u',' ? decimalSep : typed;
@@ -33,8 +35,12 @@ bool TMeasurementControl::portOpen()
 
 void TMeasurementControl::runCycle()
 {
-    if (m_device.FetchSweep())
+    if (m_device.FetchSweep()) {
+        m_failures = 0;
         emit plotRequested();
+    } else {
+        ++m_failures;
+    }
 }
 
 void TMeasurementControl::btGetDataClick()
@@ -99,6 +105,8 @@ void TMeasurementControl::btStopAutoClick()
 
 void TMeasurementControl::setAuto(bool on)
 {
+    m_failures = 0;
+    Timer1.setInterval(m_pauseMs);
     if (on) {
         Timer1.start();
     } else {
@@ -115,6 +123,20 @@ void TMeasurementControl::Timer1Timer()
     Timer1.stop();
     // A tick while another operation is under way is skipped; the next comes a second later.
     m_device.RunIfIdle([this] { runCycle(); });
-    if (m_auto)
-        Timer1.start();
+    if (!m_auto)
+        return;
+    int next = m_pauseMs;
+    if (m_failures > 0) {
+        // 50, 100, 200 ... ms after each further failure, up to a second
+        const int backoff = std::min(kMostBackoffMs, 50 << std::min(m_failures - 1, 5));
+        if (backoff > next) {
+            next = backoff;
+            emit progressChanged(QStringLiteral("%1; %2 cycles failed in a row, the next in %3 ms")
+                                     .arg(m_device.CycleMessage())
+                                     .arg(m_failures)
+                                     .arg(next));
+        }
+    }
+    Timer1.setInterval(next);
+    Timer1.start();
 }

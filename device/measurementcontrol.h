@@ -25,7 +25,16 @@ public:
 
     bool AutoMode() const { return m_auto; }
     // The pause from the end of one automatic cycle to the next; 0 sweeps on at once.
-    void SetPause(int ms) { Timer1.setInterval(ms < 0 ? kAutoIntervalMs : ms); }
+    void SetPause(int ms)
+    {
+        m_pauseMs = ms < 0 ? kAutoIntervalMs : ms;
+        Timer1.setInterval(m_pauseMs);
+    }
+    // After consecutive failed cycles the pause grows, up to this, so a failing
+    // analyser is never asked in a tight loop.
+    static constexpr int kMostBackoffMs = 1000;
+    int FailedCycles() const { return m_failures; }
+    int Pause() const { return m_pauseMs; }
 
     // Buttons and keys; each but stop auto runs after an operation under way.
     void btGetDataClick();                                             // also F2
@@ -57,4 +66,6 @@ private:
     IVNAUserInterface& m_ui;
     bool m_auto = false;
     bool m_cycleQueued = false;
+    int m_pauseMs = kAutoIntervalMs;
+    int m_failures = 0;   // consecutive failed cycles
 };

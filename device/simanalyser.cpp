@@ -18,10 +18,17 @@ std::string garble(const std::string& line)
     return out;
 }
 
-// The newer firmware's shell keeps at most this many characters of a line.
-constexpr size_t kH4LineMax = 64;
+// The time per point each firmware's DSP takes (see the family drivers).
+double originalPointMs(int hz)
+{
+    // edy555 main.c:604-610: 1, 3, 10, 33, 100 blocks at 1000 .. 10 Hz
+    const int blocks = hz >= 1000 ? 1 : hz >= 300 ? 3 : hz >= 100 ? 10 : hz >= 30 ? 33 : 100;
+    return 2.0 * (1 + blocks);
+}
 
 } // namespace
+
+const int SimOriginalBandwidthsHz[5] = {1000, 300, 100, 30, 10};
 
 SimAnalyser::SimAnalyser()
 {
@@ -30,13 +37,16 @@ SimAnalyser::SimAnalyser()
 
 bool SimAnalyser::ParseModel(std::string_view name, SimModel& out)
 {
-    if (name == "classic")
-        out = SimModel::Classic;
-    else if (name == "h4")
-        out = SimModel::H4;
-    else
-        return false;
-    return true;
+    static constexpr std::pair<std::string_view, SimModel> kNames[] = {
+        {"classic", SimModel::Classic},     {"original", SimModel::Original},     {"nanovna-d", SimModel::NanoVNAD},
+        {"nanovna-d4", SimModel::NanoVNAD4}, {"nanovna-h", SimModel::NanoVNAH},   {"nanovna-h4", SimModel::NanoVNAH4},
+        {"h4", SimModel::NanoVNAH4}};
+    for (const auto& [n, m] : kNames)
+        if (n == name) {
+            out = m;
+            return true;
+        }
+    return false;
 }
 
 bool SimAnalyser::ParseStandard(std::string_view name, SimStandard& out)
@@ -56,6 +66,7 @@ void SimAnalyser::setModel(SimModel model)
 {
     m_model = model;
     loadDefaults();
+    m_bandwidth = dislord() ? 3 : 0;   // 1000 Hz on both
     // the factory calibration over the default range, in slot 0 and applied
     m_measured.taken = (1u << kCalStandards) - 1;
     m_correction.valid = m_correction.ideal = true;
@@ -63,42 +74,82 @@ void SimAnalyser::setModel(SimModel model)
     m_correction.startHz = m_start;
     m_correction.stopHz = m_stop;
     m_correction.points = m_points;
-    m_correctionOn = true;
+    m_calStatus = kCalBitLoad | kCalBitIsoln | kCalBitEs | kCalBitEr | kCalBitEt | kCalBitApply;
+    m_lastSaveId = 0;
     m_slots.assign(static_cast<size_t>(slotCount()), Slot());
-    m_slots[0] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, true};
+    m_slots[0] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, m_calStatus};
 }
 
 void SimAnalyser::loadDefaults()
 {
     m_start = kDefaultStartHz;
     m_stop = kDefaultStopHz;
-    m_points = kPoints;
-    m_bandwidth = SimDefaultBandwidth;
+    m_points = powerUpPoints();
+    if (!dislord())
+        m_bandwidth = 0;   // the original firmware keeps it with the slot; NanoVNA-D/H in the config
     m_paused = false;
     m_last = {};
     m_measured = {};
     m_correction = {};
-    m_correctionOn = false;
+    m_calStatus = 0;
+}
+
+bool SimAnalyser::dislord() const
+{
+    return m_model == SimModel::NanoVNAD || m_model == SimModel::NanoVNAD4 || m_model == SimModel::NanoVNAH
+           || m_model == SimModel::NanoVNAH4;
 }
 
 int SimAnalyser::maxPoints() const
 {
-    return m_model == SimModel::H4 ? 401 : kPoints;
+    return m_model == SimModel::NanoVNAD4 || m_model == SimModel::NanoVNAH4 ? 401 : kPoints;
+}
+
+int SimAnalyser::powerUpPoints() const
+{
+    // hugen's H4 starts at 101 (nanovna.h:278-290), DiSlord's at its most
+    return m_model == SimModel::NanoVNAD4 ? 401 : kPoints;
 }
 
 int SimAnalyser::slotCount() const
 {
-    return m_model == SimModel::H4 ? 7 : 5;
+    return maxPoints() > kPoints ? 7 : 5;
+}
+
+std::size_t SimAnalyser::lineMax() const
+{
+    // edy555 main.c:2257 keeps 47 characters, DiSlord main.c:3204 63; the classic model any
+    return m_model == SimModel::Original ? 47 : dislord() ? 63 : std::string::npos;
+}
+
+std::uint64_t SimAnalyser::maxHz() const
+{
+    return m_model == SimModel::NanoVNAH || m_model == SimModel::NanoVNAH4 ? 2000000000u : 2700000000u;
 }
 
 int SimAnalyser::bandwidthHz() const
 {
-    return m_model == SimModel::H4 ? SimBandwidthsHz[m_bandwidth] : SimBandwidthsHz[SimDefaultBandwidth];
+    if (dislord())
+        return m_bandwidthBase / (m_bandwidth + 1);
+    if (m_model == SimModel::Original)
+        return SimOriginalBandwidthsHz[m_bandwidth];
+    return 1000;
 }
 
-int SimAnalyser::measuringMs() const
+int SimAnalyser::measuringMs(int points) const
 {
-    const double scale = double(SimBandwidthsHz[SimDefaultBandwidth]) / bandwidthHz();
+    if (m_timeScale > 0.0) {
+        const int hz = bandwidthHz();
+        double ms = 0.0;
+        if (dislord())
+            ms = 2.0 * (m_bandwidth + 2) * 0.25 * (4000.0 / m_bandwidthBase) * points;
+        else if (m_model == SimModel::Original)
+            ms = originalPointMs(hz) * points;
+        else
+            ms = 4.0 * 1000.0 / hz * points;
+        return static_cast<int>(std::lround(ms * m_timeScale));
+    }
+    const double scale = 1000.0 / bandwidthHz();
     return static_cast<int>(std::lround(m_sweepTimeMs * scale));
 }
 
@@ -121,7 +172,7 @@ void SimAnalyser::Response(double hz, std::complex<double>& s11, std::complex<do
 
 std::uint64_t SimAnalyser::pointHz(int i) const
 {
-    if (m_model == SimModel::H4)
+    if (m_model != SimModel::Classic)
         return FirmwareGridHz(m_start, m_stop, m_points, i);
     if (m_stop <= m_start)
         return m_start;
@@ -155,7 +206,7 @@ SimAnalyser::Sweep SimAnalyser::measure(const std::vector<std::uint64_t>& hz, bo
     s.s11.resize(hz.size());
     s.s21.resize(hz.size());
     ++m_sweeps;
-    const double sigma = m_noiseLevel * std::sqrt(bandwidthHz() / double(SimBandwidthsHz[SimDefaultBandwidth]));
+    const double sigma = m_noiseLevel * std::sqrt(bandwidthHz() / 1000.0);
     const bool correct = corrected && correctionOn();
     for (size_t i = 0; i < hz.size(); ++i) {
         const double f = static_cast<double>(hz[i]);
@@ -195,7 +246,12 @@ SimAnalyser::Answer SimAnalyser::runCommand(const std::string& line, bool faulty
     if (w.empty())
         return {};
     const char sep = faulty && m_faults.commaDecimal ? ',' : '.';
-    return m_model == SimModel::H4 ? runH4(w, sep) : runClassic(w, sep);
+    // an analyser that keeps its range whatever it is told (one the program does not know the limits of)
+    if (faulty && m_faults.keepRange && w[0] == "sweep" && w.size() > 1)
+        return {};
+    if (dislord())
+        return runH4(w, sep);
+    return m_model == SimModel::Original ? runOriginal(w, sep) : runClassic(w, sep);
 }
 
 SimAnalyser::Answer SimAnalyser::runClassic(const std::vector<std::string>& w, char sep)
@@ -232,7 +288,7 @@ SimAnalyser::Answer SimAnalyser::runClassic(const std::vector<std::string>& w, c
             m_last = measure(grid(), true);
             for (const SimComplex& v : which == "0" ? m_last.s11 : m_last.s21)
                 out.push_back(SimSampleText(v, sep));
-            a.busyMs = measuringMs();
+            a.busyMs = measuringMs(kPoints);
         }
     } else if (cmd == "frequencies") {
         for (int i = 0; i < kPoints; ++i)
@@ -282,7 +338,7 @@ std::vector<SimReply> SimAnalyser::receive(std::string_view bytes)
     m_received.append(bytes);
     for (const char c : bytes) {
         if (c != '\r' && c != '\n') {
-            if (m_model != SimModel::H4 || m_line.size() < kH4LineMax)
+            if (m_line.size() < lineMax())
                 m_line.push_back(c);
             m_lastEnd = 0;
             continue;

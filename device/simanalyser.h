@@ -26,6 +26,7 @@ struct SimFaults {
     int noiseBytes = 0;          // this many random bytes go out ahead of the reply (also of none)
     int bodyDelayMs = 0;         // the lines after the echo leave this much after it
     bool extraLine = false;      // one stray line follows the reply's last one, once the next command is out
+    bool keepRange = false;      // a range set is taken in silence and not carried out
     int times = -1;              // only the first this many targeted commands show the faults (-1: all)
 };
 
@@ -36,9 +37,24 @@ struct SimReply {
     int gapMs = 0;     // after the piece before it (velquor-sim keeps this across replies too)
 };
 
-// Which firmware the model answers as. Classic: 101 points, the range and data
-// commands. H4: a 401-point firmware with scan, scan_bin, pause, bandwidth.
-enum class SimModel { Classic, H4 };
+// Which firmware the model answers as, each as its source behaves. Classic:
+// the replies the first analyser of this program gave, 101 points. Original:
+// edy555's firmware (ttrftech/NanoVNA). NanoVNA-D (DiSlord) and NanoVNA-H
+// (hugen79) on the 101-point board and on the 401-point H4 board.
+enum class SimModel { Classic, Original, NanoVNAD, NanoVNAD4, NanoVNAH, NanoVNAH4, H4 = NanoVNAH4 };
+
+// Calibration state bits as the firmware keeps and prints them.
+enum SimCalBit : unsigned {
+    kCalBitLoad = 1u << 0,
+    kCalBitOpen = 1u << 1,
+    kCalBitShort = 1u << 2,
+    kCalBitThru = 1u << 3,
+    kCalBitIsoln = 1u << 4,
+    kCalBitEs = 1u << 5,
+    kCalBitEr = 1u << 6,
+    kCalBitEt = 1u << 7,
+    kCalBitApply = 1u << 8,
+};
 
 // What is connected to the ports.
 enum class SimStandard { Dut, Open, Short, Load, Thru };
@@ -73,8 +89,13 @@ public:
     // bandwidths take longer. Measuring commands reply after it.
     void setSweepTimeMs(int ms) { m_sweepTimeMs = ms; }
     int sweepTimeMs() const { return m_sweepTimeMs; }
-    // What one sweep takes at the current bandwidth.
-    int measuringMs() const;
+    // Measuring takes the firmware's own time per point at the bandwidth in
+    // force, times this (0: as setSweepTimeMs says).
+    void setTimeScale(double scale) { m_timeScale = scale; }
+    // What a sweep of this many points takes at the current bandwidth.
+    int measuringMs(int points) const;
+    // The rate NanoVNA-D/H's bandwidth divider divides: 4000 on most builds.
+    void setBandwidthBase(int hz) { m_bandwidthBase = hz; }
 
     // Receiver noise: standard deviation of each part of a sample at the
     // default bandwidth (0: none), growing with the square root of the bandwidth.
@@ -94,7 +115,13 @@ public:
     int saveCount() const { return m_saves; }
     bool paused() const { return m_paused; }
     int bandwidthHz() const;
-    bool correctionOn() const { return m_correctionOn && m_correction.valid; }
+    bool correctionOn() const { return (m_calStatus & kCalBitApply) && m_correction.valid; }
+    unsigned calStatus() const { return m_calStatus; }
+    // The slot the original firmware rebuilds its correction from at a re-grid.
+    int lastSaveId() const { return m_lastSaveId; }
+    bool dislord() const;   // NanoVNA-D or NanoVNA-H
+    // The points the analyser powers up with.
+    int powerUpPoints() const;
     const SimCorrection& correction() const { return m_correction; }
 
     // The device under test: a series RLC between the ports behind a short,
@@ -118,7 +145,7 @@ private:
         int bandwidth = 0;
         SimCalMeasurements measured;
         SimCorrection correction;
-        bool correctionOn = false;
+        unsigned calStatus = 0;
     };
     // The last sweep taken: what `data` and `frequencies` read while paused.
     struct Sweep {
@@ -129,6 +156,14 @@ private:
     Answer runCommand(const std::string& line, bool faulty);
     Answer runClassic(const std::vector<std::string>& w, char sep);
     Answer runH4(const std::vector<std::string>& w, char sep);
+    Answer runOriginal(const std::vector<std::string>& w, char sep);
+    void sweepOriginal(const std::vector<std::string>& w, Answer& a);
+    void scanOriginal(const std::vector<std::string>& w, char sep, Answer& a);
+    void bandwidthOriginal(const std::vector<std::string>& w, Answer& a);
+    // The original firmware's cal_interpolate(lastsaveid) at every re-grid.
+    void reloadSlotCalibration();
+    std::size_t lineMax() const;
+    std::uint64_t maxHz() const;
     bool runShared(const std::vector<std::string>& w, Answer& a);
     void sweepH4(const std::vector<std::string>& w, Answer& a);
     void scan(const std::vector<std::string>& w, bool binary, char sep, Answer& a);
@@ -157,8 +192,10 @@ private:
     std::uint64_t m_start = kDefaultStartHz;
     std::uint64_t m_stop = kDefaultStopHz;
     int m_points = kPoints;
-    int m_bandwidth = 0;   // index into the firmware's list
+    int m_bandwidth = 0;   // NanoVNA-D/H: the divider; original: index into its list
+    int m_bandwidthBase = 4000;
     int m_sweepTimeMs = 0;
+    double m_timeScale = 0.0;
     double m_noiseLevel = 0.0;
     SimStandard m_standard = SimStandard::Dut;
     bool m_paused = false;
@@ -166,7 +203,8 @@ private:
     std::uint64_t m_sweeps = 0;   // sweeps taken, which keys their noise
     SimCalMeasurements m_measured;
     SimCorrection m_correction;
-    bool m_correctionOn = false;
+    unsigned m_calStatus = 0;
+    int m_lastSaveId = 0;
     std::vector<Slot> m_slots;
     int m_saves = 0;
     bool m_strayOwed = false;

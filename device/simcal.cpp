@@ -11,11 +11,12 @@ namespace {
 constexpr std::string_view kStandardNames[kCalStandards] = {"open", "short", "load", "isoln", "thru"};
 
 // The slot a save or recall names; -1 (and the usage said) when there is none such.
-int slotArgument(const std::vector<std::string>& w, bool classic, int slots, bool bareIsZero,
-                 std::vector<std::string>& out)
+// The classic model reads plain digits and takes a bare `save` for slot 0.
+int slotArgument(const std::vector<std::string>& w, SimModel model, int slots, std::vector<std::string>& out)
 {
+    const bool classic = model == SimModel::Classic;
     std::int64_t n = -1;
-    if (w.size() == 1 && bareIsZero) {
+    if (w.size() == 1 && classic && w[0] == "save") {
         n = 0;
     } else if (w.size() == 2) {
         std::uint64_t v = 0;
@@ -26,7 +27,10 @@ int slotArgument(const std::vector<std::string>& w, bool classic, int slots, boo
     }
     if (n >= 0 && n < slots)
         return int(n);
-    out.push_back("usage: " + w[0] + (classic ? std::string(" {id}") : " 0.." + IntText(slots - 1)));
+    if (model == SimModel::Original)
+        out.push_back(w[0] + " {id}");   // main.c:1531, 1549
+    else
+        out.push_back("usage: " + w[0] + (classic ? std::string(" {id}") : " 0.." + IntText(slots - 1)));
     return -1;
 }
 
@@ -50,16 +54,10 @@ bool SimAnalyser::runShared(const std::vector<std::string>& w, Answer& a)
 
 void SimAnalyser::cal(const std::vector<std::string>& w, Answer& a)
 {
+    static constexpr unsigned kStandardBits[kCalStandards] = {kCalBitOpen, kCalBitShort, kCalBitLoad, kCalBitIsoln,
+                                                              kCalBitThru};
     if (w.size() == 1) {
-        std::string taken = "standards:";
-        for (int s = 0; s < kCalStandards; ++s)
-            if (m_measured.has(SimCalStandard(s)))
-                taken += ' ' + std::string(kStandardNames[s]);
-        a.lines.push_back(m_measured.taken ? taken : "standards: none");
-        a.lines.push_back(correctionOn() ? "correction: on" : "correction: off");
-        if (m_correction.valid)
-            a.lines.push_back("range: " + IntText(m_correction.startHz) + ' ' + IntText(m_correction.stopHz) + ' '
-                              + IntText(m_correction.points));
+        a.lines.push_back(SimCalStatusLine(m_calStatus));
         return;
     }
     const std::string& sub = w[1];
@@ -71,63 +69,90 @@ void SimAnalyser::cal(const std::vector<std::string>& w, Answer& a)
         if (m_measured.hz != hz) {
             m_measured = {};
             m_measured.hz = hz;
+            m_calStatus = 0;
         }
         Sweep raw = measure(hz, false);
         const bool reflection = s == kCalOpen || s == kCalShort || s == kCalLoad;
         m_measured.raw[size_t(s)] = std::move(reflection ? raw.s11 : raw.s21);
         m_measured.taken |= 1u << s;
+        // taking a standard drops the correction and the terms it feeds (DiSlord main.c:1866-1871)
+        m_calStatus |= kStandardBits[s];
+        m_calStatus &= ~(kCalBitApply | (reflection ? kCalBitEs | kCalBitEr : s == kCalThru ? kCalBitEt : 0u));
         m_last = {};
-        a.busyMs = measuringMs();
+        a.busyMs = measuringMs(int(hz.size()));
         return;
     }
     if (sub == "done") {
         SimCorrection c = SimCorrection::Solve(m_measured);
         if (c.valid) {
             m_correction = std::move(c);
-            m_correctionOn = true;
+            // open and short become Es and Er, thru becomes Et (main.c:1928-1962)
+            if (m_calStatus & (kCalBitOpen | kCalBitShort))
+                m_calStatus = (m_calStatus & ~(kCalBitOpen | kCalBitShort)) | kCalBitEr
+                              | ((m_measured.has(kCalOpen) && m_measured.has(kCalShort)) ? kCalBitEs : 0u);
+            if (m_calStatus & kCalBitThru)
+                m_calStatus = (m_calStatus & ~kCalBitThru) | kCalBitEt;
+            m_calStatus |= kCalBitApply;
         }
     } else if (sub == "reset") {
         m_measured = {};
         m_correction = {};
-        m_correctionOn = false;
+        m_calStatus = 0;
     } else if (sub == "on" || sub == "off") {
-        m_correctionOn = sub == "on";
+        m_calStatus = sub == "on" ? m_calStatus | kCalBitApply : m_calStatus & ~kCalBitApply;
     } else {
-        a.lines.push_back("usage: cal [load|open|short|thru|isoln|done|reset|on|off]");
+        a.lines.push_back("usage: cal [load|open|short|thru|isoln|done|on|off|reset]");
         return;
     }
     m_last = {};
 }
 
+void SimAnalyser::reloadSlotCalibration()
+{
+    // cal_interpolate(lastsaveid): the slot's terms over the new grid, nothing when it is empty
+    if (!(m_calStatus & kCalBitApply) || m_lastSaveId < 0 || m_lastSaveId >= int(m_slots.size()))
+        return;
+    const Slot& slot = m_slots[size_t(m_lastSaveId)];
+    if (!slot.used)
+        return;
+    m_measured = slot.measured;
+    m_correction = slot.correction;
+    m_calStatus |= slot.calStatus | kCalBitApply;
+}
+
 void SimAnalyser::saveSlot(const std::vector<std::string>& w, Answer& a)
 {
-    // the classic analyser takes a bare `save` for slot 0
-    const bool classic = m_model == SimModel::Classic;
-    const int n = slotArgument(w, classic, slotCount(), classic, a.lines);
+    const int n = slotArgument(w, m_model, slotCount(), a.lines);
     if (n < 0)
         return;
-    m_slots[size_t(n)] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, m_correctionOn};
+    m_slots[size_t(n)] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, m_calStatus};
+    m_lastSaveId = n;
     ++m_saves;
 }
 
 void SimAnalyser::recallSlot(const std::vector<std::string>& w, Answer& a)
 {
-    const int n = slotArgument(w, m_model == SimModel::Classic, slotCount(), false, a.lines);
+    const int n = slotArgument(w, m_model, slotCount(), a.lines);
     if (n < 0)
         return;
     const Slot& slot = m_slots[size_t(n)];
     if (!slot.used) {
         a.lines.push_back("Err, default load");
-        loadDefaults();
+        // the original firmware loads its defaults (flash.c:194-196), the newer ones nothing
+        // (data_storage.c:103-107); the classic model answers as the original
+        if (!dislord())
+            loadDefaults();
         return;
     }
     m_start = slot.start;
     m_stop = slot.stop;
     m_points = slot.points;
-    m_bandwidth = slot.bandwidth;
+    if (!dislord())
+        m_bandwidth = slot.bandwidth;   // NanoVNA-D/H keep it in the config, not the slot
     m_measured = slot.measured;
     m_correction = slot.correction;
-    m_correctionOn = slot.correctionOn;
+    m_calStatus = slot.calStatus;
+    m_lastSaveId = n;
     m_paused = false;
     m_last = {};
 }

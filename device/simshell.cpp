@@ -1,4 +1,5 @@
-// The 401-point firmware's commands, and the helpers both firmwares share.
+// NanoVNA-D and NanoVNA-H (DiSlord's code, hugen's limits and quirks), and the
+// helpers every model shares.
 #include "device/simshell.h"
 
 #include "data/textutil.h"
@@ -13,13 +14,16 @@
 
 namespace {
 
-constexpr std::uint64_t kMinHz = 600;
-constexpr std::uint64_t kMaxHz = 2700000000;
-constexpr int kMinPoints = 21;
-constexpr int kH4Points = 401;
+constexpr std::uint64_t kMinHz = 600;   // FREQUENCY_MIN
+constexpr int kMinPoints = 21;           // SWEEP_POINTS_MIN
+constexpr int kMaxDivider = 511;         // set_bandwidth keeps 9 bits
 
-constexpr std::string_view kH4Help = "Commands: help info version sweep scan scan_bin data frequencies cal save "
-                                     "recall bandwidth pause resume";
+// The command table's names in its order (main.c commands[]); the H4 board adds the SD card's.
+constexpr std::string_view kHelp = "Commands: scan scan_bin data frequencies freq sweep power offset bandwidth time";
+constexpr std::string_view kHelpSd = " sd_list sd_read sd_delete";
+constexpr std::string_view kHelpRest = " dac saveconfig clearconfig port stat gain sample test touchcal touchtest pause "
+                                       "resume cal save recall trace marker edelay s21offset capture vbat tcxo reset "
+                                       "smooth config vbat_offset transform threshold help info version color";
 
 void putLe(std::string& out, const void* value, size_t size)
 {
@@ -79,22 +83,44 @@ std::string SimSampleText(SimComplex v, char sep)
     return FormatFixed(v.real(), 9, 0, sep) + ' ' + FormatFixed(v.imag(), 9, 0, sep);
 }
 
+std::string SimCalStatusLine(unsigned status)
+{
+    static constexpr std::string_view kBits[] = {"load", "open", "short", "thru", "isoln", "Es", "Er", "Et", "cal'ed"};
+    std::string line;
+    for (unsigned i = 0; i < std::size(kBits); ++i)
+        if (status & (1u << i))
+            line += std::string(kBits[i]) + ' ';
+    return line;
+}
+
 SimAnalyser::Answer SimAnalyser::runH4(const std::vector<std::string>& w, char sep)
 {
     const std::string& cmd = w[0];
     Answer a;
     std::vector<std::string>& out = a.lines;
+    const bool big = maxPoints() > kPoints;
+    const bool hugen = m_model == SimModel::NanoVNAH || m_model == SimModel::NanoVNAH4;
+    const std::string version = hugen ? "1.2.43" : "1.2.52";
     if (w.size() > 5) {
+        // main.c:3167-3169 and 3234-3235: said, and then not found either
         out.push_back("too many arguments, max 4");
+        out.push_back(cmd + "?");
     } else if (cmd == "help") {
-        out.emplace_back(kH4Help);
+        out.push_back(std::string(kHelp) + (big ? std::string(kHelpSd) : "") + std::string(kHelpRest));
     } else if (cmd == "version") {
-        out.push_back("1.2.43");
+        out.push_back(version);
     } else if (cmd == "info") {
-        out = {"Board: NanoVNA-H 4", "Velquor simulated analyser",
-               "Device under test: series RLC, 4 ohm, 470 nH, 0.599 pF",
-               "Version: 1.2.43 [p:401, IF:12k, ADC:384k, Lcd:480x320]", "Build Time: simulated",
-               "Architecture: simulated", "Platform: simulated"};
+        const std::string board = big ? "Board: NanoVNA-H 4" : "Board: NanoVNA-H";
+        const std::string ver = "Version: " + version
+                                + (big ? " [p:401, IF:12k, ADC:384k, Lcd:480x320]" : " [p:101, IF:12k, ADC:192k, Lcd:320x240]");
+        if (hugen)
+            out = {board, "2019-2025 Copyright NanoVNA.com", "based on  @DiSlord @edy555 ... source",
+                   "Licensed under GPL.", ver, "Build Time: simulated (Velquor)", "Architecture: simulated",
+                   "Platform: simulated"};
+        else
+            out = {board, "2019-2024 Copyright @DiSlord (based on @edy555 source)", "Licensed under GPL.",
+                   "  https://github.com/DiSlord/NanoVNA-D", ver, "Build Time: simulated (Velquor)",
+                   "Architecture: simulated", "Platform: simulated"};
     } else if (cmd == "sweep") {
         sweepH4(w, a);
     } else if (cmd == "scan" || cmd == "scan_bin") {
@@ -105,7 +131,8 @@ SimAnalyser::Answer SimAnalyser::runH4(const std::vector<std::string>& w, char s
         for (const std::uint64_t hz : m_paused && !m_last.hz.empty() ? m_last.hz : grid())
             out.push_back(IntText(hz));
     } else if (cmd == "pause" || cmd == "resume") {
-        // the last sweep stays what `data` reads until the analyser sweeps again
+        // the last sweep stays what `data` reads until the analyser sweeps again;
+        // resume re-grids with the points a scan may have left (main.c:522-530)
         m_paused = cmd == "pause";
         m_last = {};
     } else if (cmd == "bandwidth") {
@@ -122,16 +149,21 @@ void SimAnalyser::sweepH4(const std::vector<std::string>& w, Answer& a)
         a.lines.push_back(IntText(m_start) + ' ' + IntText(m_stop) + ' ' + IntText(m_points));
         return;
     }
-    const auto setStart = [this](std::uint64_t hz) {
+    const std::uint64_t kMaxHz = maxHz();
+    const auto setStart = [this, kMaxHz](std::uint64_t hz) {
         m_start = std::clamp(hz, kMinHz, kMaxHz);
         m_stop = std::max(m_stop, m_start);
     };
-    const auto setStop = [this](std::uint64_t hz) {
+    const auto setStop = [this, kMaxHz](std::uint64_t hz) {
         m_stop = std::clamp(hz, kMinHz, kMaxHz);
         m_start = std::min(m_start, m_stop);
     };
     static constexpr std::string_view kWords[] = {"start", "stop", "center", "span", "cw"};
-    const auto word = std::find(std::begin(kWords), std::end(kWords), w[1]);
+    auto word = std::find(std::begin(kWords), std::end(kWords), w[1]);
+    // hugen 1.2.43: the words' enum and the parser's list disagree on span and cw
+    const bool hugen = m_model == SimModel::NanoVNAH || m_model == SimModel::NanoVNAH4;
+    if (hugen && word != std::end(kWords) && (*word == "span" || *word == "cw"))
+        word = std::find(std::begin(kWords), std::end(kWords), *word == "span" ? "cw" : "span");
     if (word != std::end(kWords)) {
         if (w.size() != 3) {
             a.lines.push_back("usage: sweep {start(Hz)} [stop(Hz)] [points]");
@@ -164,7 +196,7 @@ void SimAnalyser::sweepH4(const std::vector<std::string>& w, Answer& a)
         if (w.size() > 2)
             setStop(SimFirmwareNumber(w[2]));
         if (w.size() > 3)
-            m_points = static_cast<int>(std::clamp<std::uint32_t>(SimFirmwareNumber(w[3]), kMinPoints, kH4Points));
+            m_points = static_cast<int>(std::clamp<std::uint32_t>(SimFirmwareNumber(w[3]), kMinPoints, maxPoints()));
     }
     m_last = {};
 }
@@ -184,10 +216,12 @@ void SimAnalyser::scan(const std::vector<std::string>& w, bool binary, char sep,
     std::uint32_t points = static_cast<std::uint32_t>(m_points);
     if (w.size() > 3) {
         points = SimFirmwareNumber(w[3]);
-        if (points == 0 || points > kH4Points) {
-            a.lines.push_back("sweep points exceeds range " + IntText(kH4Points));
+        if (points == 0 || points > std::uint32_t(maxPoints())) {
+            a.lines.push_back("sweep points exceeds range " + IntText(maxPoints()));
             return;
         }
+        // the analyser's own sweep keeps this count (main.c:1404-1405, 1432)
+        m_points = static_cast<int>(points);
     }
     std::uint32_t mask = w.size() > 4 ? SimFirmwareNumber(w[4]) : 0;
     // with no mask both channels are measured and nothing printed (`data` reads them)
@@ -202,7 +236,7 @@ void SimAnalyser::scan(const std::vector<std::string>& w, bool binary, char sep,
     if (measured) {
         s = measure(hz, (mask & 8) == 0);
         m_last = s;
-        a.busyMs = measuringMs();
+        a.busyMs = measuringMs(n);
     } else {
         s.hz = hz;
         s.s11.assign(points, {});
@@ -257,18 +291,14 @@ void SimAnalyser::dataH4(const std::vector<std::string>& w, char sep, Answer& a)
 
 void SimAnalyser::bandwidth(const std::vector<std::string>& w, Answer& a)
 {
-    std::string usage = "usage: bandwidth {0.." + IntText(SimBandwidthCount - 1) + "}";
-    for (int i = 0; i < SimBandwidthCount; ++i)
-        usage += ' ' + IntText(i) + '=' + IntText(SimBandwidthsHz[i]) + "Hz";
-    if (w.size() == 1) {
-        a.lines.push_back(usage);
-        a.lines.push_back("bandwidth " + IntText(m_bandwidth) + " (" + IntText(bandwidthHz()) + "Hz)");
-        return;
+    // main.c:1299-1316: a divider, or hertz with a second word; always answered
+    if (w.size() == 2) {
+        m_bandwidth = static_cast<int>(SimFirmwareNumber(w[1]) & kMaxDivider);
+    } else if (w.size() == 3) {
+        const std::uint32_t f = SimFirmwareNumber(w[1]) & 0xffff;
+        const std::uint32_t most = std::uint32_t(m_bandwidthBase);
+        const std::uint32_t least = most / 512 + 1;
+        m_bandwidth = f > most ? 0 : f < least ? kMaxDivider : int(most / f - 1) & kMaxDivider;
     }
-    const std::uint32_t n = SimFirmwareNumber(w[1]);
-    if (w.size() > 2 || n >= std::uint32_t(SimBandwidthCount)) {
-        a.lines.push_back(usage);
-        return;
-    }
-    m_bandwidth = static_cast<int>(n);
+    a.lines.push_back("bandwidth " + IntText(m_bandwidth) + " (" + IntText(bandwidthHz()) + "Hz)");
 }

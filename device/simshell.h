@@ -18,6 +18,8 @@ std::uint32_t SimFirmwareNumber(std::string_view text);
 // "re im" with nine decimals, as the shell prints a sample.
 std::string SimSampleText(SimComplex v, char sep);
 
-inline constexpr int SimBandwidthsHz[] = {8000, 4000, 2000, 1000, 333, 100, 30, 10};
-inline constexpr int SimBandwidthCount = int(std::size(SimBandwidthsHz));
-inline constexpr int SimDefaultBandwidth = 3;   // 1000 Hz
+// The original firmware's bandwidths, as its command takes them (main.c:1970).
+extern const int SimOriginalBandwidthsHz[5];
+// The firmware's calibration state line: the names of the bits set, each
+// followed by a blank (main.c:1460-1469, DiSlord main.c:2025-2034).
+std::string SimCalStatusLine(unsigned status);

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "data/numfmt.h"
+#include "data/textutil.h"
 #include "device/ports.h"
 #include "device/serialportlink.h"
 
@@ -54,18 +55,32 @@ QString FrequencyFieldText(float hz, char decimalSep)
     return QString::fromStdString(FormatFreqMHz(hz, decimalSep));
 }
 
-bool FieldToHertz(std::string_view text, char decimalSep, float& hz)
+bool FieldToHertz(std::string_view text, char decimalSep, std::uint64_t& hz)
 {
-    // Scale the typed decimal before rounding to a single: 123.456789 MHz is
-    // 123456792 Hz, where the single 123.456787 times a million would be 123456784.
-    double mhz = 0.0;
-    if (!ParseDecimal(text, decimalSep, mhz))
-        return false;
-    const float result = static_cast<float>(mhz * kMHz);
-    if (!std::isfinite(result))
-        return false;
-    hz = result;
-    return true;
+    return ParseDecimalWhole(text, decimalSep, 6, hz);
+}
+
+std::string RangeProblem(std::uint64_t startHz, std::uint64_t stopHz, int points, const TSweepLimits& limits)
+{
+    // exact: 433.920001 MHz, never rounded to what a single holds
+    const auto mhz = [](std::uint64_t hz) {
+        std::string frac = IntText(hz % 1000000);
+        frac = std::string(6 - frac.size(), '0') + frac;
+        while (frac.size() > 3 && frac.back() == '0')
+            frac.pop_back();
+        return IntText(hz / 1000000) + "." + frac + " MHz";
+    };
+    // every firmware reads a number in 32 bits and wraps what is larger
+    const std::uint64_t most = limits.maxHz > 0 ? limits.maxHz : 0xffffffffu;
+    if (startHz > stopHz)
+        return "the start " + mhz(startHz) + " is above the stop " + mhz(stopHz);
+    if (stopHz > most)
+        return "the stop " + mhz(stopHz) + " is above this analyser's highest frequency, " + mhz(most);
+    if (startHz < limits.minHz)
+        return "the start " + mhz(startHz) + " is below this analyser's lowest frequency, " + mhz(limits.minHz);
+    if (points > 1 && stopHz - startHz < std::uint64_t(points - 1))
+        return "the range has fewer hertz than the " + IntText(points) + " points";
+    return {};
 }
 
 TVNADevice::TVNADevice(TSweepRecord& sweep, IVNAUserInterface& ui, char decimalSep, QObject* parent)
@@ -153,7 +168,7 @@ void TVNADevice::Disconnect()
     dropLink();
     forgetOwed();
     m_label.clear();
-    m_firmware = TFirmwareInfo();
+    forgetAnalyser();
 }
 
 bool TVNADevice::ConnectPort(int n)
@@ -173,7 +188,7 @@ bool TVNADevice::ConnectLink(std::unique_ptr<SerialLink> link, const QString& la
     dropLink();
     m_failed = false;
     forgetOwed();
-    m_firmware = TFirmwareInfo();
+    forgetAnalyser();
     m_splitter.setStopString("\r");
     m_link = link.release();
     m_link->setParent(this);
@@ -270,6 +285,7 @@ int TVNADevice::waitReply(int maxSlices)
 
 void TVNADevice::onBytes(const QByteArray& bytes)
 {
+    m_bytesIn += std::uint64_t(bytes.size());
     std::string_view rest(bytes.constData(), size_t(bytes.size()));
     while (!rest.empty()) {
         if (m_rawWanted == 0) {
@@ -434,18 +450,26 @@ bool TVNADevice::fetchTrace(int which)
     const std::string& cmd = Commands[State.CmdKind].CmdText;
     if (!send(cmd + "\n\r"))
         return false;
-    const int count = waitReply(DataSlices);
-    if (count <= DataSlices && State.RxDone && !m_failed) {
+    // the classic analyser keeps its own deadline; a known family's grows with its pace
+    const int slices = m_family->Id() == FamilyId::Classic ? DataSlices : MeasuringSlices(SweepPoints);
+    const int count = waitReply(slices);
+    if (count <= slices && State.RxDone && !m_failed) {
         m_ui.Log("data ready " + IntText(count));
         return true;
     }
     m_ui.Log("error data ");
     if (!m_failed)
         failCycle(State.RxCount == 0 ? QStringLiteral("no reply to %1").arg(QString::fromStdString(cmd))
-                                     : QStringLiteral("%1: %2 of %3 samples")
-                                           .arg(QString::fromStdString(cmd))
-                                           .arg(State.RxCount)
-                                           .arg(SweepPoints));
+                  : State.RxCount >= SweepPoints
+                      // whole, but after the deadline: not a short reply
+                      ? QStringLiteral("%1 came too late: all %2 samples, after the %3 s the analyser was given")
+                            .arg(QString::fromStdString(cmd))
+                            .arg(SweepPoints)
+                            .arg(QString::number(double(slices * SliceMs) / 1000.0, 'f', 1))
+                      : QStringLiteral("%1: %2 of %3 samples")
+                            .arg(QString::fromStdString(cmd))
+                            .arg(State.RxCount)
+                            .arg(SweepPoints));
     return false;
 }
 
@@ -461,7 +485,10 @@ bool TVNADevice::FetchSweep()
         m_cancel = false;
         // the classic cycle wherever it can be had; data runs while a firmware
         // with scan sweeps, so there scan is used at 101 points too
-        ok = m_points == SweepPoints && !m_firmware.hasScan() ? runCycle() : runJoinedCycle();
+        // (a firmware that rebuilds its correction from a slot at every scan keeps
+        // a new calibration only through data)
+        const bool classic = !m_firmware.hasScan() || m_family->RegridReloadsSlot();
+        ok = m_points == SweepPoints && classic ? runCycle() : runJoinedCycle();
     }
     emit progressChanged(m_cycleMessage);
     emit getDataEnabledChanged(true);
@@ -496,42 +523,68 @@ bool TVNADevice::runCycle()
     Sweep.S21Data = m_rx.S21Data;
     Sweep.StartFreq = float(m_traceRange[0][0]);
     Sweep.StopFreq = float(m_traceRange[0][1]);
+    // the range as the analyser printed it, for the points' exact frequencies
+    Sweep.StartHz = std::uint64_t(std::llround(std::max(0.0, m_traceRange[0][0])));
+    Sweep.StopHz = std::uint64_t(std::llround(std::max(0.0, m_traceRange[0][1])));
     Sweep.FreqHz.clear();
     Sweep.HasS21 = true;
     return true;
 }
 
-void TVNADevice::SendSweep(std::string_view startField, std::string_view stopField, bool startEdited,
-                           bool stopEdited)
+QString TVNADevice::SendSweep(std::string_view startField, std::string_view stopField, bool startEdited,
+                              bool stopEdited)
 {
     if (m_waiting)
-        return;
+        return {};
     Scope scope(*this);
-    State.CmdKind = kCmdSweepSet;
-    State.RxCount = 0;
     const std::string_view fields[2] = {startField, stopField};
     const bool edited[2] = {startEdited, stopEdited};
-    double hz[2] = {m_rangeHz[0], m_rangeHz[1]};
+    std::uint64_t hz[2] = {std::uint64_t(std::llround(m_rangeHz[0])), std::uint64_t(std::llround(m_rangeHz[1]))};
     QStringList bad;
+    std::string problem;
     for (int k = 0; k < 2; ++k) {
-        float typed = 0.0f;
+        std::uint64_t typed = 0;
+        double value = 0.0;
+        if (ParseDecimal(fields[k], m_sep, value) && value < 0.0 && problem.empty())
+            problem = std::string(k == 0 ? "the start " : "the stop ") + std::string(TrimControls(fields[k]))
+                      + " MHz is negative";
         if (!edited[k] && QString::fromUtf8(fields[k].data(), qsizetype(fields[k].size()))
                               == FrequencyFieldText(float(m_fieldHz[k]), m_sep))
-            hz[k] = m_fieldHz[k];
+            hz[k] = std::uint64_t(std::llround(m_fieldHz[k]));
         else if (FieldToHertz(fields[k], m_sep, typed))
             hz[k] = typed;
         else
             bad << (k == 0 ? QStringLiteral("start") : QStringLiteral("stop"));
     }
+    // the classic analyser is told whatever fits its numbers; a known family only what it can sweep
+    const int points = m_family->Id() == FamilyId::Classic ? 0 : std::max(m_points, 2);
+    if (problem.empty())
+        problem = RangeProblem(hz[0], hz[1], points, Limits());
+    if (!problem.empty()) {
+        const QString text = QString::fromStdString(problem) + QStringLiteral(": nothing sent");
+        emit progressChanged(text);
+        return text;
+    }
+    if (m_calUnsaved && m_family->RegridReloadsSlot()
+        && m_ui.MessageDlg("The calibration made here is not saved in a slot: this analyser puts the slot's back "
+                           "in its place when the range changes. Change the range anyway?",
+                           DlgKind::Confirmation, DlgButton::Yes | DlgButton::Cancel)
+               != DlgResult::Yes)
+        return QStringLiteral("the range was not changed");
+    if (m_calUnsaved && m_family->RegridReloadsSlot())
+        m_calUnsaved = false;   // the new range takes the slot's correction
+    State.CmdKind = kCmdSweepSet;
+    State.RxCount = 0;
     if (!bad.isEmpty())
         emit progressChanged(QStringLiteral("%1 is not a number: sent %2")
-                                 .arg(bad.join(QStringLiteral(" and ")), rangeText(hz[0], hz[1])));
-    setRange(hz[0], hz[1]);
-    m_sentHz[0] = hz[0];
-    m_sentHz[1] = hz[1];
+                                 .arg(bad.join(QStringLiteral(" and ")), rangeText(double(hz[0]), double(hz[1]))));
+    setRange(double(hz[0]), double(hz[1]));
+    m_sentHz[0] = double(hz[0]);
+    m_sentHz[1] = double(hz[1]);
     m_rangeSent = true;
     m_rangeRefused = false;
-    send("sweep " + WholeHertz(hz[0]) + " " + WholeHertz(hz[1]) + "\n\r\n\r");
+    send("sweep " + IntText(hz[0]) + " " + IntText(hz[1]) + "\n\r\n\r");
+    return {};
 }
 
 void TVNADevice::SaveDeviceConfig()

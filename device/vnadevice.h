@@ -6,6 +6,7 @@
 #include "data/sweep.h"
 #include "device/commands.h"
 #include "device/firmware.h"
+#include "device/firmware/family.h"
 #include "device/linesplitter.h"
 #include "device/seriallink.h"
 #include "device/userinterface.h"
@@ -23,10 +24,13 @@
 // "sweep" start and stop: the value rounded to whole hertz, ties to even, written
 // as the exact decimal number however large (never wrapped to 32 bits).
 std::string WholeHertz(double hz);
-// A frequency field in MHz converted to hertz the way the field is typed: the
-// reply-number grammar with the given separator only, scaled before it is
-// rounded to a single. False for text that is not a number or too large.
-bool FieldToHertz(std::string_view text, char decimalSep, float& hz);
+// A frequency field in MHz converted to whole hertz exactly, the decimal text
+// read as digits (no binary fraction on the way), rounded to the nearest hertz.
+// False for text that is not a number, a negative one, or too large.
+bool FieldToHertz(std::string_view text, char decimalSep, std::uint64_t& hz);
+// Why an analyser of these limits cannot sweep start..stop with this many
+// points; empty when it can. Any firmware reads a frequency in 32 bits.
+std::string RangeProblem(std::uint64_t startHz, std::uint64_t stopHz, int points, const TSweepLimits& limits);
 
 // What a frequency field shows for a frequency in hertz: MHz in "%5.3f".
 QString FrequencyFieldText(float hz, char decimalSep);
@@ -84,8 +88,10 @@ public:
     bool FetchTrace(int which);
     bool FetchSweep();
     // A field the user has not edited since the program filled it sends the
-    // whole hertz it was filled with, so a narrow range never drifts.
-    void SendSweep(std::string_view startField, std::string_view stopField, bool startEdited = true,
+    // whole hertz it was filled with, so a narrow range never drifts. A range
+    // the analyser cannot sweep is not sent: the message panel says why, and
+    // so does the return value (empty when sent).
+    QString SendSweep(std::string_view startField, std::string_view stopField, bool startEdited = true,
                    bool stopEdited = true);
     void SaveDeviceConfig();
     void WaitPumping(int ms) { m_wait.WaitPumping(ms); }
@@ -107,7 +113,25 @@ public:
     const TFirmwareInfo& Firmware() const { return m_firmware; }
     // What the firmware is taken to offer from now on (DetectFirmware sets it;
     // leaving a command out keeps the device off it).
-    void SetFirmware(const TFirmwareInfo& info) { m_firmware = info; }
+    void SetFirmware(const TFirmwareInfo& info);
+    // The firmware family those answers belong to; the classic one until known.
+    const TFirmwareFamily& Family() const { return *m_family; }
+    TSweepLimits Limits() const { return m_family->Limits(m_firmware); }
+    // The IF bandwidth in force as far as it was read or set here (0: not known).
+    int BandwidthHz() const { return m_bandwidthHz; }
+    void NoteBandwidth(int hz) { m_bandwidthHz = hz; }
+    // A calibration made here that the firmware would drop at its next re-grid
+    // (one that rebuilds its correction from a slot): not yet saved in a slot.
+    bool CalibrationUnsaved() const { return m_calUnsaved; }
+    void SetCalibrationUnsaved(bool unsaved) { m_calUnsaved = unsaved; }
+    // The range and points the analyser's correction covers, where it was made
+    // or recalled here; the firmware does not say.
+    void NoteCalibrationRange(bool known, std::uint64_t startHz = 0, std::uint64_t stopHz = 0, int points = 0);
+    bool CalibrationRange(std::uint64_t& startHz, std::uint64_t& stopHz, int& points) const;
+    // How long one measuring command of this many points may take here.
+    int MeasuringSlices(int points) const;
+    // What a sweep of this many points is expected to take, in ms (0: no idea).
+    int ExpectedSweepMs(int points) const;
     // Asks version, info and help, each with its own short deadline.
     bool DetectFirmware();
     // Every connection that opens asks them, as soon as nothing else is under way.
@@ -122,6 +146,8 @@ public:
     bool RunTextCommand(std::string_view command, int timeoutMs, std::vector<std::string>& lines);
     // Slices for each of version, info and help: all three within half a second.
     static constexpr int kDetectSlices = 7;
+    // An analyser that answered, but after those, is asked again with these.
+    static constexpr int kDetectSlowSlices = 50;
     bool CycleRunning() const { return m_inCycle; }
 
 signals:
@@ -199,6 +225,17 @@ private:
     QString m_cycleMessage;
     QString m_cycleError;
     TFirmwareInfo m_firmware;
+    const TFirmwareFamily* m_family = &ClassicFamily();
+    int m_bandwidthHz = 0;
+    bool m_calUnsaved = false;
+    bool m_calRangeKnown = false;
+    std::uint64_t m_calRange[2] = {0, 0};
+    int m_calPoints = 0;
+    void forgetAnalyser();
+    bool readBandwidth();
+    bool askDetection(int slices, std::vector<std::string> (&answers)[3], bool& timedOut);
+    std::uint64_t m_bytesIn = 0;   // bytes received on this connection, to tell silence from slowness
+    bool restoreAfterScan(std::uint64_t startHz, std::uint64_t stopHz, int points);
     int m_points = SweepPoints;
     bool m_detectOnConnect = false;
     bool m_cancel = false;

@@ -14,13 +14,14 @@ namespace {
 const char* kCalHelp =
     "usage: velquor-cli cal (state | recall N | save N) (--port N | --device PATH | --sim)\n"
     "Works with the calibration the analyser keeps itself.\n"
-    "  state     prints whether the correction is on, the standards taken and the range\n"
-    "            and points the correction covers\n"
+    "  state     prints whether the correction is on, the standards taken, the error terms\n"
+    "            solved, and the analyser's own state line (`cal`)\n"
     "  recall N  loads slot N (its calibration and its range) and prints the range now set;\n"
-    "            an empty slot makes the analyser load its defaults, reported as a failure\n"
+    "            an empty slot is a failure, reported as the firmware handles it (NanoVNA-D/H\n"
+    "            load nothing, the original firmware loads its defaults)\n"
     "  save N    stores the calibration and range in force into slot N, replacing what it held\n"
-    "Slots are 0..4 on the 101-point analysers and 0..6 on the 401-point ones, or what the\n"
-    "analyser's own usage text says. The analyser is asked version, info and help first.\n"
+    "Slots are 0..4 on the 101-point analysers and 0..6 on the 401-point ones. The analyser is\n"
+    "asked version, info and help first.\n"
     "Exit status: 0 done, 1 analyser or port failure (or an empty slot), 2 usage error.\n";
 
 void printState(const TCalState& s)
@@ -28,8 +29,13 @@ void printState(const TCalState& s)
     std::string standards;
     for (const std::string& name : s.standards)
         standards += (standards.empty() ? "" : " ") + name;
+    std::string terms;
+    for (const std::string& name : s.terms)
+        terms += (terms.empty() ? "" : " ") + name;
     std::cout << "correction: " << (s.correctionOn ? "on" : "off") << "\n"
-              << "standards:  " << (standards.empty() ? "none" : standards) << "\n";
+              << "standards:  " << (standards.empty() ? "none" : standards) << "\n"
+              << "terms:      " << (terms.empty() ? "none" : terms) << "\n"
+              << "state line: " << s.BitsText() << "\n";
     if (s.hasRange)
         std::cout << "range:      " << IntText(s.startHz) << " " << IntText(s.stopHz) << " Hz, " << IntText(s.points)
                   << " points\n";
@@ -70,7 +76,6 @@ int RunCal(int argc, char** argv)
         return kDeviceFailure;
     TVNADevice& device = analyser.device;
     const std::string& portName = analyser.portName;
-    const TFirmwareInfo& firmware = device.Firmware();
 
     if (what == "state") {
         TCalState state;
@@ -81,7 +86,7 @@ int RunCal(int argc, char** argv)
         printState(state);
         return std::cout ? kOk : kFileFailure;
     }
-    const int slotCount = CalSlotCount(firmware);
+    const int slotCount = SlotCount(device);
     if (slot >= slotCount) {
         Error("slot " + IntText(slot) + ": this analyser has slots 0.." + IntText(slotCount - 1));
         return kUsage;

@@ -100,10 +100,14 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
             o.stop = argv[++i];
             std::replace(o.start.begin(), o.start.end(), ',', '.');
             std::replace(o.stop.begin(), o.stop.end(), ',', '.');
-            // checked as the range will be sent: a frequency in MHz that fits a single in hertz
-            float s = 0, e = 0;
+            // read as the window reads a field: the decimal to whole hertz, exactly
+            std::uint64_t s = 0, e = 0;
             if (!FieldToHertz(o.start, '.', s) || !FieldToHertz(o.stop, '.', e)) {
-                Error("--range takes two frequencies in MHz");
+                Error("--range takes two frequencies in MHz, not " + o.start + " " + o.stop);
+                return false;
+            }
+            if (const std::string problem = RangeProblem(s, e, 0, TSweepLimits()); !problem.empty()) {
+                Error("--range: " + problem);
                 return false;
             }
             o.range = true;
@@ -267,8 +271,13 @@ int RunFetch(int argc, char** argv)
     if (!analyser.Open({o.port, o.device, o.sim}))
         return kDeviceFailure;
     device.SetPoints(o.points);
-    if (o.range)
-        device.SendSweep(o.start, o.stop);
+    if (o.range) {
+        // the connected family's limits: refused before anything is sent
+        if (const QString problem = device.SendSweep(o.start, o.stop); !problem.isEmpty()) {
+            Error("--range: " + problem.toStdString());
+            return kUsage;
+        }
+    }
 
     int status = kOk;
     for (long cycle = 1; cycle <= o.count; ++cycle) {
@@ -347,7 +356,10 @@ int RunInfo(int argc, char** argv)
     std::cout << "port:       " << portName << "\n"
               << "model:      " << (f.known ? (f.model.empty() ? "-" : f.model) : "unknown (no answer to version, info or help)") << "\n"
               << "firmware:   " << (f.version.empty() ? "-" : f.version) << "\n"
+              << "family:     " << analyser.device.Family().Name() << "\n"
               << "points:     " << f.maxPoints << " per sweep command\n"
+              << "bandwidth:  "
+              << (analyser.device.BandwidthHz() > 0 ? IntText(analyser.device.BandwidthHz()) + " Hz" : "-") << "\n"
               << "commands:   " << sweeps << "\n"
               << std::flush;
     return std::cout ? kOk : kFileFailure;

@@ -1,6 +1,7 @@
 // velquor-sim: the simulated analyser on a pseudo-terminal, for end-to-end
 // tests through a real serial port and for trying the program without hardware.
 // Prints the terminal's path on one line and serves until SIGTERM or SIGINT.
+#include "data/numfmt.h"
 #include "device/simanalyser.h"
 
 #include <cerrno>
@@ -50,18 +51,25 @@ void say(int fd, std::string_view text)
         say(2, problem);
         say(2, "\n");
     }
-    say(2, "usage: velquor-sim [--link PATH] [--record FILE] [--model classic|h4] [--sweep-time MS]\n"
+    say(2, "usage: velquor-sim [--link PATH] [--record FILE] [--model NAME] [--sweep-time MS]\n"
+           "                   [--time-scale F] [--if-base HZ]\n"
            "                   [--receiver-noise DB] [--standard dut|open|short|load|thru]\n"
            "                   [--target COMMAND] [--short] [--no-reply] [--delay MS] [--garble N] [--comma] [--vanish-after N]\n"
            "                   [--chunk N] [--gap MS] [--split-prompt MS] [--noise N]\n"
-           "                   [--body-delay MS] [--extra-line] [--times N]\n"
+           "                   [--body-delay MS] [--extra-line] [--keep-range] [--times N]\n"
            "  --link PATH       also make PATH a symbolic link to the terminal (removed on exit)\n"
            "  --record FILE     write every byte received to FILE\n"
-           "  --model NAME      classic: 101 points, sweep and data (the default);\n"
-           "                    h4: a 401-point firmware with version, info, scan, scan_bin, pause,\n"
-           "                    resume and bandwidth\n"
-           "  --sweep-time MS   one sweep takes MS milliseconds at the default bandwidth; data (classic),\n"
+           "  --model NAME      the firmware answered as, each as its source behaves:\n"
+           "                    classic: 101 points, sweep and data, no version (the default);\n"
+           "                    original: edy555's firmware, 101 points, scan, bandwidth in hertz;\n"
+           "                    nanovna-d, nanovna-h: DiSlord's and hugen's on the 101-point board;\n"
+           "                    nanovna-d4, nanovna-h4: the same on the 401-point H4 board (hugen's\n"
+           "                    powers up at 101 points); h4 is another name for nanovna-h4\n"
+           "  --sweep-time MS   one sweep takes MS milliseconds at 1000 Hz bandwidth; data (classic),\n"
            "                    scan, scan_bin and each calibration step answer after it (default 0)\n"
+           "  --time-scale F    measuring takes the firmware's own time per point at the bandwidth in\n"
+           "                    force, times F (1: as the analyser; overrides --sweep-time)\n"
+           "  --if-base HZ      the rate NanoVNA-D/H's bandwidth divider divides (default 4000)\n"
            "  --receiver-noise DB  noise of each sample part at the default bandwidth, in dB (e.g. -60;\n"
            "                    default none); wider bandwidths are noisier\n"
            "  --standard NAME   what is connected at the start: dut (default), open, short, load, thru;\n"
@@ -80,6 +88,7 @@ void say(int fd, std::string_view text)
            "  --noise N         N random bytes go out ahead of every reply\n"
            "  --body-delay MS   the lines after the echo leave MS milliseconds after it\n"
            "  --extra-line      one stray line follows the last line of each reply\n"
+           "  --keep-range      a range set (sweep START STOP) is taken in silence and not carried out\n"
            "  --times N         only the first N targeted commands show the faults\n");
     std::exit(2);
 }
@@ -124,6 +133,8 @@ int main(int argc, char** argv)
     SimModel model = SimModel::Classic;
     SimStandard standard = SimStandard::Dut;
     int sweepTimeMs = 0;
+    double timeScale = 0.0;
+    int ifBase = 4000;
     double noise = 0.0;
     std::string linkPath, recordPath;
     for (int i = 1; i < argc; ++i) {
@@ -140,6 +151,15 @@ int main(int argc, char** argv)
                 usage(std::string("no such standard: ") + argv[i]);
         } else if (a == "--sweep-time")
             sweepTimeMs = intArg(i, argc, argv);
+        else if (a == "--time-scale") {
+            const std::string_view text = wordArg(i, argc, argv);
+            if (!ParseDecimal(text, '.', timeScale) || !(timeScale >= 0.0))
+                usage(std::string("not a time scale: ") + argv[i]);
+        } else if (a == "--if-base") {
+            ifBase = intArg(i, argc, argv);
+            if (ifBase < 1000)
+                usage(std::string("an IF base of at least 1000 Hz: ") + argv[i]);
+        }
         else if (a == "--receiver-noise")
             noise = std::pow(10.0, intArg(i, argc, argv, true) / 20.0);
         else if (a == "--target" && i + 1 < argc)
@@ -168,6 +188,8 @@ int main(int argc, char** argv)
             faults.bodyDelayMs = intArg(i, argc, argv);
         else if (a == "--extra-line")
             faults.extraLine = true;
+        else if (a == "--keep-range")
+            faults.keepRange = true;
         else if (a == "--times")
             faults.times = intArg(i, argc, argv);
         else
@@ -176,6 +198,8 @@ int main(int argc, char** argv)
     sim.setModel(model);
     sim.setStandard(standard);
     sim.setSweepTimeMs(sweepTimeMs);
+    sim.setTimeScale(timeScale);
+    sim.setBandwidthBase(ifBase);
     sim.setNoiseLevel(noise);
     sim.setFaults(faults);
 

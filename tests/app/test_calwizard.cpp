@@ -145,8 +145,10 @@ void TestCalWizard::stepPastItsDeadlineCanBeRepeated()
     rig.measure(w, SimStandard::Open);
     QCOMPARE(w.CurrentPage(), TCalWizard::Page::Step);
     QCOMPARE(w.CurrentStep(), CalStep::Open);
-    QCOMPARE(w.laStatus->text(), QStringLiteral("the analyser did not finish cal open within 11 s. Check the "
-                                                "connection and measure again, or cancel."));
+    const int limitS = (std::max(CalStepTimeoutMs(101, 1000), CalStepTimeoutMs(rig.device, 101)) + 999) / 1000;
+    QCOMPARE(w.laStatus->text(), QStringLiteral("the analyser did not finish cal open within %1 s. Check the "
+                                                "connection and measure again, or cancel.")
+                                     .arg(limitS));
     QVERIFY(w.btNext->isEnabled());
     rig.sim->setSweepTimeMs(0);
     rig.device.WaitPumping(30000);   // the late prompt goes by
@@ -216,6 +218,10 @@ void TestCalWizard::stateAndUncalibratedMark()
     TCalibrationMenu menu(rig.device, rig.controls, rig.ui, nullptr);
     QString message = QStringLiteral("untouched");
     menu.SetMessage = [&](const QString& t) { message = t; };
+    menu.Refresh();
+    // the analyser does not say what its correction covers: known once recalled here
+    QCOMPARE(menu.StateText(), QStringLiteral("calibration on"));
+    QVERIFY(RecallSlot(rig.device, 0).ok);
     menu.Refresh();
     QCOMPARE(menu.StateText(), QStringLiteral("calibration on: 0.100 to 900.000 MHz, 101 points"));
     QVERIFY(rig.device.FetchSweep());

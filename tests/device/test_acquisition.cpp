@@ -241,7 +241,7 @@ void TestAcquisition::threePathsAgree_data()
     QTest::newRow("101") << 101 << 100000ull << 900000000ull;
     QTest::newRow("401, odd range") << 401 << 7000123ull << 7300457ull;
     QTest::newRow("1001") << 1001 << 50000000ull << 450000000ull;
-    QTest::newRow("10001, whole band") << 10001 << 600ull << 2700000000ull;
+    QTest::newRow("10001, whole band") << 10001 << 600ull << 2000000000ull;
 }
 
 void TestAcquisition::threePathsAgree()

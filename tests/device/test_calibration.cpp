@@ -2,6 +2,7 @@
 // and the commands against the simulated analyser on a clock that moves only
 // when the device waits.
 #include "device/calibration.h"
+#include "device/firmware/families.h"
 #include "device/vnadevice.h"
 #include "devicetesting.h"
 
@@ -13,13 +14,12 @@ struct Rig : SimRig {
     explicit Rig(SimModel model = SimModel::H4) { DetectAs(model); }
 };
 
-TFirmwareInfo firmwareOf(int maxPoints, const std::string& model = {})
+std::vector<std::string> stdLines(const QStringList& lines)
 {
-    TFirmwareInfo f;
-    f.known = true;
-    f.maxPoints = maxPoints;
-    f.model = model;
-    return f;
+    std::vector<std::string> in;
+    for (const QString& l : lines)
+        in.push_back(l.toStdString());
+    return in;
 }
 
 } // namespace
@@ -28,135 +28,104 @@ class TestCalibration : public QObject {
     Q_OBJECT
 private slots:
     void init() { QTest::failOnWarning(QRegularExpression(".*")); }
-    void calStateText_data();
-    void calStateText();
-    void slotCounts_data();
-    void slotCounts();
-    void bandwidthText_data();
-    void bandwidthText();
+    void calStateLine_data();
+    void calStateLine();
+    void bandwidthReply_data();
+    void bandwidthReply();
     void stepDeadlineGrowsWithPointsAndNarrowBandwidth();
     void stepsWaitForTheMeasurement_data();
     void stepsWaitForTheMeasurement();
     void stepRefusedOrLate();
     void recallBringsTheSlotsRange();
-    void emptySlotLoadsTheDefaults();
+    void emptySlotRecall_data();
+    void emptySlotRecall();
     void bandwidthReadAndSet();
     void classicAnalyserShowsNoState();
 };
 
-void TestCalibration::calStateText_data()
+void TestCalibration::calStateLine_data()
 {
+    // `cal` prints one line of the state bits' names, each followed by a blank
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<bool>("known");
-    QTest::addColumn<QStringList>("standards");
+    QTest::addColumn<QString>("standards");
+    QTest::addColumn<QString>("terms");
     QTest::addColumn<bool>("on");
-    QTest::addColumn<bool>("ranged");
-    QTest::addColumn<qulonglong>("start");
-    QTest::addColumn<qulonglong>("stop");
-    QTest::addColumn<int>("points");
-    QTest::newRow("factory") << QStringList{"standards: open short load isoln thru", "correction: on",
-                                            "range: 100000 900000000 101"}
-                             << true << QStringList{"open", "short", "load", "isoln", "thru"} << true << true
-                             << 100000ull << 900000000ull << 101;
-    QTest::newRow("reset") << QStringList{"standards: none", "correction: off"} << true << QStringList{} << false
-                           << false << 0ull << 0ull << 0;
-    QTest::newRow("taken, not done") << QStringList{"standards: open short", "correction: off"} << true
-                                     << QStringList{"open", "short"} << false << false << 0ull << 0ull << 0;
-    QTest::newRow("range with a bad number")
-        << QStringList{"standards: load", "correction: on", "range: 1000 2x00 51"} << true << QStringList{"load"}
-        << true << false << 0ull << 0ull << 0;
-    QTest::newRow("another firmware's words") << QStringList{"value = 0x1f"} << false << QStringList{} << false
-                                              << false << 0ull << 0ull << 0;
-    QTest::newRow("unknown command") << QStringList{"cal?"} << false << QStringList{} << false << false << 0ull
-                                     << 0ull << 0;
+    QTest::newRow("full calibration, applied") << QStringList{"load isoln Es Er Et cal'ed "} << true << "load isoln"
+                                               << "Es Er Et" << true;
+    QTest::newRow("nothing set: an empty line") << QStringList{} << true << "" << "" << false;
+    QTest::newRow("standards taken, not done") << QStringList{"load open short "} << true << "load open short" << ""
+                                               << false;
+    QTest::newRow("switched off") << QStringList{"load isoln Es Er Et "} << true << "load isoln" << "Es Er Et"
+                                  << false;
+    QTest::newRow("every bit") << QStringList{"load open short thru isoln Es Er Et cal'ed"} << true
+                               << "load open short thru isoln" << "Es Er Et" << true;
+    QTest::newRow("unknown command") << QStringList{"cal?"} << false << "" << "" << false;
+    QTest::newRow("another firmware's lines") << QStringList{"standards: open", "correction: on"} << false << ""
+                                              << "" << false;
+    QTest::newRow("a word no firmware prints") << QStringList{"load cal'ed interpolated "} << false << "" << ""
+                                               << false;
 }
 
-void TestCalibration::calStateText()
+void TestCalibration::calStateLine()
 {
     QFETCH(QStringList, lines);
-    std::vector<std::string> in;
-    for (const QString& l : lines)
-        in.push_back(l.toStdString());
-    const TCalState s = ParseCalState(in);
-    QFETCH(bool, known);
-    QCOMPARE(s.known, known);
-    QStringList got;
-    for (const std::string& n : s.standards)
-        got << QString::fromStdString(n);
-    QTEST(got, "standards");
-    QTEST(s.correctionOn, "on");
-    QTEST(s.hasRange, "ranged");
-    if (s.hasRange) {
-        QTEST(qulonglong(s.startHz), "start");
-        QTEST(qulonglong(s.stopHz), "stop");
-        QTEST(s.points, "points");
-        QVERIFY(s.Covers(100000, 900000000, 101));
-        QVERIFY(s.Covers(1e6, 2e6, 51));
-        QVERIFY(!s.Covers(50000, 900000000, 101));
-        QVERIFY(!s.Covers(100000, 900000001, 101));
-        QVERIFY(!s.Covers(100000, 900000000, 201));
+    for (const TFirmwareFamily* family : Families()) {
+        const TCalState s = family->ParseCal(stdLines(lines));
+        QTEST(s.known, "known");
+        const auto joined = [](const std::vector<std::string>& words) {
+            QStringList l;
+            for (const std::string& w : words)
+                l << QString::fromStdString(w);
+            return l.join(' ');
+        };
+        QTEST(joined(s.standards), "standards");
+        QTEST(joined(s.terms), "terms");
+        QTEST(s.correctionOn, "on");
+        // the range is not in the line: only what the program knows covers it
+        QVERIFY(!s.hasRange);
+        QCOMPARE(s.Covers(1e5, 9e8, 101), s.correctionOn);
     }
 }
 
-void TestCalibration::slotCounts_data()
+void TestCalibration::bandwidthReply_data()
 {
-    QTest::addColumn<int>("maxPoints");
-    QTest::addColumn<QString>("model");
-    QTest::addColumn<QString>("usage");
-    QTest::addColumn<int>("slots");
-    QTest::newRow("classic, no usage") << 101 << "" << "" << 5;
-    QTest::newRow("classic usage without range") << 101 << "" << "usage: recall {id}" << 5;
-    QTest::newRow("401 points, no usage") << 401 << "" << "" << 7;
-    QTest::newRow("H4 by name") << 101 << "NanoVNA-H 4" << "" << 7;
-    QTest::newRow("usage says") << 101 << "" << "usage: recall 0..6" << 7;
-    QTest::newRow("usage says fewer") << 401 << "" << "usage: save 0..2" << 3;
-}
-
-void TestCalibration::slotCounts()
-{
-    QFETCH(int, maxPoints);
-    QFETCH(QString, model);
-    QFETCH(QString, usage);
-    std::vector<std::string> lines;
-    if (!usage.isEmpty())
-        lines.push_back(usage.toStdString());
-    QTEST(CalSlotCount(firmwareOf(maxPoints, model.toStdString()), lines), "slots");
-}
-
-void TestCalibration::bandwidthText_data()
-{
-    QTest::addColumn<int>("maxPoints");
     QTest::addColumn<QStringList>("lines");
-    QTest::addColumn<QString>("choices");
-    QTest::addColumn<int>("current");
-    QTest::addColumn<bool>("fromTable");
-    QTest::newRow("usage lists them")
-        << 401
-        << QStringList{"usage: bandwidth {0..7} 0=8000Hz 1=4000Hz 2=2000Hz 3=1000Hz 4=333Hz 5=100Hz 6=30Hz 7=10Hz",
-                       "bandwidth 3 (1000Hz)"}
-        << "0=8000 1=4000 2=2000 3=1000 4=333 5=100 6=30 7=10" << 3 << false;
-    QTest::newRow("bare usage, 401-point table") << 401 << QStringList{"usage: bandwidth {0..7}", "bandwidth 5 (100Hz)"}
-                                                 << "0=8000 1=4000 2=2000 3=1000 4=333 5=100 6=30 7=10" << 5 << true;
-    QTest::newRow("nothing, 101-point table") << 101 << QStringList{} << "0=4000 1=2000 2=1000 3=333 4=100 5=30 6=10"
-                                              << -1 << true;
-    QTest::newRow("odd entries skipped") << 401 << QStringList{"usage: bandwidth {0..2} 0=500Hz x=3Hz 2=Hz 1=50Hz"}
-                                         << "0=500 1=50" << -1 << false;
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("currentHz");
+    QTest::addColumn<QString>("choices");   // divider=hertz
+    QTest::newRow("default on a 4 kHz build") << QStringList{"bandwidth 3 (1000Hz)"} << true << 4000 << 1000
+                                              << "0=4000 1=2000 3=1000 11=333 39=100 132=30 399=10";
+    QTest::newRow("an 8 kHz build") << QStringList{"bandwidth 7 (1000Hz)"} << true << 8000 << 1000
+                                    << "0=8000 1=4000 3=2000 7=1000 23=333 79=100 266=29";
+    QTest::newRow("the firmware's own 30 Hz divider") << QStringList{"bandwidth 131 (30Hz)"} << true << 4000 << 30
+                                                      << "0=4000 1=2000 3=1000 11=333 39=100 131=30 132=30 399=10";
+    QTest::newRow("narrowest") << QStringList{"bandwidth 511 (7Hz)"} << true << 4000 << 7
+                               << "0=4000 1=2000 3=1000 11=333 39=100 132=30 399=10 511=7";
+    QTest::newRow("not a reply") << QStringList{"bandwidth?"} << false << 0 << 0 << "";
+    QTest::newRow("garbled") << QStringList{"bandwidth 3 (10x0Hz)"} << false << 0 << 0 << "";
 }
 
-void TestCalibration::bandwidthText()
+void TestCalibration::bandwidthReply()
 {
-    QFETCH(int, maxPoints);
     QFETCH(QStringList, lines);
-    std::vector<std::string> in;
-    for (const QString& l : lines)
-        in.push_back(l.toStdString());
-    const TBandwidthInfo info = ParseBandwidth(firmwareOf(maxPoints), in);
+    TBandwidthInfo info;
+    const bool read = NanoVNADFamily().ParseBandwidth(stdLines(lines), info);
+    QTEST(read, "read");
+    QTEST(info.baseHz, "base");
+    QTEST(info.currentHz, "currentHz");
     QStringList got;
     for (const TBandwidthChoice& c : info.choices)
-        got << QStringLiteral("%1=%2").arg(c.index).arg(c.hz);
+        got << QStringLiteral("%1=%2").arg(c.value).arg(c.hz);
     QTEST(got.join(' '), "choices");
-    QTEST(info.current, "current");
-    QTEST(info.fromTable, "fromTable");
+    // the original firmware cannot be asked: its choices are the hertz its command takes
+    TBandwidthInfo none;
+    QVERIFY(!OriginalFamily().ParseBandwidth(stdLines(lines), none));
+    QStringList original;
+    for (const TBandwidthChoice& c : OriginalFamily().BandwidthChoices(none))
+        original << OriginalFamily().BandwidthCommand(c).c_str();
+    QCOMPARE(original.join(','), QStringLiteral("bandwidth 1000,bandwidth 300,bandwidth 100,bandwidth 30,bandwidth 10"));
 }
 
 void TestCalibration::stepDeadlineGrowsWithPointsAndNarrowBandwidth()
@@ -199,13 +168,15 @@ void TestCalibration::stepRefusedOrLate()
     rig.sim->setSweepTimeMs(60000);
     TCalResult r = RunCalStep(rig.device, CalStep::Load, 101, 1000);
     QVERIFY(!r.ok);
-    QCOMPARE(QString::fromStdString(r.message), QStringLiteral("the analyser did not finish cal load within 11 s"));
+    const int limitS = (CalStepTimeoutMs(rig.device, 101) + 999) / 1000;
+    QCOMPARE(QString::fromStdString(r.message),
+             QStringLiteral("the analyser did not finish cal load within %1 s").arg(limitS));
     rig.sim->setSweepTimeMs(0);
     rig.device.WaitPumping(61000);   // the late reply comes and goes
     r = RunCal(rig.device, "bogus");
     QVERIFY(!r.ok);
     QCOMPARE(QString::fromStdString(r.message),
-             QStringLiteral("the analyser refused cal bogus: usage: cal [load|open|short|thru|isoln|done|reset|on|off]"));
+             QStringLiteral("the analyser refused cal bogus: usage: cal [load|open|short|thru|isoln|done|on|off|reset]"));
     r = SaveSlot(rig.device, 9);
     QCOMPARE(QString::fromStdString(r.message), QStringLiteral("the analyser refused save 9: usage: save 0..6"));
 }
@@ -227,18 +198,34 @@ void TestCalibration::recallBringsTheSlotsRange()
     QCOMPARE(rig.device.RangeStopHz(), 30e6);
 }
 
-void TestCalibration::emptySlotLoadsTheDefaults()
+void TestCalibration::emptySlotRecall_data()
 {
-    Rig rig;
-    rig.sim->receive("sweep 2000000 4000000 101\r");
-    const TCalResult r = RecallSlot(rig.device, 5);
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<qulonglong>("stop");   // the range after it
+    QTest::addColumn<bool>("calibrated");
+    // NanoVNA-D/H load nothing (data_storage.c:103-107); the original firmware its defaults (flash.c:194-196)
+    QTest::newRow("NanoVNA-H") << int(SimModel::NanoVNAH4) << "slot 6 holds no calibration; nothing was loaded"
+                               << 4000000ull << true;
+    QTest::newRow("NanoVNA-D") << int(SimModel::NanoVNAD) << "slot 4 holds no calibration; nothing was loaded"
+                               << 4000000ull << true;
+    QTest::newRow("original") << int(SimModel::Original) << "slot 4 was empty; the analyser loaded its defaults"
+                              << 900000000ull << false;
+}
+
+void TestCalibration::emptySlotRecall()
+{
+    QFETCH(int, model);
+    Rig rig{SimModel(model)};
+    rig.sim->receive("sweep 2000000 4000000\r");
+    const int slot = SlotCount(rig.device) - 1;
+    const TCalResult r = RecallSlot(rig.device, slot);
     QVERIFY(!r.ok);
-    QCOMPARE(QString::fromStdString(r.message), QStringLiteral("slot 5 holds nothing: the analyser loaded its defaults"));
-    QCOMPARE(rig.device.RangeStartHz(), 1e5);
-    QCOMPARE(rig.device.RangeStopHz(), 9e8);
+    QTEST(QString::fromStdString(r.message), "message");
+    QTEST(qulonglong(rig.device.RangeStopHz()), "stop");
     TCalState state;
     QVERIFY(ReadCalState(rig.device, state));
-    QVERIFY(!state.Calibrated());
+    QTEST(state.Calibrated(), "calibrated");
 }
 
 void TestCalibration::bandwidthReadAndSet()
@@ -246,15 +233,19 @@ void TestCalibration::bandwidthReadAndSet()
     Rig rig;
     TBandwidthInfo info;
     QVERIFY(ReadBandwidth(rig.device, info));
-    QCOMPARE(info.current, 3);
-    QCOMPARE(int(info.choices.size()), 8);
-    QVERIFY(SetBandwidth(rig.device, 5).ok);
-    QCOMPARE(rig.sim->bandwidthHz(), 100);
-    QVERIFY(ReadBandwidth(rig.device, info));
-    QCOMPARE(info.current, 5);
-    const TCalResult bad = SetBandwidth(rig.device, 9);
+    QCOMPARE(info.currentHz, 1000);
+    QCOMPARE(int(info.choices.size()), 7);
+    for (const TBandwidthChoice& c : info.choices) {
+        const TCalResult r = SetBandwidth(rig.device, c);
+        QVERIFY2(r.ok, r.message.c_str());
+        QCOMPARE(rig.sim->bandwidthHz(), c.hz);
+        QCOMPARE(rig.device.BandwidthHz(), c.hz);
+    }
+    // a divider this build does not have: the analyser's answer says what it set
+    const TCalResult bad = SetBandwidth(rig.device, TBandwidthChoice{600, 8000});
     QVERIFY(!bad.ok);
-    QCOMPARE(rig.sim->bandwidthHz(), 100);
+    QCOMPARE(QString::fromStdString(bad.message), QStringLiteral("the analyser set 44 Hz, not 8000 Hz"));
+    QCOMPARE(rig.device.BandwidthHz(), 44);
 }
 
 void TestCalibration::classicAnalyserShowsNoState()
@@ -266,7 +257,7 @@ void TestCalibration::classicAnalyserShowsNoState()
     TBandwidthInfo info;
     QVERIFY(!ReadBandwidth(rig.device, info));
     QCOMPARE(QString::fromStdString(rig.sim->received()), QString());
-    QCOMPARE(CalSlotCount(rig.device.Firmware()), 5);
+    QCOMPARE(SlotCount(rig.device), 5);
 }
 
 QTEST_GUILESS_MAIN(TestCalibration)

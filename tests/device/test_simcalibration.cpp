@@ -82,32 +82,34 @@ private slots:
 
 void TestSimCalibration::stateReport()
 {
+    // one line naming the state bits set, each followed by a blank
     for (const bool h4 : {false, true}) {
         SimAnalyser sim = powerUp(h4);
-        const std::vector<std::string> factory{"standards: open short load isoln thru", "correction: on",
-                                               "range: 100000 900000000 101"};
+        const std::vector<std::string> factory{"load isoln Es Er Et cal'ed "};
         QCOMPARE(askLines(sim, "cal"), factory);
         QVERIFY(sim.correctionOn());
         ask(sim, "cal off");
-        QCOMPARE(askLines(sim, "cal")[1], std::string("correction: off"));
+        QCOMPARE(askLines(sim, "cal"), std::vector<std::string>{"load isoln Es Er Et "});
         ask(sim, "cal on");
         QCOMPARE(askLines(sim, "cal"), factory);
         ask(sim, "cal reset");
-        QCOMPARE(askLines(sim, "cal"), (std::vector<std::string>{"standards: none", "correction: off"}));
-        ask(sim, "cal on");   // nothing to switch on
-        QCOMPARE(askLines(sim, "cal")[1], std::string("correction: off"));
+        QCOMPARE(ask(sim, "cal"), std::string("\r\n"));   // no bit set: an empty line
+        ask(sim, "cal on");   // nothing to apply
+        QVERIFY(!sim.correctionOn());
+        ask(sim, "cal reset");
         ask(sim, "sweep 1000000 2000000");
         ask(sim, "cal short");
         ask(sim, "cal load");
-        QCOMPARE(askLines(sim, "cal"), (std::vector<std::string>{"standards: short load", "correction: off"}));
+        QCOMPARE(askLines(sim, "cal"), std::vector<std::string>{"load short "});
         ask(sim, "cal done");
-        QCOMPARE(askLines(sim, "cal"), (std::vector<std::string>{"standards: short load", "correction: on",
-                                                                 "range: 1000000 2000000 101"}));
-        // standards over another range start a new set
+        // short alone gives the reflection tracking, not the source match
+        QCOMPARE(askLines(sim, "cal"), std::vector<std::string>{"load Er cal'ed "});
+        QVERIFY(sim.correctionOn());
+        // a standard taken drops the correction; over another range it starts a new set
         ask(sim, "sweep 3000000 4000000");
         ask(sim, "cal open");
-        QCOMPARE(askLines(sim, "cal")[0], std::string("standards: open"));
-        QCOMPARE(ask(sim, "cal fix"), std::string("usage: cal [load|open|short|thru|isoln|done|reset|on|off]\r\n"));
+        QCOMPARE(askLines(sim, "cal"), std::vector<std::string>{"open "});
+        QCOMPARE(ask(sim, "cal fix"), std::string("usage: cal [load|open|short|thru|isoln|done|on|off|reset]\r\n"));
     }
 }
 
@@ -217,7 +219,9 @@ void TestSimCalibration::correctionCoversItsRange()
     QVERIFY(worstReturnLossDb(samples(sim, "data 0")) > 40.0);
     ask(sim, "sweep 300000000 400000000 101");
     QVERIFY(worstReturnLossDb(samples(sim, "data 0")) < 40.0);
-    QCOMPARE(askLines(sim, "cal")[2], std::string("range: 100000000 200000000 101"));
+    QCOMPARE(sim.correction().startHz, 100000000u);
+    QCOMPARE(sim.correction().stopHz, 200000000u);
+    QCOMPARE(sim.correction().points, 101);
 }
 
 void TestSimCalibration::savedSlots_data()
@@ -239,8 +243,7 @@ void TestSimCalibration::savedSlots()
     const std::string range = h4 ? "1000000 2000000 201" : "1000000 2000000 101";
     ask(sim, "sweep " + range);
     calibrate(sim, {"open", "short", "load"});
-    if (h4)
-        ask(sim, "bandwidth 5");
+    ask(sim, h4 ? "bandwidth 39" : "bandwidth 100");
     const std::vector<std::string> state = askLines(sim, "cal");
     QCOMPARE(ask(sim, "save " + n), std::string());
     QCOMPARE(sim.saveCount(), 1);
@@ -248,19 +251,20 @@ void TestSimCalibration::savedSlots()
     // elsewhere, uncalibrated, then back
     ask(sim, "sweep 5000000 6000000 51");
     ask(sim, "cal reset");
-    ask(sim, "bandwidth 0");
+    ask(sim, h4 ? "bandwidth 0" : "bandwidth 1000");
     QCOMPARE(ask(sim, "recall " + n), std::string());
     QCOMPARE(askLines(sim, "sweep"), std::vector<std::string>{range});
     QCOMPARE(askLines(sim, "cal"), state);
-    if (h4)
-        QCOMPARE(sim.bandwidthHz(), 100);
+    // the newer firmwares keep the bandwidth in the config, not in the slot
+    QCOMPARE(sim.bandwidthHz(), h4 ? 4000 : 1000);
     ask(sim, "simdut load");
     QVERIFY(worstReturnLossDb(samples(sim, "data 0")) > 40.0);
 
-    // an empty slot (1 in every row) loads the defaults: default range, no correction
+    // an empty slot (1 in every row): the classic analyser loads its defaults
+    // (default range, no correction), the newer firmware nothing
     QCOMPARE(ask(sim, "recall 1"), std::string("Err, default load\r\n"));
-    QCOMPARE(askLines(sim, "sweep"), std::vector<std::string>{"100000 900000000 101"});
-    QCOMPARE(askLines(sim, "cal"), (std::vector<std::string>{"standards: none", "correction: off"}));
+    QCOMPARE(askLines(sim, "sweep"), std::vector<std::string>{h4 ? range : "100000 900000000 101"});
+    QCOMPARE(askLines(sim, "cal"), h4 ? state : std::vector<std::string>{""});
 }
 
 void TestSimCalibration::slotRefusals_data()
@@ -291,14 +295,23 @@ void TestSimCalibration::slotRefusals()
 
 void TestSimCalibration::bandwidthChoice()
 {
+    // a divider of 4 kHz, or hertz with a second word; every form answers the state
     SimAnalyser sim = powerUp(true);
-    const std::string usage = "usage: bandwidth {0..7} 0=8000Hz 1=4000Hz 2=2000Hz 3=1000Hz 4=333Hz 5=100Hz 6=30Hz 7=10Hz";
-    QCOMPARE(askLines(sim, "bandwidth"), (std::vector<std::string>{usage, "bandwidth 3 (1000Hz)"}));
-    QCOMPARE(ask(sim, "bandwidth 6"), std::string());
-    QCOMPARE(askLines(sim, "bandwidth")[1], std::string("bandwidth 6 (30Hz)"));
+    QCOMPARE(askLines(sim, "bandwidth"), std::vector<std::string>{"bandwidth 3 (1000Hz)"});
+    QCOMPARE(askLines(sim, "bandwidth 131"), std::vector<std::string>{"bandwidth 131 (30Hz)"});
     QCOMPARE(sim.bandwidthHz(), 30);
-    QCOMPARE(askLines(sim, "bandwidth 8"), std::vector<std::string>{usage});
-    QCOMPARE(sim.bandwidthHz(), 30);
+    QCOMPARE(askLines(sim, "bandwidth 100 Hz"), std::vector<std::string>{"bandwidth 39 (100Hz)"});
+    QCOMPARE(askLines(sim, "bandwidth 600"), std::vector<std::string>{"bandwidth 88 (44Hz)"});   // 9 bits kept
+    sim.setBandwidthBase(8000);
+    QCOMPARE(askLines(sim, "bandwidth 0"), std::vector<std::string>{"bandwidth 0 (8000Hz)"});
+    // the original firmware takes the hertz as text, says nothing, and refuses anything else
+    SimAnalyser original;
+    original.setModel(SimModel::Original);
+    QCOMPARE(ask(original, "bandwidth 30"), std::string());
+    QCOMPARE(original.bandwidthHz(), 30);
+    QCOMPARE(ask(original, "bandwidth 3"), std::string("usage: bandwidth {1000|300|100|30|10}\r\n"));
+    QCOMPARE(ask(original, "bandwidth"), std::string("usage: bandwidth {1000|300|100|30|10}\r\n"));
+    QCOMPARE(original.bandwidthHz(), 30);
 }
 
 void TestSimCalibration::averagingReducesNoise()
@@ -326,7 +339,7 @@ void TestSimCalibration::averagingReducesNoise()
         const double ratio = one / averaged(n) / std::sqrt(double(n));
         QVERIFY2(std::abs(ratio - 1.0) < 0.2, qPrintable(QString("N=%1: %2").arg(n).arg(ratio)));
     }
-    ask(sim, "bandwidth 5");
+    ask(sim, "bandwidth 39");
     const double ratio = one / averaged(1) / std::sqrt(10.0);
     QVERIFY2(std::abs(ratio - 1.0) < 0.2, qPrintable(QString::number(ratio)));
 }

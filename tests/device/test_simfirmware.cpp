@@ -144,7 +144,7 @@ void TestSimFirmware::identity()
         QVERIFY2(ask(sim, cmd).find(std::string(cmd) + "?") == std::string::npos, cmd);
     }
     QCOMPARE(ask(sim, "foo 1"), std::string("foo?\r\n"));
-    QCOMPARE(ask(sim, "sweep 1 2 3 4 5"), std::string("too many arguments, max 4\r\n"));
+    QCOMPARE(ask(sim, "sweep 1 2 3 4 5"), std::string("too many arguments, max 4\r\nsweep?\r\n"));
 }
 
 void TestSimFirmware::sweepLimits_data()
@@ -155,7 +155,7 @@ void TestSimFirmware::sweepLimits_data()
     QTest::newRow("range and points") << QStringList{"sweep 1000000 2000000 401"} << "1000000 2000000 401";
     QTest::newRow("points below 21") << QStringList{"sweep 1000000 2000000 5"} << "1000000 2000000 21";
     QTest::newRow("points above 401") << QStringList{"sweep 1000000 2000000 1000"} << "1000000 2000000 401";
-    QTest::newRow("stop above the band") << QStringList{"sweep 1000000 2800000000"} << "1000000 2700000000 101";
+    QTest::newRow("stop above the band") << QStringList{"sweep 1000000 2800000000"} << "1000000 2000000000 101";
     QTest::newRow("start below the band") << QStringList{"sweep 100 2000"} << "600 2000 101";
     QTest::newRow("above 32 bits wraps") << QStringList{"sweep 1000000 5000000000"} << "1000000 705032704 101";
     QTest::newRow("hexadecimal") << QStringList{"sweep 0x100000 0x200000"} << "1048576 2097152 101";
@@ -165,9 +165,10 @@ void TestSimFirmware::sweepLimits_data()
     QTest::newRow("stop word") << QStringList{"sweep stop 2000000"} << "100000 2000000 101";
     QTest::newRow("center keeps the span") << QStringList{"sweep 1000000 2000000", "sweep center 5000000"}
                                            << "4500000 5500000 101";
-    QTest::newRow("span keeps the center") << QStringList{"sweep 1000000 3000000", "sweep span 1000000"}
-                                           << "1500000 2500000 101";
-    QTest::newRow("cw") << QStringList{"sweep cw 7000000"} << "7000000 7000000 101";
+    // hugen's 1.2.43 swaps the two words: span sets the CW frequency, cw the span
+    QTest::newRow("span is cw") << QStringList{"sweep span 7000000"} << "7000000 7000000 101";
+    QTest::newRow("cw is span") << QStringList{"sweep 1000000 3000000", "sweep cw 1000000"}
+                                << "1500000 2500000 101";
 }
 
 void TestSimFirmware::sweepLimits()
@@ -192,7 +193,7 @@ void TestSimFirmware::threePathsAgree_data()
     QTest::newRow("11 points (the sweep takes 21)") << 100000ull << 900000000ull << 11;
     QTest::newRow("101 points, odd range") << 1234567ull << 987654321ull << 101;
     QTest::newRow("401 points, odd range") << 299999999ull << 300000777ull << 401;
-    QTest::newRow("401 points, whole band") << 600ull << 2700000000ull << 401;
+    QTest::newRow("401 points, whole band") << 600ull << 2000000000ull << 401;
     QTest::newRow("span below the points") << 433920000ull << 433920100ull << 401;
 }
 
@@ -312,19 +313,20 @@ void TestSimFirmware::scanRefusals()
 void TestSimFirmware::scanWithoutMaskLeavesItsSweep()
 {
     // scan with no mask measures and prints nothing; the analyser stays paused
-    // on that sweep, so data and frequencies read it until it resumes
+    // on that sweep, so data and frequencies read it until it resumes. Its
+    // count becomes the analyser's own, which resume sweeps with.
     SimAnalyser sim = h4();
     QCOMPARE(ask(sim, "scan 1000000 2000000 31"), std::string());
     QVERIFY(sim.paused());
-    QCOMPARE(askLines(sim, "sweep"), std::vector<std::string>{"100000 900000000 101"});
+    QCOMPARE(askLines(sim, "sweep"), std::vector<std::string>{"100000 900000000 31"});
     const std::vector<std::string> f = askLines(sim, "frequencies");
     QCOMPARE(int(f.size()), 31);
     QCOMPARE(f[1], IntText(FirmwareGridHz(1000000, 2000000, 31, 1)));
     QCOMPARE(int(samples(sim, "data 0").size()), 31);
     QCOMPARE(ask(sim, "resume"), std::string());
     QVERIFY(!sim.paused());
-    QCOMPARE(int(askLines(sim, "frequencies").size()), 101);
-    QCOMPARE(int(samples(sim, "data 1").size()), 101);
+    QCOMPARE(int(askLines(sim, "frequencies").size()), 31);
+    QCOMPARE(int(samples(sim, "data 1").size()), 31);
     QCOMPARE(ask(sim, "pause"), std::string());
     QVERIFY(sim.paused());
 }
@@ -341,8 +343,8 @@ void TestSimFirmware::measuringTime_data()
     QTest::newRow("scan") << true << "scan 1000000 2000000 101 7" << "" << 250;
     QTest::newRow("scan_bin") << true << "scan_bin 1000000 2000000 101 7" << "" << 250;
     QTest::newRow("scan of frequencies only measures nothing") << true << "scan 1000000 2000000 101 1" << "" << 0;
-    QTest::newRow("scan at 100 Hz bandwidth") << true << "scan 1000000 2000000 101 7" << "bandwidth 5" << 2500;
-    QTest::newRow("scan at 8 kHz bandwidth") << true << "scan 1000000 2000000 101 7" << "bandwidth 0" << 31;
+    QTest::newRow("scan at 100 Hz bandwidth") << true << "scan 1000000 2000000 101 7" << "bandwidth 39" << 2500;
+    QTest::newRow("scan at 4 kHz bandwidth") << true << "scan 1000000 2000000 101 7" << "bandwidth 0" << 63;
     QTest::newRow("calibration step") << true << "cal open" << "" << 250;
     QTest::newRow("classic calibration step") << false << "cal load" << "" << 250;
     QTest::newRow("cal done is quick") << true << "cal done" << "" << 0;
@@ -378,16 +380,16 @@ void TestSimFirmware::measuringTime()
     QVERIFY(out[1].bytes.ends_with("ch> "));
     QCOMPARE(out[1].delayMs, busyMs);
     QCOMPARE(out[1].gapMs, busyMs);
-    QCOMPARE(sim.measuringMs(), busyMs);
+    QCOMPARE(sim.measuringMs(101), busyMs);
 }
 
 void TestSimFirmware::longLinesAreCut()
 {
-    // this shell keeps 64 characters of a line and drops the rest unseen
+    // this shell keeps 63 characters of a line and drops the rest unseen
     SimAnalyser sim = h4();
     const std::string line = "sweep 1000000 2000000 401" + std::string(50, ' ') + "7";
     const std::string reply = all(sim.receive(line + "\r"));
-    QCOMPARE(reply, line.substr(0, 64) + "\r\nch> ");
+    QCOMPARE(reply, line.substr(0, 63) + "\r\nch> ");
     QCOMPARE(askLines(sim, "sweep"), std::vector<std::string>{"1000000 2000000 401"});
     SimAnalyser classic;
     QVERIFY(all(classic.receive(line + "\r")).starts_with(line + "\r\n"));

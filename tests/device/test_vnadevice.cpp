@@ -235,7 +235,6 @@ void TestVnaDevice::sendSweep_data()
     QTest::addColumn<QString>("stop");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("433.92") << '.' << true << "433.92" << "500" << QByteArray("sweep 433920000 500000000\n\r\n\r");
-    QTest::newRow("123.456789 as a single") << '.' << true << "123.456789" << "900" << QByteArray("sweep 123456792 900000000\n\r\n\r");
     QTest::newRow("12,5 typed where the separator is the point")
         << '.' << true << "12,5" << "900" << QByteArray("sweep 12500000 900000000\n\r\n\r");
     QTest::newRow("12,5 pasted where the separator is the point keeps the start")
@@ -247,7 +246,10 @@ void TestVnaDevice::sendSweep_data()
     QTest::newRow("blanks, sign and exponent") << '.' << true << " +1e2 " << "2E3" << QByteArray("sweep 100000000 2000000000\n\r\n\r");
     QTest::newRow("3000 MHz is not wrapped") << '.' << true << "1" << "3000" << QByteArray("sweep 1000000 3000000000\n\r\n\r");
     QTest::newRow("2147.483648 MHz") << '.' << true << "1" << "2147.483648" << QByteArray("sweep 1000000 2147483648\n\r\n\r");
-    QTest::newRow("negative") << '.' << true << "-1" << "1" << QByteArray("sweep -1000000 1000000\n\r\n\r");
+    QTest::newRow("123.456789 exactly, never through a single")
+        << '.' << true << "123.456789" << "900" << QByteArray("sweep 123456789 900000000\n\r\n\r");
+    QTest::newRow("past the hertz rounds to the nearest")
+        << '.' << true << "144.0000005" << "144.0011" << QByteArray("sweep 144000001 144001100\n\r\n\r");
     QTest::newRow("too large for a single keeps the stop")
         << '.' << true << "1" << "1e35" << QByteArray("sweep 1000000 900000000\n\r\n\r");
 }
@@ -290,8 +292,13 @@ void TestVnaDevice::exactRanges_data()
         << "7099500 7100500" << "7.100" << "=" << QByteArray("sweep 7100000 7100500") << "";
     QTest::newRow("unconvertible field sends the previous value and says so")
         << "1000000 2000000" << "abc" << "=" << QByteArray("sweep 1000000 2000000") << "start is not a number";
+    QTest::newRow("range the wrong way round: nothing sent")
+        << "1000000 2000000" << "200" << "100" << QByteArray()
+        << "the start 200.000 MHz is above the stop 100.000 MHz: nothing sent";
+    QTest::newRow("negative start: nothing sent")
+        << "1000000 2000000" << "-1" << "=" << QByteArray() << "the start -1 MHz is negative: nothing sent";
     QTest::newRow("range the analyser refuses")
-        << "1000000 2000000" << "200" << "100" << QByteArray("sweep 200000000 100000000") << "the analyser kept ";
+        << "1000000 2000000" << "200" << "300" << QByteArray("sweep 200000000 300000000") << "the analyser kept ";
 }
 
 void TestVnaDevice::exactRanges()
@@ -312,8 +319,10 @@ void TestVnaDevice::exactRanges()
     const QString stopText = stopEdited ? stop : fields[0][1].toString();
     rig.sim->clearReceived();
     said.clear();
+    if (panel.startsWith("the analyser kept"))
+        rig.sim->faults().keepRange = true;
     rig.device.SendSweep(startText.toStdString(), stopText.toStdString(), startEdited, stopEdited);
-    QCOMPARE(QByteArray::fromStdString(rig.received()), sent + "\n\r\n\r");
+    QCOMPARE(QByteArray::fromStdString(rig.received()), sent.isEmpty() ? QByteArray() : sent + "\n\r\n\r");
     // the next cycle reads back what the analyser took
     QCOMPARE(rig.device.FetchSweep(), true);
     // what the panel said since send: nothing at all after a clean cycle

@@ -23,13 +23,21 @@ void TestCliFetch::refusals_data()
     QTest::addColumn<QStringList>("fetchArgs");
     QTest::addColumn<QString>("said");
     QTest::addColumn<int>("cycles");   // how many cycles were tried before the run ended
-    QTest::newRow("range the wrong way round")
-        << QStringList{} << QStringList{"--range", "200", "100"} << "the analyser kept 0.100 to 900.000 MHz" << 1;
+    QTest::addColumn<int>("status");
+    QTest::newRow("range the wrong way round, refused before sending")
+        << QStringList{} << QStringList{"--range", "200", "100"}
+        << "--range: the start 200.000 MHz is above the stop 100.000 MHz" << 0 << 2;
+    QTest::newRow("range beyond the family's limit")
+        << QStringList{"--model", "nanovna-h"} << QStringList{"--range", "1", "2500"}
+        << "--range: the stop 2500.000 MHz is above this analyser's highest frequency, 2000.000 MHz" << 0 << 2;
+    QTest::newRow("range the analyser did not take")
+        << QStringList{"--keep-range"} << QStringList{"--range", "200", "300"}
+        << "the analyser kept 0.100 to 900.000 MHz" << 0 << 1;
     QTest::newRow("device lost in the first of three cycles")
         << QStringList{"--target", "data 1", "--vanish-after", "30"} << QStringList{"--count", "3"} << "cycle 1: "
-        << 1;
+        << 1 << 1;
     QTest::newRow("late range replies") << QStringList{"--target", "sweep", "--body-delay", "350"}
-                                        << QStringList{"--count", "2"} << "no reply to sweep" << 2;
+                                        << QStringList{"--count", "2"} << "no reply to sweep" << 2 << 1;
 }
 
 void TestCliFetch::refusals()
@@ -46,9 +54,9 @@ void TestCliFetch::refusals()
     p.start(kCli, QStringList{"fetch", "--device", sim.path, "-o", out} + fetchArgs);
     QVERIFY(p.waitForFinished(60000));
     const QByteArray err = p.readAllStandardError();
-    QCOMPARE(p.exitCode(), 1);
+    QTEST(p.exitCode(), "status");
     QVERIFY2(err.contains(said.toUtf8()), err.constData());
-    QCOMPARE(int(err.count("cycle ")), said.startsWith("the analyser") ? 0 : cycles);
+    QCOMPARE(int(err.count("cycle ")), cycles);
     QVERIFY(!QFile::exists(out));
 }
 

@@ -1,0 +1,7 @@
+#pragma once
+// The families this program knows; each defined in its own file.
+#include "device/firmware/family.h"
+
+const TFirmwareFamily& OriginalFamily();
+const TFirmwareFamily& NanoVNADFamily();
+const TFirmwareFamily& NanoVNAHFamily();
