@@ -101,12 +101,10 @@ PaneCurves paneCurves(const TSweepRecord& sweep, int pane, PaneQuantity q, bool 
     }
     if (unwrapPhase) {
         c.phase = unwrappedPhaseDeg(std::span(samples).first(n));
-        for (double& p : c.phase)
-            p = -p;
     } else {
         c.phase.resize(n);
         for (size_t i = 0; i < n; ++i)
-            c.phase[i] = -phaseDeg(toComplex(samples[i]));
+            c.phase[i] = phaseDeg(toComplex(samples[i]));
     }
     return c;
 }

@@ -21,8 +21,8 @@ const char* quantityTitle(PaneQuantity q);
 TSweepRecord withoutLineDelay(const TSweepRecord& sweep, double seconds);
 
 // One pane's curves in the units of the quantity: one left curve, or R, X and
-// |Z| in ohms for Impedance; the phase in degrees with its sign as the panes
-// show it (wrapped into (-180, 180] or continued). Points that have no finite
+// |Z| in ohms for Impedance; the phase in degrees as measured (wrapped into
+// (-180, 180] or continued). Points that have no finite
 // value (VSWR of |G| >= 1, return loss of a perfect match, an open's impedance,
 // group delay with neighbours at one frequency) are infinite or NaN.
 struct PaneCurves {

@@ -102,9 +102,9 @@ bool parseFrequency(std::string_view text, double& hz, std::string* error)
         return fail(error, quoted(trimmed(text)) + " is not a frequency: " + std::string(kFrequencyHelp));
     const double result = value * scale;
     if (!std::isfinite(result))
-        return fail(error, quoted(trimmed(text)) + " is too large for a frequency");
+        return fail(error, quoted(trimmed(text)) + " is too large for a frequency; " + std::string(kFrequencyHelp));
     if (!(result > 0.0))
-        return fail(error, quoted(trimmed(text)) + ": a frequency must be above zero");
+        return fail(error, quoted(trimmed(text)) + ": a frequency must be above zero; " + std::string(kFrequencyHelp));
     hz = result;
     return true;
 }

@@ -156,19 +156,29 @@ PassBand passBandAt(const SweepSpans& sweep, int n, int top, const SearchPoint& 
     band.peakDb = peak.value;
     const double level = peak.value - dropDb;
     const double levelPower = std::pow(10.0, level / 10.0);
-    int j = top;
-    while (j > 0 && power(s[static_cast<size_t>(j) - 1]) >= levelPower)
-        --j;
-    if (j > 0) {
-        band.lowerFound = true;
-        band.lowerHz = crossing(s, hz, static_cast<size_t>(j) - 1, static_cast<size_t>(j), level);
+    int low = top;
+    while (low > 0 && power(s[static_cast<size_t>(low) - 1]) >= levelPower)
+        --low;
+    int high = top;
+    while (high < n - 1 && power(s[static_cast<size_t>(high) + 1]) >= levelPower)
+        ++high;
+    if (low == 0 && high == n - 1)
+        return band;
+    // On noise the largest point is a spike alone, or one of several near its height.
+    bool returns = false;
+    for (int i = 0; i < n && !returns; ++i)
+        returns = (i < low || i > high) && power(s[static_cast<size_t>(i)]) >= levelPower;
+    if (returns || low == high) {
+        band.doubt = returns ? BandDoubt::TraceReturns : BandDoubt::OnePoint;
+        return band;
     }
-    j = top;
-    while (j < n - 1 && power(s[static_cast<size_t>(j) + 1]) >= levelPower)
-        ++j;
-    if (j < n - 1) {
+    if (low > 0) {
+        band.lowerFound = true;
+        band.lowerHz = crossing(s, hz, static_cast<size_t>(low) - 1, static_cast<size_t>(low), level);
+    }
+    if (high < n - 1) {
         band.upperFound = true;
-        band.upperHz = crossing(s, hz, static_cast<size_t>(j) + 1, static_cast<size_t>(j), level);
+        band.upperHz = crossing(s, hz, static_cast<size_t>(high) + 1, static_cast<size_t>(high), level);
     }
     if (band.found()) {
         band.bandwidthHz = band.upperHz - band.lowerHz;

@@ -10,12 +10,21 @@ struct SearchPoint {
     double value = 0.0;   // VSWR, or S21 in dB
 };
 
+// Why a band is not given although the trace falls dropDb below its peak.
+enum class BandDoubt {
+    None,
+    OnePoint,       // no point beside the peak's own lies within dropDb: a noise spike, or a band the sweep does not resolve
+    TraceReturns,   // elsewhere the trace comes within dropDb of the peak again: the peak does not stand clear
+};
+
 // The band where S21 stays within dropDb of its peak, edges interpolated in dB.
 // An edge the sweep does not reach is not found, and then neither are the
-// bandwidth, centre and Q.
+// bandwidth, centre and Q. A peak that does not stand clear of the trace (see
+// BandDoubt) gives no edge at all.
 struct PassBand {
     bool lowerFound = false;
     bool upperFound = false;
+    BandDoubt doubt = BandDoubt::None;
     double peakHz = 0.0;
     double peakDb = 0.0;
     double lowerHz = 0.0;

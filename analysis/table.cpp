@@ -159,7 +159,23 @@ std::string formatSearchTable(const SearchMarkers& search, TableFormat format, c
     add(drop + "centre", b.found(), &b.centreHz, nullptr, 0, "");
     add(drop + "bandwidth", b.found(), nullptr, &b.bandwidthHz, 3, "Hz");
     add("loaded Q", b.found(), nullptr, &b.loadedQ, 2, "");
-    return formatLines(lines, format);
+    const std::string note = csv ? std::string() : bandNote(b);
+    return formatLines(lines, format) + (note.empty() ? "" : note + "\n");
+}
+
+std::string bandNote(const PassBand& band)
+{
+    const std::string within = "within " + shortestText(kBandDropDb) + " dB";
+    switch (band.doubt) {
+    case BandDoubt::OnePoint:
+        return "no -" + shortestText(kBandDropDb) + " dB band: only the peak's own point lies " + within
+            + " of it (noise, or a band narrower than the point spacing)";
+    case BandDoubt::TraceReturns:
+        return "no -" + shortestText(kBandDropDb) + " dB band: the peak does not stand clear, the trace comes "
+            + within + " of it elsewhere";
+    case BandDoubt::None: break;
+    }
+    return {};
 }
 
 std::string alignedText(const std::vector<std::vector<std::string>>& lines)

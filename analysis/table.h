@@ -29,7 +29,10 @@ std::vector<std::string> markerCells(const MarkerRow& row, TableFormat format, c
 // A header line and one line per row, each ending in "\n". The decimal
 // separator applies to text only; CSV always has points.
 std::string formatMarkerTable(std::span<const MarkerRow> rows, TableFormat format, char decimalSep = '.');
+// Text ends with bandNote's line when there is one.
 std::string formatSearchTable(const SearchMarkers& search, TableFormat format, char decimalSep = '.');
+// Why the search gives no -3 dB band although the trace falls that far; empty otherwise.
+std::string bandNote(const PassBand& band);
 
 // Cells padded to the widest in each column (counted in characters, not bytes),
 // the first column to the left, the others to the right, two blanks between.

@@ -64,7 +64,7 @@ std::vector<float> drawable(const std::vector<double>& values)
     return out;
 }
 
-// The usual pane's picture of a reference: dB raised to the floor, phase with its sign changed.
+// The usual pane's picture of a reference: dB raised to the floor, phase as measured.
 TPlotTrace usualTrace(const TSweepRecord& sweep, int pane, float floor, QColor color)
 {
     const TVNADataFld& samples = pane == 1 ? sweep.S11Data : sweep.S21Data;
@@ -76,7 +76,7 @@ TPlotTrace usualTrace(const TSweepRecord& sweep, int pane, float floor, QColor c
     for (size_t i = 0; i < samples.size(); ++i) {
         t.freqMHz[i] = SweepPointHz(sweep, int(i)) / kMHz;
         t.mag[i] = std::max(GetMagnitude(samples[i].re, samples[i].im, true), floor);
-        t.phi[i] = -GetPhase(samples[i].re, samples[i].im);
+        t.phi[i] = GetPhase(samples[i].re, samples[i].im);
     }
     return t;
 }

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/markers.h"
+#include "app/markertable.h"
 #include "app/markertools.h"
 
 #include "app/about.h"
@@ -400,8 +401,10 @@ void TfrmMain::FormClose()
     // a hidden panel keeps the width it was last given, as a shown one would
     WriteIniInt("layout", "smith", paSmith->isVisible() ? paSmith->width() : m_smithWidth);
     WriteIniInt("layout", "S11", paRight->S11Height());
-    if (MarkerTools)
+    if (MarkerTools) {
         MarkerTools->Markers->SavePlacement();
+        MarkerTools->Table->SaveState();
+    }
 }
 
 void TfrmMain::changeEvent(QEvent* event)

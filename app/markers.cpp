@@ -13,15 +13,66 @@ namespace {
 const char* const kSetSection = "marker sets";
 const char* const kPlacedSection = "markers";
 
+bool isHex(QChar c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool escapeFollows(const QString& s, qsizetype i)
+{
+    return i + 2 < s.size() && s[i] == '%' && isHex(s[i + 1]) && isHex(s[i + 2]);
+}
+
+// A name as the settings file holds it, in a key and in the "|" list: "=" and
+// "|" as %3D and %7C, and a "%" only where it would read as such an escape, so
+// that every name saved before (none held "=" or "|") reads as it stands.
+QString storedName(const QString& name)
+{
+    QString out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c == '=' || c == '|' || escapeFollows(name, i))
+            out += QStringLiteral("%%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString nameOf(const QString& stored)
+{
+    QString out;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        if (escapeFollows(stored, i)) {
+            out += QChar(stored.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            out += stored[i];
+        }
+    }
+    return out;
+}
+
 std::string setKey(const QString& name)
 {
-    return "set " + name.toStdString();
+    return "set " + storedName(name).toStdString();
 }
 
 QStringList storedNames()
 {
     const QString all = QString::fromStdString(ReadIniString(kSetSection, "names", ""));
-    return all.isEmpty() ? QStringList() : all.split('|', Qt::SkipEmptyParts);
+    QStringList names;
+    for (const QString& s : all.split('|', Qt::SkipEmptyParts))
+        names << nameOf(s);
+    return names;
+}
+
+bool writeNames(const QStringList& names)
+{
+    QStringList stored;
+    for (const QString& n : names)
+        stored << storedName(n);
+    return WriteIniString(kSetSection, "names", stored.join('|').toStdString());
 }
 
 } // namespace
@@ -191,15 +242,15 @@ bool TMarkers::SaveSet(const QString& name, QString* error)
             *error = text;
         return false;
     };
-    if (n.isEmpty() || n.contains(QRegularExpression(QStringLiteral("[|=\\[\\]\\r\\n]"))))
-        return fail(QStringLiteral("A marker set needs a name without | = [ ]."));
+    if (n.isEmpty() || n.contains(QRegularExpression(QStringLiteral("[\\r\\n]"))))
+        return fail(QStringLiteral("A marker set needs a name: one line, not empty."));
     if (!Any())
         return fail(QStringLiteral("There is no marker to save."));
     const std::string value = placementText();
     QStringList names = storedNames();
     names.removeIf([&n](const QString& s) { return s.compare(n, Qt::CaseInsensitive) == 0; });
     names.append(n);
-    if (!WriteIniString(kSetSection, setKey(n), value) || !WriteIniString(kSetSection, "names", names.join('|').toStdString()))
+    if (!WriteIniString(kSetSection, setKey(n), value) || !writeNames(names))
         return fail(QStringLiteral("The marker set was not saved: %1").arg(QString::fromStdString(IniWriteError())));
     return true;
 }
@@ -213,12 +264,23 @@ std::string TMarkers::placementText() const
         // an unused place keeps its number free as well
         value += mark.used ? shortestText(mark.wantHz) : std::string("-");
     }
+    if (m_deltaBase >= 0)
+        value += " base " + IntText(m_deltaBase + 1);
     return value;
 }
 
 TMarkers::Placement TMarkers::takePlacement(const std::string& value)
 {
-    const QStringList parts = QString::fromStdString(value).split(' ', Qt::SkipEmptyParts);
+    QStringList parts = QString::fromStdString(value).split(' ', Qt::SkipEmptyParts);
+    // "base N" after the places: marker N is the delta base
+    int base = -1;
+    if (parts.size() >= 2 && parts[parts.size() - 2] == QLatin1String("base")) {
+        bool ok = false;
+        base = parts.back().toInt(&ok) - 1;
+        if (!ok || !valid(base))
+            return Placement::Unreadable;
+        parts.resize(parts.size() - 2);
+    }
     std::array<Mark, kCount> marks{};
     bool any = false;
     for (int m = 0; m < parts.size(); ++m) {
@@ -232,11 +294,13 @@ TMarkers::Placement TMarkers::takePlacement(const std::string& value)
     }
     if (!any)
         return Placement::Empty;
+    if (base >= 0 && !marks[size_t(base)].used)
+        return Placement::Unreadable;
     m_marks = marks;
     for (Mark& mark : m_marks)
         if (mark.used)
             snap(mark);
-    m_deltaBase = -1;
+    m_deltaBase = base;
     Select(-1);
     emit changed();
     return Placement::Taken;
@@ -281,7 +345,7 @@ bool TMarkers::DeleteSet(const QString& name)
     if (names.size() == before)
         return false;
     WriteIniString(kSetSection, setKey(name.trimmed()), "");
-    return WriteIniString(kSetSection, "names", names.join('|').toStdString());
+    return writeNames(names);
 }
 
 QStringList TMarkers::SetNames()

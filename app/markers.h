@@ -57,8 +57,9 @@ public:
     std::vector<int> RowMarkers() const;
     const SearchMarkers& Search() const { return m_search; }
 
-    // Named sets of the markers' frequencies in the settings file. A name may
-    // not be empty nor hold "|", "=", "[" or "]"; false after setting error.
+    // Named sets of the markers' frequencies and delta base in the settings
+    // file. A name is one line, not empty, of any characters; false after
+    // setting error.
     bool SaveSet(const QString& name, QString* error = nullptr);
     bool LoadSet(const QString& name, QString* error = nullptr);
     bool DeleteSet(const QString& name);
@@ -80,7 +81,7 @@ private:
         int index = -1;
     };
     static bool valid(int m) { return m >= 0 && m < kCount; }
-    // The places as "hz hz - hz …" ("-" an unused one), and back.
+    // The places as "hz hz - hz …" ("-" an unused one), with " base N" for a delta base, and back.
     std::string placementText() const;
     enum class Placement { Taken, Empty, Unreadable };
     Placement takePlacement(const std::string& value);

@@ -1,9 +1,11 @@
 #include "app/markertable.h"
 
 #include "analysis/limit.h"
+#include "analysis/numtext.h"
 #include "analysis/table.h"
 #include "app/markers.h"
 #include "data/fileio.h"
+#include "data/numfmt.h"
 #include "data/settings.h"
 #include "smith/smithchart.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -97,8 +100,13 @@ TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent)
     btSaveSet = new QPushButton(QStringLiteral("save set…"), this);
     btLoadSet = new QPushButton(QStringLiteral("load set"), this);
     btDeleteSet = new QPushButton(QStringLiteral("delete set"), this);
+    laBandNote = new QLabel(this);
+    laBandNote->setObjectName("laBandNote");
+    laBandNote->setWordWrap(true);
+    laBandNote->hide();
     auto* laMessage = new QLabel(this);
     laMessage->setObjectName("laMessage");
+    laMessage->setWordWrap(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cbDelta);
@@ -112,6 +120,7 @@ TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent)
     layout->addLayout(buttons);
     layout->addWidget(twMarkers, 3);
     layout->addWidget(twSearch, 2);
+    layout->addWidget(laBandNote);
     layout->addWidget(laMessage);
     resize(1000, 420);
 
@@ -161,8 +170,13 @@ void TMarkerTable::Restore()
 
 void TMarkerTable::SaveState()
 {
+    // open unless closed by hand: the main window closing first hides it as well
+    const bool open = !isHidden();
+    // never shown in this run: its place is the one the file holds
+    if (!m_shown && open == ReadIniBool(kSection, "open", false))
+        return;
     const QRect g = geometry();
-    WriteIniBool(kSection, "open", isVisible());
+    WriteIniBool(kSection, "open", open);
     WriteIniInt(kSection, "left", g.x());
     WriteIniInt(kSection, "top", g.y());
     WriteIniInt(kSection, "width", g.width());
@@ -172,6 +186,7 @@ void TMarkerTable::SaveState()
 void TMarkerTable::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    m_shown = true;
     if (m_dirty)
         refresh();
     emit visibilityChanged(true);
@@ -181,7 +196,7 @@ void TMarkerTable::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // closed by hand: remembered at once; the program's end saves the open ones
-    if (!QCoreApplication::closingDown())
+    if (!QCoreApplication::closingDown() && isHidden())
         SaveState();
     emit visibilityChanged(false);
 }
@@ -204,7 +219,7 @@ void TMarkerTable::refresh()
     const bool room = used < TMarkers::kCount;
     const int markerRows = int(rows.size());
     // a marker dragged changes a few texts: the items stay, and the columns are
-    // measured again only when a text has grown
+    // measured again only when a text no longer fits its column
     bool wider = twMarkers->rowCount() != markerRows + 1;
     twMarkers->setRowCount(markerRows + 1);
     int selectedRow = -1;
@@ -245,13 +260,10 @@ bool TMarkerTable::setCell(int row, int column, const std::string& text, bool ed
         if (flags != item->flags())
             item->setFlags(flags);
     }
-    if (m_widths.size() <= size_t(column))
-        m_widths.resize(size_t(column) + 1, 0);
-    const int chars = int(QString::fromStdString(text).size());
-    if (chars <= m_widths[size_t(column)])
-        return false;
-    m_widths[size_t(column)] = chars;
-    return true;
+    // the item view's text margins, one frame margin and a pixel on each side
+    const int margins = 2 * (twMarkers->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, twMarkers) + 1);
+    return twMarkers->fontMetrics().horizontalAdvance(QString::fromStdString(text)) + margins
+           > twMarkers->columnWidth(column);
 }
 
 void TMarkerTable::fillSearch()
@@ -259,7 +271,13 @@ void TMarkerTable::fillSearch()
     // the search markers as the copied text shows them, split back into its cells
     const char sep = LocaleDecimalSeparator();
     const std::string aligned = formatSearchTable(m_markers.Search(), TableFormat::Text, sep);
-    const QStringList lines = QString::fromStdString(aligned).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromStdString(aligned).split('\n', Qt::SkipEmptyParts);
+    // the reason for a band not given is said below the table
+    const QString note = QString::fromStdString(bandNote(m_markers.Search().band));
+    if (!note.isEmpty())
+        lines.removeAll(note);
+    laBandNote->setText(note);
+    laBandNote->setVisible(!note.isEmpty());
     twSearch->setRowCount(int(lines.size()) - 1);
     // the text lines hold name, MHz and value at fixed places: the header's column ends
     const QString head = lines.value(0);
@@ -294,10 +312,12 @@ void TMarkerTable::cellEdited(int row, int column)
         return;
     const QString typed = twMarkers->item(row, column)->text().trimmed();
     const std::vector<int> owners = m_markers.RowMarkers();
+    const QString field = size_t(row) < owners.size() ? TMarkers::Label(owners[size_t(row)]) + QStringLiteral(" frequency")
+                                                      : QStringLiteral("new marker frequency");
     double hz = 0.0;
-    std::string why;
-    if (!typed.isEmpty() && !parseFrequency(typed.toStdString(), hz, &why)) {
-        report(QStringLiteral("%1: %2").arg(typed, QString::fromStdString(why)));
+    QString why;
+    if (!typed.isEmpty() && !TakeFrequency(typed, hz, &why)) {
+        report(field + QLatin1Char(' ') + why);
         // the cell shows the marker's own frequency again
         QMetaObject::invokeMethod(this, &TMarkerTable::refresh, Qt::QueuedConnection);
         return;
@@ -314,6 +334,40 @@ void TMarkerTable::cellEdited(int row, int column)
             refresh();
         }
     }, Qt::QueuedConnection);
+}
+
+bool TMarkerTable::TakeFrequency(const QString& typed, double& hz, QString* why) const
+{
+    std::string error;
+    double f = 0.0;
+    if (!parseFrequency(typed.toStdString(), f, &error)) {
+        *why = QString::fromStdString(error);
+        return false;
+    }
+    const std::vector<double>& grid = m_markers.Frequencies();
+    if (!grid.empty()) {
+        // half a step of slack: the end points of a grid in single precision
+        const double lo = std::min(grid.front(), grid.back()), hi = std::max(grid.front(), grid.back());
+        const double slack = grid.size() > 1 ? 0.5 * (hi - lo) / double(grid.size() - 1) : 0.0;
+        if (f < lo - slack || f > hi + slack) {
+            // to the hertz, without the zeros after it
+            const auto mhz = [](double v) {
+                QString t = QString::fromStdString(mhzText(v, LocaleDecimalSeparator()));
+                while (t.contains(QChar(LocaleDecimalSeparator())) && (t.endsWith('0') || t.endsWith(QChar(LocaleDecimalSeparator()))))
+                    t.chop(1);
+                return t;
+            };
+            *why = QStringLiteral("\"%1\" (%2 MHz) lies outside the sweep, %3 to %4 MHz: a marker stands within it")
+                       .arg(typed, mhz(f), mhz(lo), mhz(hi));
+            // a number alone is MHz: hertz typed without their unit land far above any sweep
+            double number = 0.0;
+            if (ParseDecimal(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toStdString(), '.', number))
+                *why += QStringLiteral("; a number alone is MHz, hertz need their unit: %1Hz").arg(typed);
+            return false;
+        }
+    }
+    hz = f;
+    return true;
 }
 
 bool TMarkerTable::eventFilter(QObject* watched, QEvent* event)

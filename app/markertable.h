@@ -10,6 +10,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 class TMarkers;
@@ -21,7 +22,7 @@ public:
 
     // Opens it where it was when the settings file says it was open.
     void Restore();
-    // Open or closed and where, into the settings file.
+    // Open or closed and where, into the settings file (open unless closed by hand).
     void SaveState();
 
     // Both tables as aligned text, as Ctrl+C copies them.
@@ -36,6 +37,7 @@ public:
 
     QTableWidget* twMarkers = nullptr;
     QTableWidget* twSearch = nullptr;
+    QLabel* laBandNote = nullptr;   // why the search gives no -3 dB band, when it does not
     QComboBox* cbDelta = nullptr;
     QComboBox* cbSets = nullptr;
     QPushButton* btSaveCsv = nullptr;
@@ -54,10 +56,13 @@ protected:
 private:
     void refresh();
     void fillSearch();
-    // Sets a cell's text, making the item where there is none; true when the text grew wider.
+    // Sets a cell's text, making the item where there is none; true when the text is wider than its column.
     bool setCell(int row, int column, const std::string& text, bool editable);
     void fillSets();
     void cellEdited(int row, int column);
+    // A typed frequency a marker can take: one parseFrequency reads, within the
+    // sweep when there is one; false after saying why in why.
+    bool TakeFrequency(const QString& typed, double& hz, QString* why) const;
     void saveCsvClick();
     void saveSetClick();
     void loadSetClick();
@@ -67,6 +72,6 @@ private:
     TMarkers& m_markers;
     bool m_filling = false;
     bool m_dirty = true;
+    bool m_shown = false;               // shown at some time in this run
     int m_searchSweep = -1;             // the sweep the search table shows
-    std::vector<int> m_widths;          // characters of the widest cell of each column, as sized
 };

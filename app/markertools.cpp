@@ -6,11 +6,11 @@
 #include "smith/smithchart.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDateTime>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStyleHints>
 
 const QRgb TMarkerTools::kColors[kColorCount] = {qRgb(230, 120, 0), qRgb(0, 150, 60),  qRgb(160, 0, 200),
                                                  qRgb(0, 140, 170), qRgb(200, 0, 90),  qRgb(120, 90, 0),
@@ -162,6 +162,15 @@ bool TMarkerTools::mouse(QObject* surface, QEvent* event)
         // the chart's own cursor follows as well
         return surface != m_chart;
     }
+    // the second press of a double click places nothing more: it comes before the double click itself
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    if (m_placedByClick >= 0 && surface == m_placedOn && me->button() == Qt::LeftButton
+        && me->timestamp() - m_placedAt <= quint64(hints->mouseDoubleClickInterval())
+        && (pos - m_placedPos).manhattanLength() <= hints->mouseDoubleClickDistance()) {
+        m_dragging = m_placedByClick;
+        return false;
+    }
+    m_placedByClick = -1;
     // a press: Shift is the zoom's
     if (me->button() != Qt::LeftButton || (me->modifiers() & Qt::ShiftModifier) || Markers->Points() == 0)
         return false;
@@ -174,9 +183,9 @@ bool TMarkerTools::mouse(QObject* surface, QEvent* event)
         if (m < 0)
             return false;   // all in use: the click is the surface's as before
         m_placedByClick = m;
-        m_placedAt = QDateTime::currentMSecsSinceEpoch();
-    } else {
-        m_placedByClick = -1;
+        m_placedAt = me->timestamp();
+        m_placedPos = pos;
+        m_placedOn = surface;
     }
     Markers->Select(m);
     m_dragging = m;
@@ -185,9 +194,10 @@ bool TMarkerTools::mouse(QObject* surface, QEvent* event)
 
 void TMarkerTools::ForgetClickPlacement()
 {
+    // the double click's presses are the last ones, the first of them placed it
     const int m = m_placedByClick;
     m_placedByClick = -1;
-    if (m >= 0 && Markers->Used(m) && QDateTime::currentMSecsSinceEpoch() - m_placedAt <= QApplication::doubleClickInterval()) {
+    if (m >= 0 && Markers->Used(m)) {
         m_dragging = -1;
         Markers->Remove(m);
     }

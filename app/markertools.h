@@ -5,6 +5,7 @@
 // next one, a drag moves one, and with a marker selected and a pane or the
 // chart focused Left/Right move it by a point and Delete removes it.
 #include <QObject>
+#include <QPoint>
 #include <QRgb>
 
 #include <functional>
@@ -32,7 +33,7 @@ public:
     void SetSweep(const TSweepRecord& sweep);
     // Where the markers are drawn; asked for at each sweep, since they come later than this.
     std::function<TfrmXYBase*()> Panes;
-    // Takes back the marker the last click placed, when that click was the first of a double click.
+    // A double click took place: takes back the marker its first press placed.
     void ForgetClickPlacement();
     std::function<TSmithChart*()> Chart;
 
@@ -56,6 +57,9 @@ private:
     QWidget* m_pane[2] = {};
     QWidget* m_chart = nullptr;
     int m_dragging = -1;
+    // the marker the last press placed, when it did, and that press
     int m_placedByClick = -1;
-    qint64 m_placedAt = 0;   // ms since the epoch
+    quint64 m_placedAt = 0;   // the event's time stamp, ms
+    QPoint m_placedPos;
+    QObject* m_placedOn = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "app/referenceview.h"
 
+#include "analysis/display.h"
 #include "app/displaymenu.h"
 #include "app/mainwindow.h"
 #include "app/references.h"
@@ -25,7 +26,10 @@
 
 namespace {
 
-constexpr float kDifferenceDb = 40.0f;   // the difference axes: +-40 dB, +-180 degrees
+// the difference's dB axis when no value is finite (a zero reference everywhere)
+// and the ranges both panes share while it is shown
+constexpr double kDifferenceDb = 40.0;
+constexpr double kDifferenceDeg = 180.0;
 
 } // namespace
 
@@ -207,20 +211,32 @@ void TReferenceView::Refresh()
     const TReference& ref = m_refs.At(base);
     for (int pane : {1, 2}) {
         const QString trace = pane == 1 ? QStringLiteral("S11") : QStringLiteral("S21");
-        xy->SetPaneView(pane, {});   // the difference has its own axes
-        xy->StoreAxes(pane, trace + QStringLiteral(" - ") + ref.name, float(SweepPointHz(sweep, 0) / kMHz),
-                      float(SweepPointHz(sweep, sweep.Points() - 1) / kMHz), -kDifferenceDb, kDifferenceDb, -180.0f,
-                      180.0f);
-        std::vector<double> mhz;
+        std::vector<double> mhz, dbValues;
         std::vector<float> db, deg;
         if (pane == 1 || (sweep.HasS21 && ref.sweep.HasS21)) {
             const std::vector<TraceDifference> d = m_refs.Difference(sweep, base, pane, display.DelaySeconds());
             for (size_t i = 0; i < d.size(); ++i) {
                 mhz.push_back(SweepPointHz(sweep, int(i)) / kMHz);
+                dbValues.push_back(d[i].db);
                 db.push_back(float(d[i].db));
                 deg.push_back(float(d[i].deg));
             }
         }
+        // the dB axis fitted to the difference: a fraction of a dB stays readable
+        TPaneView view;
+        view.set = true;
+        view.title = QStringLiteral("mag [dB]");
+        if (!fitRange(std::span(&dbValues, 1), view.min, view.max)) {
+            view.min = -kDifferenceDb;
+            view.max = kDifferenceDb;
+        }
+        view.phiMin = -kDifferenceDeg;
+        view.phiMax = kDifferenceDeg;
+        // the ranges both panes share stay those of a difference; each pane's view has its own
+        xy->StoreAxes(pane, trace + QStringLiteral(" - ") + ref.name, float(SweepPointHz(sweep, 0) / kMHz),
+                      float(SweepPointHz(sweep, sweep.Points() - 1) / kMHz), float(-kDifferenceDb),
+                      float(kDifferenceDb), float(-kDifferenceDeg), float(kDifferenceDeg));
+        xy->SetPaneView(pane, std::move(view));
         xy->DrawSweepCurves(pane, mhz, db, deg);
     }
 }

@@ -7,11 +7,11 @@
 #include <vector>
 
 namespace {
-// The magnitude raised to the pane's floor and the phase with its sign changed.
+// The magnitude raised to the pane's floor and the phase as measured.
 void PaneValues(const TVNASample& s, float floor, float& magnitude, float& phase)
 {
     magnitude = std::max(GetMagnitude(s.re, s.im, true), floor);
-    phase = -GetPhase(s.re, s.im);
+    phase = GetPhase(s.re, s.im);
 }
 } // namespace
 

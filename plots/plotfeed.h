@@ -6,8 +6,8 @@
 
 class TfrmXYBase;
 
-// Magnitude in dB raised to the pane floor and phase in degrees with its sign
-// changed, drawn into the pane in the current colours. For pane 1 clearLog is
+// Magnitude in dB raised to the pane floor and phase in degrees as measured
+// (the sign the markers, the Smith chart and the files give), drawn into the pane in the current colours. For pane 1 clearLog is
 // called first (the hidden log is emptied). A count below 0, above the pane's
 // room or above the sweep's length is refused: nothing is called or drawn.
 bool PlotPane(TfrmXYBase& xy, int pane, int count, const TVNADataFld& sweep,

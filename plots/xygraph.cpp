@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -366,8 +367,25 @@ void TXYGraph::DrawGridLine(int y, const QBrush& pattern)
     const int w = m_plot.right() - x0;
     if (w <= 0)
         return;
-    m_painter->setBrushOrigin(x0, 0);
-    m_painter->fillRect(QRect(x0, y, w, 1), pattern);
+    if (m_painter->paintEngine() && m_painter->paintEngine()->type() == QPaintEngine::Raster) {
+        m_painter->setBrushOrigin(x0, 0);
+        m_painter->fillRect(QRect(x0, y, w, 1), pattern);
+        return;
+    }
+    // A vector picture (SVG) drops a texture brush: the same pattern as a dashed line.
+    const QImage row = pattern.textureImage();
+    int on = 0;
+    while (on < row.width() && qAlpha(row.pixel(on, 0)) != 0)
+        ++on;
+    if (on == 0)
+        return;
+    QPen pen(row.pixelColor(0, 0), 1.0, Qt::SolidLine, Qt::FlatCap);
+    if (on < row.width())
+        pen.setDashPattern({qreal(on), qreal(row.width() - on)});
+    m_painter->save();
+    m_painter->setPen(pen);
+    m_painter->drawLine(QPointF(x0, y + 0.5), QPointF(x0 + w, y + 0.5));
+    m_painter->restore();
 }
 
 void TXYGraph::VerticalAxis(const QColor& color, const QString& title, Side side,

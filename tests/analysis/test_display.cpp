@@ -95,9 +95,9 @@ void TestDisplay::groupDelayAndUnwrappedPhaseOfALine()
         QVERIFY(same(v, 5.0, 1e-4));
     const PaneCurves unwrapped = paneCurves(s, 2, PaneQuantity::Db, true);
     const PaneCurves wrapped = paneCurves(s, 2, PaneQuantity::Db, false);
-    // the panes show the phase with its sign changed: a delay climbs
+    // the phase as measured: a delay falls, as its positive group delay says
     for (size_t i = 0; i < unwrapped.phase.size(); ++i) {
-        QVERIFY(same(unwrapped.phase[i], 360.0 * s.FreqHz[i] * tau, 1e-3));
+        QVERIFY(same(unwrapped.phase[i], -360.0 * s.FreqHz[i] * tau, 1e-3));
         QVERIFY(wrapped.phase[i] > -180.0 - 1e-9 && wrapped.phase[i] <= 180.0 + 1e-9);
         QVERIFY(same(std::remainder(unwrapped.phase[i] - wrapped.phase[i], 360.0), 0.0, 1e-6));
     }

@@ -3,7 +3,10 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <cstdint>
+
 #include "analysis/search.h"
+#include "analysis/table.h"
 #include "networks.h"
 
 using namespace networks;
@@ -44,6 +47,27 @@ Swept swept(TSweepRecord r)
     return s;
 }
 
+// Complex Gaussian noise from a seed, the same on every platform (xorshift64, Box-Muller).
+class Noise {
+public:
+    explicit Noise(std::uint64_t seed) : m_state(seed * 0x9E3779B97F4A7C15ull + 1) {}
+    Complex next(double sigma)
+    {
+        const double r = std::sqrt(-2.0 * std::log(uniform())), a = kTwoPi * uniform();
+        return std::polar(sigma * r, a);
+    }
+
+private:
+    double uniform()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 7;
+        m_state ^= m_state << 17;
+        return (double(m_state >> 11) + 0.5) / 9007199254740992.0;
+    }
+    std::uint64_t m_state;
+};
+
 } // namespace
 
 class TestSearch : public QObject {
@@ -63,6 +87,8 @@ private slots:
     void edgesBeyondTheSweep();
     void withoutS21();
     void tinySweeps();
+    void noBandWithoutAClearPeak_data();
+    void noBandWithoutAClearPeak();
 };
 
 void TestSearch::resonanceOfSeriesRlc_data()
@@ -237,6 +263,57 @@ void TestSearch::tinySweeps()
     QCOMPARE(e.minVswr.hz, 1e6);
     QCOMPARE(e.maxS21.hz, 2e6);
     QVERIFY(e.band.lowerFound && !e.band.upperFound);
+}
+
+void TestSearch::noBandWithoutAClearPeak_data()
+{
+    QTest::addColumn<QString>("trace");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<int>("doubt");   // -1: either
+    const int returns = int(BandDoubt::TraceReturns), one = int(BandDoubt::OnePoint);
+    // nothing connected: the analyser's noise, some -80 dB
+    for (int seed = 1; seed <= 12; ++seed)
+        QTest::addRow("noise %d", seed) << "noise" << 101 << seed << -1;
+    QTest::newRow("noise, 10001 points") << "noise" << 10001 << 1 << -1;
+    QTest::newRow("one point above a flat floor") << "spike" << 101 << 0 << one;
+    QTest::newRow("two resonances 1 dB apart") << "two peaks" << 101 << 0 << returns;
+}
+
+void TestSearch::noBandWithoutAClearPeak()
+{
+    QFETCH(QString, trace);
+    QFETCH(int, points);
+    QFETCH(int, seed);
+    QFETCH(int, doubt);
+    Noise noise{std::uint64_t(seed)};
+    // in series between the ports: peaks of -0.83 and -1.94 dB, an octave apart
+    const SeriesRlc a{10.0, 10e-6, 10e-12}, b{25.0, 10e-6, 2.5e-12};
+    std::function<Complex(double)> s21 = [&](double) { return noise.next(1e-4); };
+    const double from = 0.1e6, to = 900e6;
+    if (trace == "spike")
+        s21 = [&](double f) { return Complex(std::fabs(f - 450.049e6) < 1e6 ? 0.1 : 0.01, 0.0); };
+    else if (trace == "two peaks")
+        s21 = [&](double f) { return a.s21(f) + b.s21(f); };
+    const Swept s = swept(sweepOf(points, trace == "two peaks" ? 0.2 * a.resonanceHz() : from,
+                                  trace == "two peaks" ? 2.6 * a.resonanceHz() : to,
+                                  [](double) { return Complex(); }, s21));
+    const SearchMarkers m = findSearchMarkers(s.spans());
+    // the highest point is still found; a band around it is not made up
+    QVERIFY(m.maxS21.found);
+    const PassBand& band = m.band;
+    QVERIFY2(!band.lowerFound && !band.upperFound && !band.found(),
+             qPrintable(QStringLiteral("Q %1 from %2 to %3").arg(band.loadedQ).arg(band.lowerHz).arg(band.upperHz)));
+    QCOMPARE(band.loadedQ, 0.0);
+    if (doubt >= 0)
+        QCOMPARE(int(band.doubt), doubt);
+    else
+        QVERIFY(band.doubt != BandDoubt::None);
+    // the readout says why
+    const std::string text = formatSearchTable(m, TableFormat::Text);
+    const size_t q = text.find("\nloaded Q ");
+    QVERIFY2(q != std::string::npos && text.substr(q, text.find('\n', q + 1) - q).ends_with("—"), text.c_str());
+    QVERIFY2(text.ends_with(bandNote(band) + "\n") && bandNote(band).starts_with("no -3 dB band: "), text.c_str());
 }
 
 int RunSearchTests(int argc, char** argv)

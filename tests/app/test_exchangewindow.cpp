@@ -400,12 +400,16 @@ void TestExchangeWindow::differenceInPanes()
         QCOMPARE(state.PhiValues[0][i], float(d[i].deg));
     }
     QVERIFY(state.PaneCaption[0].contains("golden_awkward.csv"));
-    QCOMPARE(state.MagMax, 40.0f);
+    // its dB axis holds the difference
+    QVERIFY(state.View[0].set);
+    for (const TraceDifference& v : d)
+        QVERIFY(!std::isfinite(v.db) || (state.View[0].min <= v.db && v.db <= state.View[0].max));
     // a new sweep keeps the difference; choosing nothing brings the sweep back
     emit w->Controls->plotRequested();
     QCOMPARE(state.MagValues[0][0], float(d[0].db));
     refView().Window()->cbDifference->setCurrentIndex(0);
     QCOMPARE(state.MagMax, 0.0f);
+    QVERIFY(!state.View[0].set);
     QCOMPARE(state.PaneCaption[0], QStringLiteral("S11"));
     QCOMPARE(state.ExtraTraces[0].size(), size_t(1));
 }

@@ -1,6 +1,5 @@
 // Markers on the shown sweep, their table window and named marker sets in the
 // real settings file: loads whose readouts are known by hand.
-#include "app/filecommands.h"
 #include "app/markers.h"
 #include "app/markertable.h"
 #include "app/markertools.h"
@@ -9,12 +8,12 @@
 #include "plots/xybase.h"
 #include "smith/smithchart.h"
 #include "data/settings.h"
+#include "windowrig.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -25,24 +24,9 @@
 
 #include <cmath>
 
+using namespace windowrig;
+
 namespace {
-
-// A sweep over its own frequencies (MHz) whose S11 is a resistance of ohms
-// at every point and whose S21 is a 6 dB pad.
-TSweepRecord resistiveSweep(const std::vector<double>& mhz, double ohms)
-{
-    TSweepRecord r;
-    const double g = (ohms - 50.0) / (ohms + 50.0);
-    r.S11Data.assign(mhz.size(), TVNASample{float(g), 0.0f});
-    r.S21Data.assign(mhz.size(), TVNASample{0.5f, 0.0f});
-    for (double f : mhz)
-        r.FreqHz.push_back(f * 1e6);
-    r.StartFreq = float(r.FreqHz.front());
-    r.StopFreq = float(r.FreqHz.back());
-    return r;
-}
-
-const std::vector<double> kGrid{144.0, 144.3, 144.9, 145.2, 146.0};
 
 QString cellText(const QTableWidget* t, int row, int column)
 {
@@ -96,7 +80,7 @@ void TestMarkers::init()
 void TestMarkers::placedOnTheNearestPoint()
 {
     TMarkers markers;
-    markers.SetSweep(resistiveSweep(kGrid, 100.0));
+    markers.SetSweep(ResistiveSweep(kGrid, 100.0));
     QSignalSpy changed(&markers, &TMarkers::changed);
     QCOMPARE(markers.Place(145.0e6), 0);
     // it reports the point's real frequency, not the one asked for
@@ -126,14 +110,14 @@ void TestMarkers::placedOnTheNearestPoint()
 void TestMarkers::followsEveryNewSweepAtItsFrequency()
 {
     TMarkers markers;
-    markers.SetSweep(resistiveSweep(kGrid, 50.0));
+    markers.SetSweep(ResistiveSweep(kGrid, 50.0));
     markers.Move(4, 145.1e6);
     QCOMPARE(markers.Index(4), 3);
     // another grid: the point nearest where it was put, even after standing elsewhere
-    markers.SetSweep(resistiveSweep({140, 145, 145.08, 150}, 25.0));
+    markers.SetSweep(ResistiveSweep({140, 145, 145.08, 150}, 25.0));
     QCOMPARE(markers.Index(4), 2);
     QCOMPARE(markers.PointHz(4), 145.08e6);
-    markers.SetSweep(resistiveSweep(kGrid, 25.0));
+    markers.SetSweep(ResistiveSweep(kGrid, 25.0));
     QCOMPARE(markers.Index(4), 3);
     QCOMPARE(markers.Rows().front().label, std::string("M5"));
     QVERIFY(std::abs(markers.Rows().front().readout.z.r - 25.0) < 1e-4);
@@ -145,7 +129,7 @@ void TestMarkers::followsEveryNewSweepAtItsFrequency()
 void TestMarkers::stepRemoveAndDeltaBase()
 {
     TMarkers markers;
-    markers.SetSweep(resistiveSweep(kGrid, 100.0));
+    markers.SetSweep(ResistiveSweep(kGrid, 100.0));
     markers.Place(144e6);
     markers.Place(146e6);
     QVERIFY(!markers.Step(0, -1));
@@ -174,7 +158,7 @@ void TestMarkers::stepRemoveAndDeltaBase()
 void TestMarkers::markerSetsInTheSettingsFile()
 {
     TMarkers markers;
-    markers.SetSweep(resistiveSweep(kGrid, 100.0));
+    markers.SetSweep(ResistiveSweep(kGrid, 100.0));
     QString why;
     QVERIFY(!markers.SaveSet("2m", &why));
     QVERIFY(why.contains("no marker"));
@@ -188,7 +172,7 @@ void TestMarkers::markerSetsInTheSettingsFile()
 
     // a new program run reads them from the file
     TMarkers other;
-    other.SetSweep(resistiveSweep(kGrid, 100.0));
+    other.SetSweep(ResistiveSweep(kGrid, 100.0));
     QVERIFY(other.LoadSet("2m", &why));
     QVERIFY(other.Used(0) && !other.Used(1) && other.Used(2));
     QCOMPARE(other.PointHz(2), 145.2e6);
@@ -216,16 +200,14 @@ void TestMarkers::markerSetNamesRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("empty") << "  ";
-    QTest::newRow("bar") << "a|b";
-    QTest::newRow("equals") << "a=b";
-    QTest::newRow("bracket") << "[a]";
+    QTest::newRow("two lines") << "a\nb";
 }
 
 void TestMarkers::markerSetNamesRefused()
 {
     QFETCH(QString, name);
     TMarkers markers;
-    markers.SetSweep(resistiveSweep(kGrid, 100.0));
+    markers.SetSweep(ResistiveSweep(kGrid, 100.0));
     markers.Place(145e6);
     QString why;
     QVERIFY(!markers.SaveSet(name, &why));
@@ -236,7 +218,7 @@ void TestMarkers::markerSetNamesRefused()
 void TestMarkers::tableShowsReadoutsAndTakesTypedFrequencies()
 {
     TMarkers markers;
-    markers.SetSweep(resistiveSweep(kGrid, 100.0));
+    markers.SetSweep(ResistiveSweep(kGrid, 100.0));
     TMarkerTable table(markers);
     table.show();
     QCOMPARE(table.twMarkers->rowCount(), 1);
@@ -269,14 +251,14 @@ void TestMarkers::tableShowsReadoutsAndTakesTypedFrequencies()
     QVERIFY(!(table.twMarkers->item(2, 1)->flags() & Qt::ItemIsEditable));
     // search markers below, refreshed with the sweep
     QCOMPARE(cellText(table.twSearch, 0, 0), QStringLiteral("min VSWR"));
-    markers.SetSweep(resistiveSweep(kGrid, 50.0));
+    markers.SetSweep(ResistiveSweep(kGrid, 50.0));
     QCOMPARE(cellText(table.twSearch, 0, 2), QString("1") + QChar(LocaleDecimalSeparator()) + "000");
 }
 
 void TestMarkers::tableKeysCopyAndCsv()
 {
     TMarkers markers;
-    markers.SetSweep(resistiveSweep(kGrid, 100.0));
+    markers.SetSweep(ResistiveSweep(kGrid, 100.0));
     markers.Place(144.3e6);
     markers.Place(145.2e6);
     TMarkerTable table(markers);
@@ -366,10 +348,7 @@ void TestMarkers::mainWindowFeedsMarkersEachSweep()
     TMarkers& markers = *w->MarkerTools->Markers;
     markers.Place(300e6);
     // a file opened is a new sweep too
-    const QString file = m_dir->filePath("sweep.csv");
-    QVERIFY(QFile::copy(QStringLiteral(VELQUOR_FIXTURES "/golden_gentle.csv"), file));
-    w->FileCommands().ExecuteDialog = [&file](QFileDialog*) { return file; };
-    w->FileCommands().open1Click();
+    QVERIFY(OpenFixture(w, "golden_gentle.csv", m_dir->filePath("sweep.csv")));
     QCOMPARE(markers.Points(), w->Sweep.Points());
     QCOMPARE(markers.PointHz(0), SweepPointHz(w->Sweep, markers.Index(0)));
 }
@@ -378,14 +357,8 @@ void TestMarkers::clickDragAndKeysOnPanesAndChart()
 {
     TVelquorApp app;
     TfrmMain* w = app.frmMain;
-    w->resize(1200, 700);
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w));
-    w->FormActivate();
-    const QString file = m_dir->filePath("sweep.csv");
-    QVERIFY(QFile::copy(QStringLiteral(VELQUOR_FIXTURES "/golden_gentle.csv"), file));
-    w->FileCommands().ExecuteDialog = [&file](QFileDialog*) { return file; };
-    w->FileCommands().open1Click();
+    QVERIFY(ShowWindow(w));
+    QVERIFY(OpenFixture(w, "golden_gentle.csv", m_dir->filePath("sweep.csv")));
     TMarkers& markers = *w->MarkerTools->Markers;
     QCOMPARE(markers.Points(), 101);
     TfrmXYBase& panes = *app.frmXYBase;
@@ -465,7 +438,7 @@ void TestMarkers::markersStandAgainAfterARestart()
     {
         TVelquorApp app;
         TMarkers& markers = *app.frmMain->MarkerTools->Markers;
-        markers.SetSweep(resistiveSweep(kGrid, 100.0));
+        markers.SetSweep(ResistiveSweep(kGrid, 100.0));
         markers.Place(144.0e6);
         markers.Place(145.2e6);
         markers.Remove(0);   // M2 keeps its number
@@ -477,7 +450,7 @@ void TestMarkers::markersStandAgainAfterARestart()
         QVERIFY(!markers.Used(0));
         QVERIFY(markers.Used(1));
         // on the first sweep shown, at the point nearest where it was put
-        markers.SetSweep(resistiveSweep(kGrid, 100.0));
+        markers.SetSweep(ResistiveSweep(kGrid, 100.0));
         QCOMPARE(markers.PointHz(1), 145.2e6);
         markers.Remove(1);
         app.frmMain->close();

@@ -143,8 +143,8 @@ private slots:
 
     // feeding
     void magnitudesBelowFloorOnBottomEdge();
-    void phaseSignChanged_data();
-    void phaseSignChanged();
+    void phaseAsMeasured_data();
+    void phaseAsMeasured();
     void logClearedForPaneOneOnly();
     void sweepPanesUseRangeAndColours();
 
@@ -557,14 +557,14 @@ void TestPlots::phaseSwitchShowsNewSweep()
 {
     TfrmXYBase xy;
     xy.PaintBox(1)->resize(kPaneSize);
-    PlotSweepPanes(xy, RecordWithPhase(30));    // drawn at -30
+    PlotSweepPanes(xy, RecordWithPhase(30));
     xy.ShowPhase(1, false);
-    PlotSweepPanes(xy, RecordWithPhase(-60));   // drawn at +60
+    PlotSweepPanes(xy, RecordWithPhase(-60));
     xy.ShowPhase(1, true);
 
     const QImage img = xy.PaneImage(1);
     const QRect plot = PanePlotArea(kPaneSize);
-    const int expected = RowOf(PhaseOnMagnitudeScale(60, -80, 0, -270, 270), -80, 0, plot);
+    const int expected = RowOf(PhaseOnMagnitudeScale(-60, -80, 0, -270, 270), -80, 0, plot);
     const std::vector<int> rows = RowsWith(img, plot.center().x(), xy.State().PhiColor);
     QVERIFY(!rows.empty());
     for (int r : rows)
@@ -692,18 +692,19 @@ void TestPlots::magnitudesBelowFloorOnBottomEdge()
     }
 }
 
-void TestPlots::phaseSignChanged_data()
+void TestPlots::phaseAsMeasured_data()
 {
     QTest::addColumn<float>("re");
     QTest::addColumn<float>("im");
     QTest::addColumn<float>("drawn");
-    QTest::newRow("+90 drawn at -90") << 0.0f << 1.0f << -90.0f;
-    QTest::newRow("-90 drawn at +90") << 0.0f << -1.0f << 90.0f;
-    QTest::newRow("180 drawn at -180") << -1.0f << 0.0f << -180.0f;
-    QTest::newRow("0 stays 0") << 1.0f << 0.0f << 0.0f;
+    // the sign the markers, the Smith chart and the files give
+    QTest::newRow("+90") << 0.0f << 1.0f << 90.0f;
+    QTest::newRow("-90") << 0.0f << -1.0f << -90.0f;
+    QTest::newRow("180") << -1.0f << 0.0f << 180.0f;
+    QTest::newRow("0") << 1.0f << 0.0f << 0.0f;
 }
 
-void TestPlots::phaseSignChanged()
+void TestPlots::phaseAsMeasured()
 {
     QFETCH(float, re);
     QFETCH(float, im);
