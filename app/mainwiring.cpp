@@ -14,7 +14,6 @@
 #include "app/markers.h"
 #include "app/markertools.h"
 #include "app/menuimages.h"
-#include "app/messagedlg.h"
 #include "app/portmenu.h"
 #include "app/sweepoptions.h"
 #include "app/portwatch.h"
@@ -182,6 +181,12 @@ void TfrmMain::WireDeviceControls()
     Display->Install(view1);
     Display->Redraw = [this] { RedrawSweep(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };
+    if (!Display->Unreadable().isEmpty()) {
+        const QString text = QStringLiteral("settings [display] not readable, the defaults used: ")
+                             + Display->Unreadable().join(QStringLiteral(", "));
+        SetStatusText(1, text);
+        Log(text.toStdString());
+    }
     connect(PortMenu, &TPortMenu::statusChanged, this, [this](const QString& text) { SetStatusText(0, text); });
 
     Readout.edFrq = edFrq;
@@ -249,8 +254,11 @@ TFileCommands& TfrmMain::FileCommands()
                 MarkerTools->SetSweep(ShownSweep());
         };
         // The program's report of a failed file command: its text in an error box.
-        hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
-        hooks.ShowNote = [](const QString& text) { VNAMessageDlg(text, DlgKind::Information, DlgButton::OK); };
+        hooks.ShowError = [this](const QString&, const QString& text) { ShowError(text); };
+        hooks.ShowNote = [this](const QString& text) {
+            MessageDlg(text.toStdString(), DlgKind::Information, DlgButton::OK);
+        };
+        hooks.Confirm = [this](const QString& question) { return Confirm(question); };
         hooks.SweepShown = [this] { findChild<TReferenceView*>()->Refresh(); };
         m_fileCommands = new TFileCommands(Sweep, frmComment, std::move(hooks), this);
     }
@@ -276,12 +284,12 @@ void TfrmMain::WireFileCommands()
         connect(action, &QAction::triggered, this, [this, exchange, run] { Device->WhenIdle([exchange, run] { (exchange->*run)(); }); });
     auto* pictures = new TPictureCommands(*this);
     pictures->Install(file1, exportS2P);
-    pictures->ShowError = [](const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
+    pictures->ShowError = [this](const QString& text) { ShowError(text); };
 
     auto* refs = new TReferences(this);
     auto* refView = new TReferenceView(*this, *refs);
     refView->Install(view1);
-    refView->ShowError = [](const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
+    refView->ShowError = [this](const QString& text) { ShowError(text); };
     // after the sweep's own drawing; the panes and the chart exist once the window is shown
     connect(Controls, &TMeasurementControl::plotRequested, refView, &TReferenceView::Refresh);
     const QStringList lost = refs->Restore();
