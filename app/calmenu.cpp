@@ -120,7 +120,10 @@ void TCalibrationMenu::calibrate1Click()
                            : 0;
         TCalWizard wizard(m_device, m_ui, hz, m_dialogParent);
         connect(&wizard, &TCalWizard::calibrationChanged, this, &TCalibrationMenu::Refresh);
+        wizard.ConnectStandard = ConnectStandard;
         wizard.exec();
+        if (StandardsDone)
+            StandardsDone();
     });
 }
 

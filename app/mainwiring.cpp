@@ -15,6 +15,7 @@
 #include "app/markertools.h"
 #include "app/menuimages.h"
 #include "app/portmenu.h"
+#include "app/simmenu.h"
 #include "app/sweepoptions.h"
 #include "app/portwatch.h"
 #include "device/measurementcontrol.h"
@@ -135,6 +136,8 @@ void TfrmMain::WireDeviceControls()
     PortMenu->FindAnalyser = [this] { return PortWatch->ConnectLoneAnalyser(); };
     connect(PortWatch, &TPortWatch::reconnected, this, [this](const QString& text) { SetStatusText(1, text); });
     PortMenu->Install(ComPortSelect, MenuImageList().at(kImagePort));
+    auto* simulator = new TSimulatorMenu(*Device, this);
+    simulator->Install(ComPortSelect);
     selectCOMport1 = PortMenu->selectCOMport1;
     devicemanger1 = PortMenu->devicemanger1;
     // the analyser's own calibration and bandwidth, and averaging on the PC; both
@@ -145,6 +148,8 @@ void TfrmMain::WireDeviceControls()
     auto* calibration = new TCalibrationMenu(*Device, *Controls, *this, this, this);
     calibration->Install(ComPortSelect, StatusBar1);
     calibration->SetMessage = [this](const QString& text) { SetStatusText(1, text); };
+    calibration->ConnectStandard = [simulator](CalStep step) { return simulator->ConnectFor(step); };
+    calibration->StandardsDone = [simulator] { simulator->StepsOver(); };
     PortMenu->CalibrationText = [calibration] { return calibration->StateText(); };
     connect(Controls, &TMeasurementControl::plotRequested, this, [this, averaging, calibration] {
         averaging->Apply(Sweep);
