@@ -137,7 +137,10 @@ void TCalibrationMenu::calibrate1Click()
         m_controls.btStopAutoClick();
         TCalWizard wizard(m_device, m_ui, m_device.BandwidthHz(), m_dialogParent);
         connect(&wizard, &TCalWizard::calibrationChanged, this, &TCalibrationMenu::Refresh);
+        wizard.ConnectStandard = ConnectStandard;
         wizard.exec();
+        if (StandardsDone)
+            StandardsDone();
     });
 }
 

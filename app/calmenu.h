@@ -29,6 +29,10 @@ public:
     void Install(QMenu* comPortMenu, QStatusBar* bar);
     // Writes the message panel; set by the window.
     std::function<void(const QString&)> SetMessage;
+    // Where the program can connect the standards itself (the built-in simulated
+    // analyser): each step's as the wizard asks for it, then what was there before.
+    std::function<bool(CalStep)> ConnectStandard;
+    std::function<void()> StandardsDone;
 
     const TCalState& State() const { return m_state; }
     const TBandwidthInfo& Bandwidth() const { return m_bandwidth; }

@@ -180,7 +180,13 @@ void TCalWizard::showPage()
 void TCalWizard::showStep()
 {
     const int total = 5;
-    laText->setText(QStringLiteral("Step %1 of %2: %3").arg(int(m_step) + 1).arg(total).arg(stepText(m_step)));
+    QString text = QStringLiteral("Step %1 of %2: %3").arg(int(m_step) + 1).arg(total).arg(stepText(m_step));
+    if (ConnectStandard && ConnectStandard(m_step))
+        text += QStringLiteral("\nThe simulated analyser has connected it: press measure.");
+    laText->setText(text);
+    // a longer page than the last makes the window grow rather than cut its text
+    if (isVisible())
+        adjustSize();
     btNext->setText(QStringLiteral("measure"));
 }
 

@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -38,6 +40,10 @@ public:
     void RecallSlotNow(int slot);
     // Closing the window is a cancel: after the reset it first says what that left.
     void reject() override;
+
+    // Connects what a step asks for where the program can (the built-in
+    // simulated analyser); true when it did.
+    std::function<bool(CalStep)> ConnectStandard;
 
     QLabel* laText = nullptr;
     QLabel* laStatus = nullptr;

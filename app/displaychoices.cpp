@@ -24,15 +24,21 @@ size_t paneAt(int pane) { return pane == 1 ? 0 : 1; }
 
 std::string numberText(double v) { return QLocale::c().toString(v, 'g', 12).toStdString(); }
 
-// A number of the section within lo..hi (a hand edit may use a decimal comma); fallback otherwise.
-double readNumber(const TIniSnapshot& ini, const std::string& key, double fallback, double lo = -1e12,
-                  double hi = 1e12)
+// A number of the section within lo..hi (a hand edit may use a decimal comma); fallback otherwise,
+// and a value written there that is not such a number is named in unreadable.
+double readNumber(const TIniSnapshot& ini, const std::string& key, double fallback, QStringList* unreadable,
+                  double lo = -1e12, double hi = 1e12)
 {
-    QString text = QString::fromStdString(ini.String(kSection, key, "")).trimmed();
+    const QString written = QString::fromStdString(ini.String(kSection, key, "")).trimmed();
+    QString text = written;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = QLocale::c().toDouble(text, &ok);
-    return ok && v >= lo && v <= hi ? v : fallback;
+    if (ok && v >= lo && v <= hi)
+        return v;
+    if (unreadable && !written.isEmpty())
+        *unreadable << QString::fromStdString(key) + QLatin1Char('=') + written;
+    return fallback;
 }
 
 std::string scaleKey(int pane, PaneQuantity q, const char* what)
@@ -113,21 +119,26 @@ bool TDisplaySettings::PaneChanged(int pane) const
            || s.min != kPlotMagMin || s.max != kPlotMagMax;
 }
 
-TDisplaySettings TDisplaySettings::Read()
+TDisplaySettings TDisplaySettings::Read(QStringList* unreadable)
 {
     // one read of the file for the thirty keys
     const TIniSnapshot ini;
     TDisplaySettings d;
     for (int pane : {1, 2}) {
-        const PaneQuantity q = quantityFromWord(ini.String(kSection, pane == 1 ? "s11" : "s21", "db"));
-        d.quantity[paneAt(pane)] = allowed(pane, q) ? q : PaneQuantity::Db;
+        const char* key = pane == 1 ? "s11" : "s21";
+        const std::string word = ini.String(kSection, key, "db");
+        const PaneQuantity q = quantityFromWord(word);
+        const bool known = word == quantityWord(q) && allowed(pane, q);
+        d.quantity[paneAt(pane)] = known ? q : PaneQuantity::Db;
+        if (!known && unreadable)
+            *unreadable << QStringLiteral("%1=%2").arg(QLatin1String(key), QString::fromStdString(word));
         for (PaneQuantity k : {PaneQuantity::Db, PaneQuantity::Vswr, PaneQuantity::ReturnLoss, PaneQuantity::Impedance,
                                PaneQuantity::GroupDelay}) {
             TPaneScaleChoice& s = d.scale[paneAt(pane)][at(k)];
             const TPaneScaleChoice fallback = s;
             s.autoScale = ini.Bool(kSection, scaleKey(pane, k, "auto"), s.autoScale);
-            s.min = k == PaneQuantity::Vswr ? kVswrFloor : readNumber(ini, scaleKey(pane, k, "min"), s.min);
-            s.max = readNumber(ini, scaleKey(pane, k, "max"), s.max);
+            s.min = k == PaneQuantity::Vswr ? kVswrFloor : readNumber(ini, scaleKey(pane, k, "min"), s.min, unreadable);
+            s.max = readNumber(ini, scaleKey(pane, k, "max"), s.max, unreadable);
             if (!(s.min < s.max)) {   // a hand-edited file: the defaults rather than an empty axis
                 s.min = fallback.min;
                 s.max = fallback.max;
@@ -136,11 +147,11 @@ TDisplaySettings TDisplaySettings::Read()
     }
     d.unwrapPhase = ini.Bool(kSection, "unwrap", false);
     d.delayAsCable = ini.String(kSection, "delayform", "ps") == "cable";
-    d.delayPs = readNumber(ini, "delayps", 0.0, -kMaxDelayPs, kMaxDelayPs);
-    d.cableMetres = readNumber(ini, "cablem", 0.0, -kMaxCableMetres, kMaxCableMetres);
-    d.velocityFactor = readNumber(ini, "vf", 0.66, 1e-9, 1.0);
+    d.delayPs = readNumber(ini, "delayps", 0.0, unreadable, -kMaxDelayPs, kMaxDelayPs);
+    d.cableMetres = readNumber(ini, "cablem", 0.0, unreadable, -kMaxCableMetres, kMaxCableMetres);
+    d.velocityFactor = readNumber(ini, "vf", 0.66, unreadable, 1e-9, 1.0);
     // a zoom needs both ends
-    const double zMin = readNumber(ini, "zoommin", NAN), zMax = readNumber(ini, "zoommax", NAN);
+    const double zMin = readNumber(ini, "zoommin", NAN, unreadable), zMax = readNumber(ini, "zoommax", NAN, unreadable);
     d.zoomed = std::isfinite(zMin) && std::isfinite(zMax) && zMin != zMax;
     d.zoomMinMHz = d.zoomed ? std::min(zMin, zMax) : 0.0;
     d.zoomMaxMHz = d.zoomed ? std::max(zMin, zMax) : 0.0;

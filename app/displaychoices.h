@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -50,7 +51,9 @@ struct TDisplaySettings {
     // What the pane shows differs from the usual picture (zoom aside).
     bool PaneChanged(int pane) const;
 
-    static TDisplaySettings Read();
+    // Values of the settings file that are not readable (a hand edit) are
+    // left at their defaults and named, "key=value", in unreadable.
+    static TDisplaySettings Read(QStringList* unreadable = nullptr);
     void Write() const;
 };
 

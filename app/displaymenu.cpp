@@ -32,7 +32,8 @@ constexpr Choice kS21Choices[] = {{PaneQuantity::Db, "dB magnitude", "s21db"},
 
 // ---- TDisplayMenu ----
 
-TDisplayMenu::TDisplayMenu(QWidget* window) : QObject(window), m_window(window), m_settings(TDisplaySettings::Read())
+TDisplayMenu::TDisplayMenu(QWidget* window)
+    : QObject(window), m_window(window), m_settings(TDisplaySettings::Read(&m_unreadable))
 {
     setObjectName(QStringLiteral("displayMenu"));
     Execute = [](QDialog* dialog) { return dialog->exec(); };

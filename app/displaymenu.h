@@ -28,6 +28,8 @@ public:
     // Appends the display entries to the view menu, checked as the settings file says.
     void Install(QMenu* view1);
     const TDisplaySettings& Settings() const { return m_settings; }
+    // What the settings file held that could not be read ("key=value"), left at its default.
+    const QStringList& Unreadable() const { return m_unreadable; }
     // Takes new choices: kept in the settings file and drawn at once.
     void Apply(const TDisplaySettings& d);
     // The panes to zoom: their paint boxes get the mouse's Shift-drag and
@@ -70,6 +72,7 @@ private:
     int paneOf(QObject* box) const;
 
     QWidget* m_window;
+    QStringList m_unreadable;
     TDisplaySettings m_settings;
     QPointer<TfrmXYBase> m_xy;
     QPointer<QWidget> m_box[2];

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include <array>
+#include <tuple>
 #include <cmath>
 
 namespace {
@@ -23,6 +24,8 @@ bool number(const QLineEdit* field, double& v)
     v = QLocale::c().toDouble(text, &ok);
     return ok && std::isfinite(v);
 }
+
+constexpr double kMaxScaleLimit = 1e12;
 
 QString shown(double v) { return QLocale::c().toString(v, 'g', 10); }
 
@@ -49,8 +52,14 @@ bool refuse(QLabel* label, const QString& text)
 {
     label->setText(text);
     label->show();
+    // the window grows to show the reason whole, and keeps its other texts whole beside it
+    if (QWidget* window = label->window(); window->isVisible())
+        window->adjustSize();
     return false;
 }
+
+// A field's text as a message quotes it.
+QString quoted(const QLineEdit* field) { return QStringLiteral("\"%1\"").arg(field->text().trimmed()); }
 
 } // namespace
 
@@ -114,15 +123,18 @@ bool TfrmDelay::Take(TDisplaySettings& d)
     double ps = 0.0, length = 0.0, vf = 0.0;
     if (rbPs->isChecked()) {
         if (!number(edPs, ps) || std::fabs(ps) > kMaxDelayPs)
-            return refuse(laError, QStringLiteral("the delay is not a number of picoseconds up to 1e9: ") + edPs->text());
+            return refuse(laError, QStringLiteral("delay [ps] %1 is not a number of picoseconds from -1e9 to 1e9.")
+                                       .arg(quoted(edPs)));
         d.delayAsCable = false;
         d.delayPs = ps;
         return true;
     }
     if (!number(edLength, length) || std::fabs(length) > kMaxCableMetres)
-        return refuse(laError, QStringLiteral("the cable length is not a number of metres up to 100000: ") + edLength->text());
+        return refuse(laError, QStringLiteral("cable length [m] %1 is not a number of metres from -100000 to 100000.")
+                                   .arg(quoted(edLength)));
     if (!number(edVf, vf) || !(vf > 0.0 && vf <= 1.0))
-        return refuse(laError, QStringLiteral("the velocity factor must be above 0 and at most 1: ") + edVf->text());
+        return refuse(laError, QStringLiteral("velocity factor %1: a number above 0 and at most 1 is accepted.")
+                                   .arg(quoted(edVf)));
     d.delayAsCable = true;
     d.cableMetres = length;
     d.velocityFactor = vf;
@@ -188,16 +200,22 @@ bool TfrmScale::Take(TDisplaySettings& d)
 {
     std::array<TPaneScaleChoice, 2> taken;
     for (int i = 0; i < 2; ++i) {
-        const QString pane = i == 0 ? QStringLiteral("S11") : QStringLiteral("S21");
+        const QString what = laWhat[i]->text();
         TPaneScaleChoice& s = taken[size_t(i)];
         s.autoScale = cbAuto[i]->isChecked();
-        if (!number(edMin[i], s.min) || !number(edMax[i], s.max))
-            return refuse(laError, pane + QStringLiteral(": min and max must be numbers"));
-        if (m_vswr[i])
+        // the fields are checked also while the pane is fitted: they are kept for when it is not
+        for (const auto& [field, name, value] : {std::tuple{edMin[i], "min", &s.min}, std::tuple{edMax[i], "max", &s.max}})
+            if (!(m_vswr[i] && field == edMin[i]) && (!number(field, *value) || std::fabs(*value) > kMaxScaleLimit))
+                return refuse(laError, QStringLiteral("%1 %2 %3: a number from -1e12 to 1e12 is accepted.")
+                                           .arg(what, QLatin1String(name), quoted(field)));
+        if (m_vswr[i]) {
             s.min = 1.0;
-        if (!(s.min < s.max) || std::fabs(s.min) > 1e12 || std::fabs(s.max) > 1e12)
-            return refuse(laError, pane + (m_vswr[i] ? QStringLiteral(": the VSWR max must be above 1")
-                                                     : QStringLiteral(": min must be below max")));
+            if (!(s.max > 1.0))
+                return refuse(laError, QStringLiteral("%1 max %2: the VSWR max must be above 1.").arg(what, quoted(edMax[i])));
+        }
+        if (!(s.min < s.max))
+            return refuse(laError, QStringLiteral("%1: min %2 must be below max %3.")
+                                       .arg(what, quoted(edMin[i]), quoted(edMax[i])));
     }
     for (int pane : {1, 2})
         d.Scale(pane) = taken[size_t(pane - 1)];

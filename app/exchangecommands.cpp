@@ -110,6 +110,8 @@ void TExchangeCommands::exportTouchstoneClick()
                       .arg(name));
         return;
     }
+    if (!m_files().MayWrite(name))
+        return;
     how.program = "Velquor " + VelquorVersion();
     how.date = Now ? Now() : std::string();
     std::string error;
@@ -136,7 +138,7 @@ void TExchangeCommands::exportCsvClick()
 {
     const QStringList filters{QStringLiteral("table (*.csv *.txt)"), QStringLiteral("all Files (*)")};
     const QString name = choose(SaveDialog(), QStringLiteral("export CSV"), filters, QStringLiteral("csv"), m_lastTable);
-    if (name.isEmpty())
+    if (name.isEmpty() || !m_files().MayWrite(name))
         return;
     std::string error;
     if (!WriteSweepTable(onDisk(name), m_sweep, &error))

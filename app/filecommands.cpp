@@ -10,6 +10,7 @@
 #include "data/touchstone.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -40,6 +41,15 @@ QStringList dataFilters(const QString& ext)
 }
 
 } // namespace
+
+QString ReplaceQuestion(const QString& name)
+{
+    const QFileInfo file(name);
+    // a dangling link is replaced as well: the question names it
+    if (!file.exists() && !file.isSymLink())
+        return {};
+    return QStringLiteral("%1 exists already.\nReplace it?").arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+}
 
 TFileCommands::TFileCommands(TSweepRecord& sweep, TfrmComment* commentWindow, TFileCommandHooks hooks,
                              QWidget* dialogParent)
@@ -92,6 +102,12 @@ QString TFileCommands::chooseFile(QFileDialog* dialog, QString& lastChosen)
     return name;
 }
 
+bool TFileCommands::MayWrite(const QString& name)
+{
+    const QString question = ReplaceQuestion(name);
+    return question.isEmpty() || !Hooks.Confirm || Hooks.Confirm(question);
+}
+
 void TFileCommands::showError(const QString& text)
 {
     if (Hooks.ShowError)
@@ -102,7 +118,7 @@ void TFileCommands::save1Click()
 {
     PrepareFileDialogs(QStringLiteral("CSV"));
     const QString name = chooseFile(SaveDialog1, m_lastSaved);
-    if (name.isEmpty())
+    if (name.isEmpty() || !MayWrite(name))
         return;
     // OK or Cancel, the file is saved; Cancel has emptied the comment
     QString comment;
@@ -178,7 +194,7 @@ void TFileCommands::exportTouchstone(const QString& ext, int ports)
 {
     PrepareFileDialogs(ext);
     const QString name = chooseFile(SaveDialog1, m_lastSaved);
-    if (name.isEmpty())
+    if (name.isEmpty() || !MayWrite(name))
         return;
     std::string error;
     if (!WriteTouchstone(ports, fileSystemName(name), m_sweep, LocaleDecimalSeparator(), &error))

@@ -34,7 +34,13 @@ struct TFileCommandHooks {
     std::function<void(const QString& text)> ShowNote;
     // After an opened sweep is on the screen.
     std::function<void()> SweepShown;
+    // A question with yes and cancel, asked before a file the user named is
+    // replaced; true goes on. Without it the file is replaced.
+    std::function<bool(const QString& question)> Confirm;
 };
+
+// The question before name is replaced; empty when there is no such file.
+QString ReplaceQuestion(const QString& name);
 
 class TFileCommands : public QObject {
     Q_OBJECT
@@ -58,6 +64,9 @@ public:
 
     QFileDialog* OpenDialog1;
     QFileDialog* SaveDialog1;
+
+    // True when name may be written: it does not exist, or the user agreed to replace it.
+    bool MayWrite(const QString& name);
 
     // Shows a prepared dialog and returns the chosen file, or an empty name when
     // the user cancels. Tests put their own step here.

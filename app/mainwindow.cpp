@@ -10,6 +10,7 @@
 #include "app/menuimages.h"
 #include "app/portmenu.h"
 #include "app/messagedlg.h"
+#include "app/settingswrites.h"
 #include "app/whatsnew.h"
 #include "data/numfmt.h"
 #include "device/vnadevice.h"
@@ -103,12 +104,20 @@ TfrmMain::TfrmMain(QWidget* parent)
     // also where no window manager does it.
     qApp->installEventFilter(this);
 
+    ExecuteMessage = [](const QString& text, DlgKind kind, std::uint32_t buttons) {
+        return VNAMessageDlg(text, kind, buttons, 0);
+    };
+    m_settingsWrites = std::make_unique<TSettingsWrites>(*this);
     WireDeviceControls();
     WireFileCommands();
     FormCreate();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // before the children go: some of them write settings as they close
+    m_settingsWrites.reset();
+}
 
 void TfrmMain::BuildToolBar()
 {
@@ -405,6 +414,8 @@ void TfrmMain::FormClose()
         MarkerTools->Markers->SavePlacement();
         MarkerTools->Table->SaveState();
     }
+    // the program ends after this: a failure is said now or never
+    m_settingsWrites->ReportNow();
 }
 
 void TfrmMain::changeEvent(QEvent* event)
@@ -488,7 +499,18 @@ void TfrmMain::whatsnew1Click()
 
 int TfrmMain::MessageDlg(const std::string& text, DlgKind kind, std::uint32_t buttons)
 {
-    return VNAMessageDlg(QString::fromStdString(text), kind, buttons, 0);
+    return ExecuteMessage ? ExecuteMessage(QString::fromStdString(text), kind, buttons) : DlgResult::Cancel;
+}
+
+bool TfrmMain::Confirm(const QString& question)
+{
+    return MessageDlg(question.toStdString(), DlgKind::Confirmation, DlgButton::Yes | DlgButton::Cancel)
+           == DlgResult::Yes;
+}
+
+void TfrmMain::ShowError(const QString& text)
+{
+    MessageDlg(text.toStdString(), DlgKind::Error, DlgButton::OK);
 }
 
 void TfrmMain::Log(const std::string& line)
@@ -498,8 +520,11 @@ void TfrmMain::Log(const std::string& line)
 
 void TfrmMain::SetStatusText(int panel, const QString& text)
 {
-    if (panel >= 0 && panel < 3)
+    if (panel >= 0 && panel < 3) {
         m_statusPanels[panel]->setText(text);
+        // a panel squeezed by its neighbours still tells the whole text on hover
+        m_statusPanels[panel]->setToolTip(text);
+    }
 }
 
 QString TfrmMain::StatusText(int panel) const

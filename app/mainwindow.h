@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -33,6 +34,7 @@ class TPortMenu;
 class TSmithChart;
 class TSweepOptions;
 class TPortWatch;
+class TSettingsWrites;
 class TVNADevice;
 class TfrmAbout;
 class TfrmComment;
@@ -89,6 +91,13 @@ public:
     // IVNAUserInterface
     int MessageDlg(const std::string& text, DlgKind kind, std::uint32_t buttons) override;
     void Log(const std::string& line) override;
+    // Every message box and question of the window goes through MessageDlg to
+    // this step, the program's message box; tests put their own answer here.
+    std::function<int(const QString& text, DlgKind kind, std::uint32_t buttons)> ExecuteMessage;
+    // A question with yes and cancel; true for yes.
+    bool Confirm(const QString& question);
+    // A failed command's reason in an error box.
+    void ShowError(const QString& text);
 
     // Status bar panels 0 to 2.
     void SetStatusText(int panel, const QString& text);
@@ -204,6 +213,7 @@ private:
     bool m_appLeft = false;          // the program lost the focus to another one since the last activation
     bool m_ownDialogClosed = false;  // one of our dialogs over this window closed since then
     std::unique_ptr<TSmithChart> SmithChart;
+    std::unique_ptr<TSettingsWrites> m_settingsWrites;
     TKeyPreview* m_keyPreview = nullptr;
     TFileCommands* m_fileCommands = nullptr;
     QLabel* m_statusPanels[3] = {};

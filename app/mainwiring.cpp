@@ -14,8 +14,8 @@
 #include "app/markers.h"
 #include "app/markertools.h"
 #include "app/menuimages.h"
-#include "app/messagedlg.h"
 #include "app/portmenu.h"
+#include "app/simmenu.h"
 #include "app/sweepoptions.h"
 #include "app/portwatch.h"
 #include "device/measurementcontrol.h"
@@ -136,6 +136,8 @@ void TfrmMain::WireDeviceControls()
     PortMenu->FindAnalyser = [this] { return PortWatch->ConnectLoneAnalyser(); };
     connect(PortWatch, &TPortWatch::reconnected, this, [this](const QString& text) { SetStatusText(1, text); });
     PortMenu->Install(ComPortSelect, MenuImageList().at(kImagePort));
+    auto* simulator = new TSimulatorMenu(*Device, this);
+    simulator->Install(ComPortSelect);
     selectCOMport1 = PortMenu->selectCOMport1;
     devicemanger1 = PortMenu->devicemanger1;
     // the analyser's own calibration and bandwidth, and averaging on the PC; both
@@ -146,6 +148,8 @@ void TfrmMain::WireDeviceControls()
     auto* calibration = new TCalibrationMenu(*Device, *Controls, *this, this, this);
     calibration->Install(ComPortSelect, StatusBar1);
     calibration->SetMessage = [this](const QString& text) { SetStatusText(1, text); };
+    calibration->ConnectStandard = [simulator](CalStep step) { return simulator->ConnectFor(step); };
+    calibration->StandardsDone = [simulator] { simulator->StepsOver(); };
     PortMenu->CalibrationText = [calibration] { return calibration->StateText(); };
     connect(Controls, &TMeasurementControl::plotRequested, this, [this, averaging, calibration] {
         averaging->Apply(Sweep);
@@ -182,6 +186,12 @@ void TfrmMain::WireDeviceControls()
     Display->Install(view1);
     Display->Redraw = [this] { RedrawSweep(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };
+    if (!Display->Unreadable().isEmpty()) {
+        const QString text = QStringLiteral("settings [display] not readable, the defaults used: ")
+                             + Display->Unreadable().join(QStringLiteral(", "));
+        SetStatusText(1, text);
+        Log(text.toStdString());
+    }
     connect(PortMenu, &TPortMenu::statusChanged, this, [this](const QString& text) { SetStatusText(0, text); });
 
     Readout.edFrq = edFrq;
@@ -249,8 +259,11 @@ TFileCommands& TfrmMain::FileCommands()
                 MarkerTools->SetSweep(ShownSweep());
         };
         // The program's report of a failed file command: its text in an error box.
-        hooks.ShowError = [](const QString&, const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
-        hooks.ShowNote = [](const QString& text) { VNAMessageDlg(text, DlgKind::Information, DlgButton::OK); };
+        hooks.ShowError = [this](const QString&, const QString& text) { ShowError(text); };
+        hooks.ShowNote = [this](const QString& text) {
+            MessageDlg(text.toStdString(), DlgKind::Information, DlgButton::OK);
+        };
+        hooks.Confirm = [this](const QString& question) { return Confirm(question); };
         hooks.SweepShown = [this] { findChild<TReferenceView*>()->Refresh(); };
         m_fileCommands = new TFileCommands(Sweep, frmComment, std::move(hooks), this);
     }
@@ -276,12 +289,12 @@ void TfrmMain::WireFileCommands()
         connect(action, &QAction::triggered, this, [this, exchange, run] { Device->WhenIdle([exchange, run] { (exchange->*run)(); }); });
     auto* pictures = new TPictureCommands(*this);
     pictures->Install(file1, exportS2P);
-    pictures->ShowError = [](const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
+    pictures->ShowError = [this](const QString& text) { ShowError(text); };
 
     auto* refs = new TReferences(this);
     auto* refView = new TReferenceView(*this, *refs);
     refView->Install(view1);
-    refView->ShowError = [](const QString& text) { VNAMessageDlg(text, DlgKind::Error, DlgButton::OK); };
+    refView->ShowError = [this](const QString& text) { ShowError(text); };
     // after the sweep's own drawing; the panes and the chart exist once the window is shown
     connect(Controls, &TMeasurementControl::plotRequested, refView, &TReferenceView::Refresh);
     const QStringList lost = refs->Restore();

@@ -1,5 +1,6 @@
 #include "app/picturecommands.h"
 
+#include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "data/fileio.h"
 #include "plots/panemarkers.h"
@@ -166,6 +167,8 @@ void TPictureCommands::savePictureClick()
         m_dialog->setFileMode(QFileDialog::AnyFile);
         m_dialog->setNameFilters({QStringLiteral("PNG picture (*.png)"), QStringLiteral("SVG picture (*.svg)")});
         m_dialog->setDefaultSuffix(QStringLiteral("png"));
+        // the window asks before replacing, with its own box as for every other file
+        m_dialog->setOption(QFileDialog::DontConfirmOverwrite);
     }
     m_dialog->setWindowTitle(QStringLiteral("save picture of the ") + QString::fromLatin1(kAreaNames[area]));
     m_dialog->selectFile(m_last);
@@ -173,6 +176,10 @@ void TPictureCommands::savePictureClick()
     if (name.isEmpty())
         return;
     m_last = name;
+    // a name that is no picture's is refused below, before anything is asked
+    const QString question = endsWith(name, ".png") || endsWith(name, ".svg") ? ReplaceQuestion(name) : QString();
+    if (!question.isEmpty() && !m_window.Confirm(question))
+        return;
     QString error;
     if (!Save(static_cast<TPictureArea>(area), name, &error) && ShowError)
         ShowError(error);

@@ -12,6 +12,7 @@
 namespace {
 const QString kNotConnected = QStringLiteral("not connected");
 const QString kSimulated = QStringLiteral("simulated analyser");
+const QString kSimulatedH4 = QStringLiteral("simulated NanoVNA-H 4");
 } // namespace
 
 void BuildPortMenu(QMenu& selectCOMport1, std::uint32_t portSet, const QIcon& image5,
@@ -43,10 +44,13 @@ void TPortMenu::Install(QMenu* ComPortSelect, const QIcon& image5)
     devicemanger1->setObjectName(QStringLiteral("devicemanger1"));
     simulatedAnalyser1 = ComPortSelect->addAction(kSimulated);
     simulatedAnalyser1->setObjectName(QStringLiteral("simulatedAnalyser1"));
+    simulatedH4 = ComPortSelect->addAction(kSimulatedH4);
+    simulatedH4->setObjectName(QStringLiteral("simulatedH4"));
     connect(ComPortSelect, &QMenu::aboutToShow, this, &TPortMenu::ComPortSelectClick);
     connect(selectCOMport1, &QMenu::aboutToShow, this, &TPortMenu::selectCOMport1Click);
     connect(devicemanger1, &QAction::triggered, this, &TPortMenu::devicemanger1Click);
     connect(simulatedAnalyser1, &QAction::triggered, this, &TPortMenu::simulatedAnalyser1Click);
+    connect(simulatedH4, &QAction::triggered, this, &TPortMenu::simulatedH4Click);
 }
 
 void TPortMenu::ComPortSelectClick()
@@ -89,10 +93,23 @@ void TPortMenu::PortMenuClick(int n)
 
 void TPortMenu::simulatedAnalyser1Click()
 {
+    connectSimulated(SimModel::Classic, kSimulated);
+}
+
+void TPortMenu::simulatedH4Click()
+{
+    connectSimulated(SimModel::H4, kSimulatedH4);
+}
+
+void TPortMenu::connectSimulated(SimModel model, const QString& status)
+{
     // not remembered: the next start reconnects to the last real port
-    m_device.Request([this] {
-        const bool open = m_device.ConnectLink(std::make_unique<SimulatedLink>(), kSimulated);
-        emit statusChanged(open ? kSimulated : kNotConnected);
+    m_device.Request([this, model, status] {
+        auto engine = std::make_shared<SimAnalyser>();
+        if (model != engine->model())
+            engine->setModel(model);
+        const bool open = m_device.ConnectLink(std::make_unique<SimulatedLink>(engine), status);
+        emit statusChanged(open ? status : kNotConnected);
     });
 }
 

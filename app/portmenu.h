@@ -2,6 +2,7 @@
 // The "COM port" menu: discovery of the ports each time it opens, the choice
 // of one, the device-manager window and the simulated analyser.
 #include "device/ports.h"
+#include "device/simanalyser.h"
 #include "device/userinterface.h"
 
 #include <QIcon>
@@ -29,19 +30,23 @@ public:
     TPortMenu(TVNADevice& device, IVNAUserInterface& ui, QWidget* dialogParent, QObject* parent = nullptr);
 
     // Fills the "COM port" menu: the sub-menu "select COM port", a separator,
-    // "device manger" and "simulated analyser". image5 goes on every port entry.
+    // "device manger", "simulated analyser" and "simulated NanoVNA-H 4". image5
+    // goes on every port entry.
     void Install(QMenu* ComPortSelect, const QIcon& image5);
 
     TPortDiscovery Discovery;   // PortSet, PortCount; its device listing can be replaced
     QPointer<QMenu> selectCOMport1;
     QPointer<QAction> devicemanger1;
     QPointer<QAction> simulatedAnalyser1;
+    // A built-in NanoVNA-H 4, whose own calibration the wizard can be tried on.
+    QPointer<QAction> simulatedH4;
 
     void ComPortSelectClick();       // the "COM port" menu opens
     void selectCOMport1Click();      // its sub-menu opens
     void PortMenuClick(int n);
     void devicemanger1Click();
     void simulatedAnalyser1Click();
+    void simulatedH4Click();
     // Start-up: reconnects to the port in "port"/"nr" (0 = none); with none
     // stored, FindAnalyser (when set) may find one by itself once the events
     // then pending are through (the window paints first).
@@ -57,6 +62,8 @@ signals:
     void statusChanged(const QString& text);
 
 private:
+    void connectSimulated(SimModel model, const QString& status);
+
     TVNADevice& m_device;
     IVNAUserInterface& m_ui;
     QPointer<QWidget> m_dialogParent;

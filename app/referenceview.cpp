@@ -41,6 +41,8 @@ TfrmReferences::TfrmReferences(TReferences& refs, QWidget* parent) : QDialog(par
     lbReferences->setObjectName(QStringLiteral("lbReferences"));
     btRemove = new QPushButton(QStringLiteral("&remove"));
     btRemove->setObjectName(QStringLiteral("btRemove"));
+    // Return in the list must not remove anything (a dialog's first button takes Return otherwise)
+    btRemove->setAutoDefault(false);
     cbDifference = new QComboBox;
     cbDifference->setObjectName(QStringLiteral("cbDifference"));
     auto* grid = new QGridLayout(this);
@@ -53,13 +55,26 @@ TfrmReferences::TfrmReferences(TReferences& refs, QWidget* parent) : QDialog(par
         if (!m_filling)
             m_refs.SetShown(lbReferences->row(item), item->checkState() == Qt::Checked);
     });
-    connect(btRemove, &QPushButton::clicked, this, [this] { m_refs.Remove(lbReferences->currentRow()); });
+    connect(btRemove, &QPushButton::clicked, this, &TfrmReferences::removeClick);
     connect(cbDifference, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_filling)
             m_refs.SetDifferenceFrom(i - 1);
     });
     connect(&m_refs, &TReferences::changed, this, &TfrmReferences::Fill);
     Fill();
+}
+
+void TfrmReferences::removeClick()
+{
+    const int row = lbReferences->currentRow();
+    if (row < 0 || row >= m_refs.Count())
+        return;
+    // a loaded file stays where it is; only a stored sweep's own file is deleted
+    const TReference& r = m_refs.At(row);
+    if (r.stored && Confirm
+        && !Confirm(QStringLiteral("Remove the reference \"%1\"?\nIts file is deleted: %2").arg(r.name, r.file)))
+        return;
+    m_refs.Remove(row);
 }
 
 void TfrmReferences::Fill()
@@ -132,8 +147,10 @@ void TReferenceView::Install(QMenu* viewMenu)
 
 TfrmReferences* TReferenceView::Window()
 {
-    if (!m_dialog)
+    if (!m_dialog) {
         m_dialog = new TfrmReferences(m_refs, &m_window);
+        m_dialog->Confirm = [this](const QString& question) { return m_window.Confirm(question); };
+    }
     return m_dialog;
 }
 

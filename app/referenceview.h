@@ -28,8 +28,12 @@ public:
     QListWidget* lbReferences;
     QPushButton* btRemove;
     QComboBox* cbDifference;
+    // Asked before a stored sweep's file is deleted with it; true goes on.
+    std::function<bool(const QString& question)> Confirm;
 
 private:
+    void removeClick();
+
     TReferences& m_refs;
     bool m_filling = false;
 };

@@ -52,8 +52,9 @@ std::string_view trim(std::string_view s)
 
 
 std::string g_writeError;
+IniWriteObserver g_observer;
 
-bool writeValues(const std::string& section, std::span<const std::pair<std::string, std::string>> values)
+bool tryWriteValues(const std::string& section, std::span<const std::pair<std::string, std::string>> values)
 {
     try {
         const std::string path = IniFileName();
@@ -81,6 +82,14 @@ bool writeValues(const std::string& section, std::span<const std::pair<std::stri
         g_writeError = "out of memory";
         return false;
     }
+}
+
+bool writeValues(const std::string& section, std::span<const std::pair<std::string, std::string>> values)
+{
+    const bool ok = tryWriteValues(section, values);
+    if (g_observer)
+        g_observer(section, ok);
+    return ok;
 }
 
 bool writeValue(const std::string& section, const std::string& key, const std::string& value)
@@ -155,6 +164,12 @@ void SetProgramPath(const std::string& executablePath)
 }
 
 std::string IniWriteError() { return g_writeError; }
+
+IniWriteObserver SetIniWriteObserver(IniWriteObserver observer)
+{
+    std::swap(g_observer, observer);
+    return observer;
+}
 
 std::string IniFileName() { return g_iniFileName; }
 

@@ -4,6 +4,7 @@
 // write that fails returns false, and IniWriteError() says why.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ void SetProgramPath(const std::string& executablePath);
 std::string IniFileName();
 // Why the last settings write failed; empty after one that succeeded.
 std::string IniWriteError();
+// Told the outcome of every write, after it: the window reports failed ones in
+// one place instead of at each of the many places that write. Returns the
+// observer it replaces; an empty one tells nobody.
+using IniWriteObserver = std::function<void(const std::string& section, bool ok)>;
+IniWriteObserver SetIniWriteObserver(IniWriteObserver observer);
 
 std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue);
 bool WriteIniInt(const std::string& section, const std::string& key, std::int32_t value);

@@ -60,6 +60,16 @@ TSweepRecord lineSweep(int n, Complex load, double tau = 0.0)
     return r;
 }
 
+// The texts of a window's labels that do not fit the room they were given.
+QStringList clippedTexts(QWidget* window)
+{
+    QStringList out;
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->isVisible() && label->wordWrap() && label->height() < label->heightForWidth(label->width()))
+            out << label->text();
+    return out;
+}
+
 QAction* action(QObject* window, const char* name)
 {
     return window->findChild<QAction*>(QString::fromLatin1(name));
@@ -82,6 +92,9 @@ private slots:
     void delayWindowRefusesBadInput_data();
     void delayWindowRefusesBadInput();
     void verticalScale();
+    void scaleWindowNamesFieldAndRule_data();
+    void scaleWindowNamesFieldAndRule();
+    void unreadableSettingsAreSaid();
     void zoomWithShiftDragAndDoubleClick();
     void unwrappedPhaseFitsItsAxis();
     void zoomOnAFileOpenedFirst();
@@ -94,6 +107,14 @@ private:
     void show(const TSweepRecord& sweep);
     // Types a delay in picoseconds into the delay window and accepts it.
     void setDelayPs(const QString& ps);
+    struct Refusal {
+        bool stayedOpen = false;
+        QString said;
+        QStringList clipped;   // texts of the window cut short
+    };
+    // Opens a display window on the screen, fills it, presses OK and tells
+    // what it said about the refusal.
+    Refusal refusal(QDialog* window, QLabel* error, QPushButton* ok, const std::function<void()>& fill);
     TDisplayMenu& display() { return *m_app->frmMain->Display; }
     const TPlotState& state() { return m_app->frmXYBase->State(); }
 
@@ -142,6 +163,29 @@ void TestDisplay::setDelayPs(const QString& ps)
         return d->result();
     };
     display().delayClick();
+}
+
+TestDisplay::Refusal TestDisplay::refusal(QDialog* window, QLabel* error, QPushButton* ok,
+                                          const std::function<void()>& fill)
+{
+    Refusal r;
+    display().Execute = [&](QDialog* d) -> int {
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d))
+            return QDialog::Rejected;
+        fill();
+        ok->click();
+        r.stayedOpen = d->result() != QDialog::Accepted && error->isVisible();
+        r.said = error->text();
+        r.clipped = clippedTexts(d);
+        d->hide();
+        return QDialog::Rejected;
+    };
+    if (window == display().DelayWindow())
+        display().delayClick();
+    else
+        display().scaleClick();
+    return r;
 }
 
 void TestDisplay::quantitiesInThePanes_data()
@@ -340,21 +384,16 @@ void TestDisplay::delayWindowRefusesBadInput()
     show(lineSweep(101, Complex(100.0, 0.0), 1e-9));
     const QImage before = m_app->frmXYBase->PaneImage(1);
     TfrmDelay* w = display().DelayWindow();
-    bool stayedOpen = false;
-    QString said;
-    display().Execute = [&](QDialog* d) -> int {
+    const Refusal r = refusal(w, w->laError, w->btOk, [&] {
         (cable ? w->rbCable : w->rbPs)->setChecked(true);
         (cable ? w->edLength : w->edPs)->setText(first);
         if (cable)
             w->edVf->setText(vf);
-        w->btOk->click();
-        stayedOpen = d->result() != QDialog::Accepted && w->laError->isVisibleTo(w);
-        said = w->laError->text();
-        return QDialog::Rejected;
-    };
-    display().delayClick();
-    QVERIFY(stayedOpen);
-    QVERIFY2(said.contains(message), qPrintable(said));
+    });
+    QVERIFY(r.stayedOpen);
+    // the reason and the window's other texts are shown whole
+    QCOMPARE(r.clipped, QStringList());
+    QVERIFY2(r.said.contains(message), qPrintable(r.said));
     QCOMPARE(display().Settings().DelaySeconds(), 0.0);
     QCOMPARE(ReadIniString("display", "delayps", "none"), std::string("none"));
     QCOMPARE(m_app->frmXYBase->PaneImage(1), before);
@@ -419,8 +458,72 @@ void TestDisplay::verticalScale()
         return d->result();
     };
     display().scaleClick();
-    QVERIFY2(said.contains(QStringLiteral("S21: min must be below max")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("S21 mag [dB]: min \"9\" must be below max \"-9\"")), qPrintable(said));
     QVERIFY(!state().View[1].set);
+}
+
+void TestDisplay::scaleWindowNamesFieldAndRule_data()
+{
+    QTest::addColumn<int>("pane");
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a number") << 0 << "abc" << "0" << "S11 mag [dB] min \"abc\": a number from -1e12 to 1e12 is accepted";
+    QTest::newRow("not finite") << 1 << "-80" << "inf" << "S21 mag [dB] max \"inf\": a number from -1e12 to 1e12";
+    // beyond the limit: said as such, not as an order of min and max
+    QTest::newRow("beyond reason") << 0 << "-1e13" << "0" << "S11 mag [dB] min \"-1e13\": a number from -1e12 to 1e12";
+    QTest::newRow("empty") << 1 << "" << "0" << "S21 mag [dB] min \"\": a number";
+    QTest::newRow("min above max") << 0 << "5" << "-5" << "S11 mag [dB]: min \"5\" must be below max \"-5\"";
+}
+
+void TestDisplay::scaleWindowNamesFieldAndRule()
+{
+    QFETCH(int, pane);
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    QFETCH(QString, message);
+    start();
+    show(lineSweep(101, Complex(100.0, 0.0)));
+    const QImage before = m_app->frmXYBase->PaneImage(pane + 1);
+    const QByteArray iniBefore = [] {
+        QFile f(QString::fromStdString(IniFileName()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    TfrmScale* w = display().ScaleWindow();
+    const Refusal r = refusal(w, w->laError, w->btOk, [&] {
+        w->cbAuto[pane]->setChecked(false);
+        w->edMin[pane]->setText(min);
+        w->edMax[pane]->setText(max);
+    });
+    QVERIFY(r.stayedOpen);
+    QVERIFY2(r.said.contains(message), qPrintable(r.said));
+    QCOMPARE(r.clipped, QStringList());
+    QVERIFY(!state().View[pane].set);
+    QCOMPARE(m_app->frmXYBase->PaneImage(pane + 1), before);
+    QFile f(QString::fromStdString(IniFileName()));
+    QCOMPARE(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), iniBefore);
+}
+
+void TestDisplay::unreadableSettingsAreSaid()
+{
+    {
+        QFile f(QString::fromStdString(IniFileName()));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[display]\ns11=vswr\ns21=smith\ndelayps=abc\nvf=0,5\ns11.vswr.max=ten\n");
+    }
+    start();
+    const QString said = m_app->frmMain->StatusText(1);
+    QVERIFY2(said.startsWith(QStringLiteral("settings [display] not readable, the defaults used: ")), qPrintable(said));
+    for (const char* named : {"s21=smith", "delayps=abc", "s11.vswr.max=ten"})
+        QVERIFY2(said.contains(QLatin1String(named)), qPrintable(said));
+    // what can be read is taken: a decimal comma, a known word
+    QVERIFY2(!said.contains(QStringLiteral("vf=")) && !said.contains(QStringLiteral("s11=")), qPrintable(said));
+    const TDisplaySettings& d = display().Settings();
+    QCOMPARE(d.quantity[0], PaneQuantity::Vswr);
+    QCOMPARE(d.quantity[1], PaneQuantity::Db);
+    QCOMPARE(d.delayPs, 0.0);
+    QCOMPARE(d.velocityFactor, 0.5);
+    QCOMPARE(d.Scale(1).max, 10.0);
 }
 
 void TestDisplay::zoomWithShiftDragAndDoubleClick()

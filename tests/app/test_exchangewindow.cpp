@@ -276,7 +276,8 @@ void TestExchangeWindow::referencesDrawnAndListed()
     QCOMPARE(w->Chart()->ExtraTraces().size(), size_t(2));
     QCOMPARE(m_app->frmXYBase->State().ExtraTraces[1].size(), size_t(1));
 
-    // removed, a stored sweep's file goes with it; with none left the pictures are as before
+    // removed, a stored sweep's file goes with it (once the user agreed); with none left the pictures are as before
+    w->ExecuteMessage = [](const QString&, DlgKind, std::uint32_t) { return DlgResult::Yes; };
     const QString storedFile = refs().At(0).file;
     list->lbReferences->setCurrentRow(0);
     list->btRemove->click();

@@ -228,7 +228,8 @@ void TestPorts::portMenu()
         QCOMPARE(a->data().toInt(), a->text().mid(4).toInt());
         QVERIFY(!a->icon().isNull());
     }
-    QCOMPARE(captions(rig.comPort), QStringList({"select COM port", "", "device manger", "simulated analyser"}));
+    QCOMPARE(captions(rig.comPort),
+             QStringList({"select COM port", "", "device manger", "simulated analyser", "simulated NanoVNA-H 4"}));
 }
 
 void TestPorts::everyOpeningDiscoversAgain()

@@ -1,0 +1,44 @@
+#pragma once
+// What the built-in simulated analyser has connected to its ports, chosen in
+// the "COM port" menu while it is the connected analyser: the device under
+// test or one of the calibration standards. The calibration wizard has it
+// connect each standard as a step asks for it, so the wizard can be tried
+// without hardware.
+#include "device/calibration.h"
+#include "device/simanalyser.h"
+
+#include <QObject>
+
+#include <array>
+#include <optional>
+
+class QAction;
+class QMenu;
+class TVNADevice;
+
+class TSimulatorMenu : public QObject {
+    Q_OBJECT
+public:
+    TSimulatorMenu(TVNADevice& device, QObject* parent = nullptr);
+
+    // Appends the sub-menu to the COM port menu; it shows only while the
+    // built-in simulated analyser is connected.
+    void Install(QMenu* comPortMenu);
+    // The sub-menu's entry shown or hidden, the connected standard checked.
+    void Refresh();
+    // The built-in simulated analyser when it is the connected analyser; null otherwise.
+    SimAnalyser* Simulator() const;
+    void Choose(SimStandard standard);
+
+    // A calibration step's standard connected; false when no simulated analyser can.
+    bool ConnectFor(CalStep step);
+    // After the calibration: what was connected before it.
+    void StepsOver();
+
+    QMenu* standardsMenu = nullptr;
+    std::array<QAction*, 5> entries{};   // in the order of SimStandard
+
+private:
+    TVNADevice& m_device;
+    std::optional<SimStandard> m_beforeSteps;
+};
