@@ -31,7 +31,8 @@ constexpr const char* kHelp =
     "  Shift+drag across a pane zooms the frequency axis; a double click shows it whole\n"
     "  store as reference, load reference, references\n"
     "file menu: data file, Touchstone in and out, CSV, pictures (PNG, SVG)\n"
-    "COM port menu: ports, device window, calibration, bandwidth\n"
+    "COM port menu: ports, device window, identify analyser (ask its firmware again),\n"
+    "               calibration, bandwidth (the choices of the connected firmware family)\n"
     "\n"
     "The settings file is named by velquor-cli --help and in the device window.\n"
     "See also velquor-cli --help and man velquor.\n";

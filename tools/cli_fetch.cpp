@@ -334,7 +334,8 @@ int RunInfo(int argc, char** argv)
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::cout << "usage: velquor-cli info (--port N | --device PATH | --sim)\n"
                      "Asks the analyser version, info and help, as the program does on connecting, and\n"
-                     "prints its model, firmware, the most points one sweep returns and the sweep commands\n"
+                     "prints its model, firmware, its family (original, NanoVNA-D, NanoVNA-H or classic), the\n"
+                     "most points one sweep returns, its IF bandwidth where it can say, and the sweep commands\n"
                      "it offers. An analyser that answers none of them is the classic one: 101 points,\n"
                      "sweep and data only.\n"
                      "Exit status: 0 it answered or stayed silent, 1 port failure, 2 usage error.\n";
