@@ -253,8 +253,11 @@ bool OnClassicGrid(const TSweepRecord& record)
 {
     if (record.Points() != SweepPoints)
         return false;
+    // the classic sweep carries no frequencies of its own: the files write its grid as they always did
+    if (record.FreqHz.empty())
+        return true;
     for (int i = 0; i < SweepPoints; ++i)
-        if (SweepPointHz(record, i) != static_cast<double>(PointFrequency(i, record.StartFreq, record.StopFreq)) * kMHz)
+        if (record.FreqHz[size_t(i)] != static_cast<double>(PointFrequency(i, record.StartFreq, record.StopFreq)) * kMHz)
             return false;
     return true;
 }

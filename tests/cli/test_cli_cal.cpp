@@ -25,17 +25,21 @@ void TestCliCal::saveRecallAndState()
     CliRun r = cal({"state"});
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains("correction: on\n"), r.out);
-    QVERIFY(r.out.contains("standards:  open short load isoln thru\n"));
-    QVERIFY(r.out.contains("range:      100000 900000000 Hz, 101 points\n"));
+    // the firmware's state line: load and isolation taken, the three terms solved, applied
+    QVERIFY(r.out.contains("standards:  load isoln\n"));
+    QVERIFY(r.out.contains("terms:      Es Er Et\n"));
+    QVERIFY(r.out.contains("state line: load isoln Es Er Et cal'ed\n"));
+    // the analyser does not say the range its correction covers
+    QVERIFY(!r.out.contains("range:"));
 
     r = cal({"save", "3"});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QByteArray("saved into slot 3\n"));
-    // an empty slot: the analyser falls back to its defaults, and that is a failure
+    // an empty slot: NanoVNA-H loads nothing, and that is a failure
     r = cal({"recall", "1"});
     QCOMPARE(r.status, 1);
-    QVERIFY2(r.err.contains("slot 1 holds nothing"), r.err);
-    QVERIFY(cal({"state"}).out.contains("correction: off\n"));
+    QVERIFY2(r.err.contains("slot 1 holds no calibration; nothing was loaded"), r.err);
+    QVERIFY(cal({"state"}).out.contains("correction: on\n"));
     // the saved slot brings the calibration and its range back
     r = cal({"recall", "3"});
     QCOMPARE(r.status, 0);

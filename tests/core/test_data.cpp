@@ -26,6 +26,9 @@ private slots:
     void parseDecimal();
     void parseInteger_data();
     void parseInteger();
+    void decimalToWholeHertz_data();
+    void decimalToWholeHertz();
+    void classicPointsOnTheAnalysersGrid();
 };
 
 void TestData::magnitude_data()
@@ -263,6 +266,52 @@ void TestData::parseInteger()
     QCOMPARE(ParseInteger(text.toStdString(), got), ok);
     if (ok)
         QCOMPARE(got, value);
+}
+
+void TestData::decimalToWholeHertz_data()
+{
+    // MHz as typed, to whole hertz with no binary fraction on the way
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<qulonglong>("hz");
+    QTest::newRow("144.0001") << "144.0001" << true << 144000100ull;
+    QTest::newRow("144.0011") << "144.0011" << true << 144001100ull;
+    QTest::newRow("899.999999") << "899.999999" << true << 899999999ull;
+    QTest::newRow("433.920001") << "433.920001" << true << 433920001ull;
+    QTest::newRow("half a hertz rounds up") << "0.0000005" << true << 1ull;
+    QTest::newRow("below half a hertz") << "0.0000004999" << true << 0ull;
+    QTest::newRow("exponent") << "1.5e3" << true << 1500000000ull;
+    QTest::newRow("1e9 MHz is exact too") << "1e9" << true << 1000000000000000ull;
+    QTest::newRow("beyond 64 bits") << "1e20" << false << 0ull;
+    QTest::newRow("negative") << "-1" << false << 0ull;
+    QTest::newRow("not a number") << "abc" << false << 0ull;
+    QTest::newRow("many digits") << "100.00000000000000000000000000000001" << true << 100000000ull;
+}
+
+void TestData::decimalToWholeHertz()
+{
+    QFETCH(QString, text);
+    std::uint64_t hz = 0;
+    QTEST(ParseDecimalWhole(text.toStdString(), '.', 6, hz), "ok");
+    QFETCH(bool, ok);
+    if (ok)
+        QTEST(qulonglong(hz), "hz");
+}
+
+void TestData::classicPointsOnTheAnalysersGrid()
+{
+    // the file's single-precision grid puts 900 MHz at 899.999939; the analyser's own grid does not
+    TSweepRecord r;
+    QCOMPARE(SweepPointHz(r, 100), 900000000.0);
+    QCOMPARE(SweepPointHz(r, 0), 100000.0);
+    QCOMPARE(SweepPointHz(r, 37), double(FirmwareGridHz(100000, 900000000, 101, 37)));
+    // a narrow range known to the hertz keeps every point exact
+    r.StartFreq = 144000096.0f;   // what a single makes of 144.0001 MHz
+    r.StopFreq = 144001104.0f;
+    r.StartHz = 144000100;
+    r.StopHz = 144001100;
+    for (int i = 0; i <= 100; ++i)
+        QCOMPARE(SweepPointHz(r, i), 144000100.0 + 10.0 * i);
 }
 
 QTEST_APPLESS_MAIN(TestData)

@@ -283,9 +283,10 @@ void TestDataFile::classicFilesKeepTheirBytes()
     const std::string expected = readBytes(file);
     const std::string written = kind == 0 ? DataFileBytes(r, gentle ? "" : "golden; 1.5") : TouchstoneBytes(kind, r, '.');
     QVERIFY(written == expected);
-    // so does the same sweep when its frequencies are spelt out, each on the classic grid
+    // so does the same sweep when its frequencies are spelt out, each on the file's classic grid
     TSweepRecord spelt = r;
-    spelt.FreqHz = SweepFrequencies(r);
+    for (int i = 0; i < SweepPoints; ++i)
+        spelt.FreqHz.push_back(static_cast<double>(PointFrequency(i, r.StartFreq, r.StopFreq)) * kMHz);
     QVERIFY(OnClassicGrid(spelt));
     QVERIFY((kind == 0 ? DataFileBytes(spelt, gentle ? "" : "golden; 1.5") : TouchstoneBytes(kind, spelt, '.')) == expected);
     if (kind == 0) {
