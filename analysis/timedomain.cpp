@@ -1,0 +1,379 @@
+#include "analysis/timedomain.h"
+
+#include <fftw3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <numbers>
+
+namespace {
+
+using Cx = std::complex<double>;
+
+// FFTW's planner is not thread-safe; executing a plan is.
+std::mutex& plannerMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+struct FftwFree {
+    void operator()(void* p) const { fftw_free(p); }
+};
+template <class T> using FftwBuffer = std::unique_ptr<T[], FftwFree>;
+
+// A plan made and destroyed under the planner's lock.
+class Plan {
+public:
+    template <class Make> explicit Plan(Make make)
+    {
+        const std::lock_guard<std::mutex> lock(plannerMutex());
+        m_plan = make();
+    }
+    ~Plan()
+    {
+        const std::lock_guard<std::mutex> lock(plannerMutex());
+        fftw_destroy_plan(m_plan);
+    }
+    Plan(const Plan&) = delete;
+    Plan& operator=(const Plan&) = delete;
+    void Execute() const { fftw_execute(m_plan); }
+
+private:
+    fftw_plan m_plan;
+};
+
+// numpy.unwrap of the second phase against the first.
+double unwrapAgainst(double first, double second)
+{
+    const double pi = std::numbers::pi;
+    const double d = second - first;
+    if (std::abs(d) < pi)
+        return second;
+    double mod = std::fmod(d + pi, 2.0 * pi);
+    if (mod < 0.0)
+        mod += 2.0 * pi;
+    mod -= pi;
+    if (mod == -pi && d > 0.0)
+        mod = pi;
+    return second + (mod - d);
+}
+
+// scipy's interp1d, linear, extrapolated to zero
+double lineAtZero(double x0, double y0, double x1, double y1)
+{
+    const double slope = (y1 - y0) / (x1 - x0);
+    return slope * (0.0 - x0) + y0;
+}
+
+// Floater and Hormann's barycentric rational interpolation of degree d, as
+// scikit-rf's mathFunctions.rational_interp evaluates it.
+std::vector<Cx> rationalInterp(const std::vector<double>& x, const std::vector<Cx>& y, const std::vector<double>& at)
+{
+    const int n = static_cast<int>(x.size());
+    const int d = std::min(4, n - 1);
+    std::vector<double> w(x.size(), 0.0);
+    for (int k = 0; k < n; ++k)
+        for (int i = std::max(0, k - d); i < std::min(k + 1, n - d); ++i) {
+            double p = 1.0;
+            for (int j = i; j < std::min(n, i + d + 1); ++j)
+                if (j != k)
+                    p *= 1.0 / (x[k] - x[j]);
+            w[k] += (i % 2 == 0 ? 1.0 : -1.0) * p;
+        }
+    std::vector<Cx> out(at.size());
+    for (size_t m = 0; m < at.size(); ++m) {
+        const double xi = at[m];
+        // a node itself is singular in the formula: its own value
+        const auto nearest = std::lower_bound(x.begin(), x.end(), xi);
+        size_t node = static_cast<size_t>(nearest - x.begin());
+        if (node == x.size() || (node > 0 && xi - x[node - 1] < x[node] - xi))
+            --node;
+        if (std::abs(x[node] - xi) < 1e-9) {
+            out[m] = y[node];
+            continue;
+        }
+        Cx num = 0.0;
+        double den = 0.0;
+        for (int i = 0; i < n; ++i) {
+            const double c = w[i] / (xi - x[i]);
+            num += y[i] * c;
+            den += c;
+        }
+        out[m] = num / den;
+    }
+    return out;
+}
+
+std::string checkGrid(std::span<const Cx> s, std::span<const double> hz)
+{
+    if (s.size() != hz.size())
+        return "the sweep has " + std::to_string(s.size()) + " samples for " + std::to_string(hz.size()) +
+               " frequencies";
+    if (s.size() < 2)
+        return "a time response needs at least two points";
+    const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
+    if (!(step > 0.0) || hz.front() < 0.0)
+        return "a time response needs rising frequencies from 0 Hz up";
+    for (size_t i = 1; i < hz.size(); ++i)
+        if (std::abs(hz[i] - hz[i - 1] - step) > 1e-6 * step)
+            return "a time response needs equally spaced frequencies (points " + std::to_string(i) + " and " +
+                   std::to_string(i + 1) + " are not)";
+    return {};
+}
+
+// fftshift of numpy's irfft(x, n): index n/2 is time zero.
+std::vector<double> inverseReal(const std::vector<Cx>& x, int n)
+{
+    const int bins = n / 2 + 1;
+    FftwBuffer<fftw_complex> in(fftw_alloc_complex(static_cast<size_t>(bins)));
+    FftwBuffer<double> out(fftw_alloc_real(static_cast<size_t>(n)));
+    const Plan plan([&] { return fftw_plan_dft_c2r_1d(n, in.get(), out.get(), FFTW_ESTIMATE); });
+    for (int k = 0; k < bins; ++k) {
+        const Cx v = k < static_cast<int>(x.size()) ? x[static_cast<size_t>(k)] : Cx();
+        in[k][0] = v.real();
+        in[k][1] = v.imag();
+    }
+    // numpy drops what a real signal cannot have; FFTW's result would depend on it
+    in[0][1] = 0.0;
+    if (n % 2 == 0)
+        in[bins - 1][1] = 0.0;
+    plan.Execute();
+    std::vector<double> shifted(static_cast<size_t>(n));
+    const int half = n / 2;
+    for (int i = 0; i < n; ++i)
+        shifted[static_cast<size_t>((i + half) % n)] = out[i] / n;
+    return shifted;
+}
+
+} // namespace
+
+double windowWeight(const TdrWindow& w, double x)
+{
+    const double pi = std::numbers::pi;
+    switch (w.kind) {
+    case TdrWindow::Kind::Rect:
+        return 1.0;
+    case TdrWindow::Kind::Hann:
+        return 0.5 + 0.5 * std::cos(pi * x);
+    case TdrWindow::Kind::Hamming:
+        return 0.54 + 0.46 * std::cos(pi * x);
+    case TdrWindow::Kind::Kaiser:
+        return std::cyl_bessel_i(0.0, w.beta * std::sqrt(std::max(0.0, 1.0 - x * x))) / std::cyl_bessel_i(0.0, w.beta);
+    }
+    return 1.0;
+}
+
+DcSweep extrapolateToDc(std::span<const Cx> s, std::span<const double> hz)
+{
+    DcSweep out;
+    if (hz.front() == 0.0) {
+        out.hz.assign(hz.begin(), hz.end());
+        out.s.assign(s.begin(), s.end());
+        return out;
+    }
+    const double f0 = hz[0], f1 = hz[1];
+    const double rad0 = std::arg(s[0]);
+    const double rad1 = unwrapAgainst(rad0, std::arg(s[1]));
+    const Cx dc = std::polar(lineAtZero(f0, std::abs(s[0]), f1, std::abs(s[1])), lineAtZero(f0, rad0, f1, rad1));
+    const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
+    const double below = std::nearbyint(f0 / (f1 - f0));
+    const size_t points = hz.size() + static_cast<size_t>(std::max(0.0, below));
+    if (below == 1.0 && std::abs(f0 - step) <= 1e-9 * hz.back()) {
+        // start = step: the sweep is the grid already, only DC is new
+        out.hz.push_back(0.0);
+        out.hz.insert(out.hz.end(), hz.begin(), hz.end());
+        out.s.push_back(dc.real());
+        out.s.insert(out.s.end(), s.begin(), s.end());
+        return out;
+    }
+    std::vector<double> x{0.0};
+    x.insert(x.end(), hz.begin(), hz.end());
+    std::vector<Cx> y{dc};
+    y.insert(y.end(), s.begin(), s.end());
+    out.hz.resize(points);
+    const double newStep = hz.back() / static_cast<double>(points - 1);
+    for (size_t i = 0; i < points; ++i)
+        out.hz[i] = static_cast<double>(i) * newStep;
+    out.hz.back() = hz.back();
+    out.s = rationalInterp(x, y, out.hz);
+    out.s[0] = out.s[0].real();
+    out.interpolated = true;
+    return out;
+}
+
+std::vector<Cx> bandpassAnalytic(std::span<const Cx> s, const TdrWindow& window, int pad)
+{
+    const size_t count = s.size();
+    const int n = 2 * (static_cast<int>(count) + std::max(0, pad) - 1);
+    FftwBuffer<fftw_complex> buf(fftw_alloc_complex(static_cast<size_t>(n)));
+    const Plan plan([&] { return fftw_plan_dft_1d(n, buf.get(), buf.get(), FFTW_BACKWARD, FFTW_ESTIMATE); });
+    for (int k = 0; k < n; ++k) {
+        Cx v;
+        if (static_cast<size_t>(k) < count)
+            v = s[static_cast<size_t>(k)] * windowWeight(window, 2.0 * k / static_cast<double>(count) - 1.0);
+        buf[k][0] = v.real();
+        buf[k][1] = v.imag();
+    }
+    plan.Execute();
+    std::vector<Cx> out(static_cast<size_t>(n));
+    const int half = n / 2;
+    for (int i = 0; i < n; ++i)
+        out[static_cast<size_t>((i + half) % n)] = Cx(buf[i][0], buf[i][1]);
+    return out;
+}
+
+TdrResult timeResponse(std::span<const Cx> s, std::span<const double> hz, const TdrOptions& o)
+{
+    TdrResult r;
+    r.error = checkGrid(s, hz);
+    if (!r.error.empty())
+        return r;
+    const int pad = std::max(0, o.pad);
+    if (o.mode == TdrMode::Bandpass) {
+        const std::vector<Cx> z = bandpassAnalytic(s, o.window, pad);
+        double sum = 0.0;
+        for (size_t k = 0; k < s.size(); ++k)
+            sum += windowWeight(o.window, 2.0 * static_cast<double>(k) / static_cast<double>(s.size()) - 1.0);
+        const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
+        r.value.resize(z.size());
+        for (size_t i = 0; i < z.size(); ++i)
+            r.value[i] = std::abs(z[i]) / sum;
+        r.rawScale = sum;
+        r.dt = 1.0 / (static_cast<double>(z.size()) * step);
+        r.t0 = -static_cast<double>(z.size() / 2) * r.dt;
+        r.resolution = 1.0 / (hz.back() - hz.front());
+        r.aliasFree = 0.5 / step;
+        return r;
+    }
+    DcSweep full = extrapolateToDc(s, hz);
+    const size_t count = full.s.size();
+    const int n = 2 * (static_cast<int>(count) + pad - 1);
+    for (size_t k = 0; k < count; ++k)
+        full.s[k] *= windowWeight(o.window, static_cast<double>(k) / static_cast<double>(count));
+    std::vector<double> h = inverseReal(full.s, n);
+    const double step = full.hz.back() / static_cast<double>(count - 1);
+    r.dt = 1.0 / (static_cast<double>(n) * step);
+    r.t0 = -static_cast<double>(n / 2) * r.dt;
+    r.resolution = 0.5 / full.hz.back();
+    r.aliasFree = 0.5 / step;
+    r.interpolated = full.interpolated;
+    if (o.mode == TdrMode::LowpassStep) {
+        double sum = 0.0;
+        for (double& v : h)
+            v = sum += v;
+        r.value = std::move(h);
+        return r;
+    }
+    // the height a lone reflection on the time grid reaches, in rho: DC and the
+    // Nyquist bin count once, every other bin twice
+    double gain = 0.0;
+    for (size_t k = 0; k < count && static_cast<int>(k) <= n / 2; ++k) {
+        const double w = windowWeight(o.window, static_cast<double>(k) / static_cast<double>(count));
+        gain += (k == 0 || static_cast<int>(k) == n / 2) ? w : 2.0 * w;
+    }
+    r.rawScale = gain / n;
+    for (double& v : h)
+        v /= r.rawScale;
+    r.value = std::move(h);
+    return r;
+}
+
+int tdrDefaultPad(size_t points)
+{
+    return static_cast<int>(std::max<size_t>(1000, 7 * points));
+}
+
+double distanceMetres(double seconds, double velocityFactor)
+{
+    return seconds * 299792458.0 * velocityFactor / 2.0;
+}
+
+double stepImpedance(double rho)
+{
+    return 50.0 * (1.0 + rho) / (1.0 - rho);
+}
+
+std::vector<TdrPeak> findPeaks(const TdrResult& r, double minRho)
+{
+    std::vector<TdrPeak> peaks;
+    const size_t zero = r.value.size() / 2;
+    for (size_t i = std::max<size_t>(zero, 1); i + 1 < r.value.size(); ++i) {
+        const double a = std::abs(r.value[i - 1]), b = std::abs(r.value[i]), c = std::abs(r.value[i + 1]);
+        if (b < minRho || b < a || b <= c)
+            continue;
+        const double curve = a - 2.0 * b + c;
+        const double shift = curve < 0.0 ? 0.5 * (a - c) / curve : 0.0;
+        peaks.push_back({r.TimeAt(i) + shift * r.dt, b - 0.25 * (a - c) * shift});
+    }
+    std::stable_sort(peaks.begin(), peaks.end(), [](const TdrPeak& x, const TdrPeak& y) { return x.rho > y.rho; });
+    return peaks;
+}
+
+bool parseWindow(std::string_view text, TdrWindow& out)
+{
+    const std::pair<std::string_view, TdrWindow::Kind> names[] = {
+        {"rect", TdrWindow::Kind::Rect}, {"hann", TdrWindow::Kind::Hann}, {"hamming", TdrWindow::Kind::Hamming}};
+    for (const auto& [name, kind] : names)
+        if (text == name) {
+            out = {kind, 0.0};
+            return true;
+        }
+    if (text == "kaiser") {
+        out = {TdrWindow::Kind::Kaiser, 6.0};
+        return true;
+    }
+    constexpr std::string_view prefix = "kaiser:";
+    if (!text.starts_with(prefix))
+        return false;
+    const std::string_view number = text.substr(prefix.size());
+    double beta = 0.0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), beta);
+    if (ec != std::errc() || end != number.data() + number.size() || number.empty() || !(beta >= 0.0) || beta > 100.0)
+        return false;
+    out = {TdrWindow::Kind::Kaiser, beta};
+    return true;
+}
+
+std::string windowName(const TdrWindow& w)
+{
+    switch (w.kind) {
+    case TdrWindow::Kind::Rect:
+        return "rect";
+    case TdrWindow::Kind::Hann:
+        return "hann";
+    case TdrWindow::Kind::Hamming:
+        return "hamming";
+    case TdrWindow::Kind::Kaiser:
+        break;
+    }
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, w.beta);
+    return "kaiser:" + std::string(buf, res.ptr);
+}
+
+bool parseTdrMode(std::string_view text, TdrMode& out)
+{
+    for (TdrMode m : {TdrMode::LowpassImpulse, TdrMode::LowpassStep, TdrMode::Bandpass})
+        if (text == tdrModeName(m)) {
+            out = m;
+            return true;
+        }
+    return false;
+}
+
+const char* tdrModeName(TdrMode m)
+{
+    switch (m) {
+    case TdrMode::LowpassImpulse:
+        return "lowpass-impulse";
+    case TdrMode::LowpassStep:
+        return "lowpass-step";
+    case TdrMode::Bandpass:
+        return "bandpass";
+    }
+    return "";
+}

@@ -1,0 +1,91 @@
+#pragma once
+// A reflection sweep seen in time: low-pass impulse and step, band-pass impulse,
+// the window taken over the spectrum, and what a time reads as distance and
+// impedance along a line. Built to give what scikit-rf's Network.extrapolate_to_dc,
+// impulse_response and step_response give on the same data; where the
+// definitions differ, the comments below say so.
+#include <complex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TdrMode { LowpassImpulse, LowpassStep, Bandpass };
+
+struct TdrWindow {
+    enum class Kind { Rect, Hann, Hamming, Kaiser };
+    Kind kind = Kind::Kaiser;
+    double beta = 6.0;   // Kaiser only; "minimum" 0, "normal" 6, "maximum" 13
+};
+
+struct TdrOptions {
+    TdrMode mode = TdrMode::LowpassImpulse;
+    TdrWindow window;
+    // Zero bins added above the highest frequency (scikit-rf's pad): a finer
+    // time step, the same response. The transform is 2 (points + pad - 1) long.
+    int pad = 1000;
+};
+// Padding for a smooth curve at any point count: the transform about eight
+// times the sweep's length, a peak's top sampled finely enough to read.
+int tdrDefaultPad(size_t points);
+
+struct TdrResult {
+    std::vector<double> value;   // impulse in rho (a lone reflection peaks at it), step in rho, band-pass |rho|
+    double t0 = 0.0;             // seconds of value[0]; time zero is value[value.size() / 2]
+    double dt = 0.0;             // seconds between values
+    // Impulse values times this give scikit-rf's impulse_response (1/n, no
+    // normalisation); 1 for the step, which both take as the running sum of that.
+    double rawScale = 1.0;
+    double resolution = 0.0;   // seconds: the time step of the transform without padding
+    double aliasFree = 0.0;    // seconds: the latest time shown before responses wrap round
+    bool interpolated = false; // off the harmonic grid: resampled from DC as scikit-rf does
+    std::string error;         // why there is no result; empty on success
+
+    double TimeAt(size_t i) const { return t0 + dt * static_cast<double>(i); }
+};
+
+// The window's weight at x in [-1, 1] (0 its middle): scikit-rf takes the
+// right half of a periodic window of 2 N points for a low-pass transform
+// (x = k / N) and a periodic window of N points for a band-pass one (x = 2 k / N - 1).
+double windowWeight(const TdrWindow& w, double x);
+
+// A sweep brought down to DC as Network.extrapolate_to_dc(kind='rational',
+// coords='cart') does: DC from a straight line through the first two points'
+// magnitude and unwrapped phase, then, off the grid start = step, the whole
+// sweep resampled by Floater-Hormann rational interpolation (degree 4) onto
+// points + round(start / step) points from 0 to the stop. DC keeps its real part.
+struct DcSweep {
+    std::vector<double> hz;
+    std::vector<std::complex<double>> s;
+    bool interpolated = false;
+};
+DcSweep extrapolateToDc(std::span<const std::complex<double>> s, std::span<const double> hz);
+
+// The band-pass transform before its magnitude is taken: sum over k of
+// w_k s_k exp(+j 2 pi k m / n), in time order like TdrResult (not normalised).
+std::vector<std::complex<double>> bandpassAnalytic(std::span<const std::complex<double>> s,
+                                                   const TdrWindow& window, int pad);
+
+// The response of an equally spaced S11 sweep (at least two points). A
+// sweep whose steps differ by more than a millionth of the step is refused.
+TdrResult timeResponse(std::span<const std::complex<double>> s, std::span<const double> hz, const TdrOptions& o);
+
+// Metres to a reflection seen at this round-trip time.
+double distanceMetres(double seconds, double velocityFactor);
+// The line impedance a step response level reads as: 50 (1 + rho) / (1 - rho).
+double stepImpedance(double rho);
+
+// Local maxima of |value| from time zero on, at least minRho, largest first;
+// each at its time and height refined between samples by a parabola.
+struct TdrPeak {
+    double seconds = 0.0;
+    double rho = 0.0;
+};
+std::vector<TdrPeak> findPeaks(const TdrResult& r, double minRho);
+
+// "rect", "hann", "hamming", "kaiser" (beta 6), "kaiser:BETA"; false for anything else.
+bool parseWindow(std::string_view text, TdrWindow& out);
+std::string windowName(const TdrWindow& w);
+// "lowpass-impulse", "lowpass-step", "bandpass".
+bool parseTdrMode(std::string_view text, TdrMode& out);
+const char* tdrModeName(TdrMode m);
