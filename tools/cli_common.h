@@ -139,5 +139,6 @@ int RunFetch(int argc, char** argv);
 int RunPorts(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunRender(int argc, char** argv);
+int RunTdr(int argc, char** argv);
 
 } // namespace cli

@@ -46,6 +46,8 @@ void usage(std::FILE* to)
                "  convert IN OUT        convert a data file (.csv) or Touchstone file (.s1p, .s2p) to\n"
                "                        .csv, .s1p, .s2p or a table; --standard, --to DIR for many\n"
                "  render IN OUT.png ... draw a data file's sweep as the program does (.png, .jpg, .bmp)\n"
+               "  tdr FILE ...          S11 of a data or Touchstone file in time: distance, reflection,\n"
+               "                        impedance; --peaks for the reflections, largest first\n"
                "  cal ...               the analyser's calibration: state, recall N, save N\n"
                "  --version             the version and the day it was built\n"
                "Run velquor-cli COMMAND --help for a command's options.\n"
@@ -88,6 +90,8 @@ int main(int argc, char** argv)
         return cli::RunInfo(argc - 1, argv + 1);
     if (cmd == "render")
         return cli::RunRender(argc - 1, argv + 1);
+    if (cmd == "tdr")
+        return cli::RunTdr(argc - 1, argv + 1);
     if (cmd == "cal")
         return cli::RunCal(argc - 1, argv + 1);
     cli::Error("unknown command " + cmd);

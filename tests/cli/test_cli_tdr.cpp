@@ -1,0 +1,184 @@
+// velquor-cli tdr on lines known in closed form (tests/fixtures/tdr): the
+// reflections a script reads, the impedance rows, and what it refuses.
+#include "tests/cli/clirun.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+namespace {
+
+QString tdrFixture(const char* name)
+{
+    return kFixtures + QStringLiteral("/tdr/") + QLatin1String(name);
+}
+
+QList<QByteArray> lines(const QByteArray& out)
+{
+    QList<QByteArray> all = out.split('\n');
+    if (!all.isEmpty() && all.last().isEmpty())
+        all.removeLast();
+    return all;
+}
+
+} // namespace
+
+class TestCliTdr : public QObject {
+    Q_OBJECT
+private slots:
+    void helpNamesTheCommandAndOptions();
+    void peaksOfAnOpenLine_data();
+    void peaksOfAnOpenLine();
+    void stepRowsReadTheSectionImpedance();
+    void dataFileAsInput();
+    void offGridSweepIsToldHowToSetTheRange();
+    void refused_data();
+    void refused();
+    void unevenSweepRefused();
+};
+
+void TestCliTdr::helpNamesTheCommandAndOptions()
+{
+    QVERIFY(cli({"--help"}).out.contains("tdr FILE"));
+    const CliRun r = cli({"tdr", "--help"});
+    QCOMPARE(r.status, 0);
+    for (const char* option : {"--mode", "lowpass-step", "--window", "kaiser:BETA", "--vf", "--peaks", "--min-rho",
+                               "--csv", "distance_m,rho", "stop / points"})
+        QVERIFY2(r.out.contains(option), option);
+}
+
+void TestCliTdr::peaksOfAnOpenLine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<double>("metres");
+    QTest::newRow("defaults") << QStringList{} << QByteArray("# lowpass-impulse, window kaiser:6, vf 0.66,") << 10.0;
+    QTest::newRow("band-pass, hann") << QStringList{"--mode", "bandpass", "--window", "hann"}
+                                     << QByteArray("# bandpass, window hann, vf 0.66,") << 10.0;
+    // the same time read on a faster line is a longer one
+    QTest::newRow("vf 0.825, kaiser 13") << QStringList{"--vf", "0.825", "--window", "kaiser:13"}
+                                         << QByteArray("# lowpass-impulse, window kaiser:13, vf 0.825,") << 12.5;
+    // peaks are the impulse's even when the step is asked for
+    QTest::newRow("step") << QStringList{"--mode", "lowpass-step"} << QByteArray("# lowpass-step,") << 10.0;
+}
+
+void TestCliTdr::peaksOfAnOpenLine()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, head);
+    QFETCH(double, metres);
+    const CliRun r = cli(QStringList{"tdr", tdrFixture("open_10m.s1p"), "--peaks"} + options);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QList<QByteArray> out = lines(r.out);
+    QCOMPARE(out.size(), 2);
+    QVERIFY2(out[0].startsWith(head), out[0].constData());
+    const QList<QByteArray> peak = out[1].split(' ');
+    QCOMPARE(peak.size(), 2);
+    QVERIFY2(std::abs(peak[0].toDouble() - metres) < 0.1, out[1].constData());
+    QVERIFY2(std::abs(peak[1].toDouble() - 1.0) < 0.02, out[1].constData());
+}
+
+void TestCliTdr::stepRowsReadTheSectionImpedance()
+{
+    const CliRun r = cli({"tdr", tdrFixture("section_75ohm.s1p"), "--mode", "lowpass-step", "--csv"});
+    QCOMPARE(r.status, 0);
+    const QList<QByteArray> out = lines(r.out);
+    QCOMPARE(out.value(0), QByteArray("distance_m,rho,ohm"));
+    int inSection = 0;
+    double previous = -1.0;
+    for (qsizetype i = 1; i < out.size(); ++i) {
+        const QList<QByteArray> cells = out[i].split(',');
+        QCOMPARE(cells.size(), 3);
+        const double m = cells[0].toDouble();
+        QVERIFY(m > previous);
+        previous = m;
+        const double ohm = cells[2].toDouble();
+        if (m > 2.5 && m < 4.5) {
+            ++inSection;
+            QVERIFY2(std::abs(ohm - 75.0) < 1.0, out[i].constData());
+        } else if (m < 1.5 || (m > 5.5 && m < 10.0)) {
+            QVERIFY2(std::abs(ohm - 50.0) < 1.0, out[i].constData());
+        }
+    }
+    QVERIFY(inSection > 10);
+    // with --peaks: the section's two ends, the far one weaker by what the near one passed
+    const CliRun p = cli({"tdr", tdrFixture("section_75ohm.s1p"), "--peaks", "--csv"});
+    const QList<QByteArray> peaks = lines(p.out);
+    QCOMPARE(peaks.size(), 3);
+    QCOMPARE(peaks[0], QByteArray("distance_m,rho"));
+    const struct {
+        double metres, rho;
+    } want[] = {{2.0, 0.2}, {5.0, 0.2 * (1.0 - 0.2 * 0.2)}};
+    for (int i = 0; i < 2; ++i) {
+        const QList<QByteArray> cells = peaks[i + 1].split(',');
+        QVERIFY2(std::abs(cells.value(0).toDouble() - want[i].metres) < 0.1, peaks[i + 1].constData());
+        QVERIFY2(std::abs(cells.value(1).toDouble() - want[i].rho) < 0.002, peaks[i + 1].constData());
+    }
+}
+
+void TestCliTdr::dataFileAsInput()
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("short.csv");
+    QCOMPARE(cli({"convert", tdrFixture("short_5m.s1p"), csv}).status, 0);
+    const CliRun r = cli({"tdr", csv, "--peaks", "--min-rho", "0.5"});
+    QCOMPARE(r.status, 0);
+    const QList<QByteArray> out = lines(r.out);
+    QCOMPARE(out.size(), 2);
+    QVERIFY2(std::abs(out[1].split(' ')[0].toDouble() - 5.0) < 0.1, out[1].constData());
+}
+
+void TestCliTdr::offGridSweepIsToldHowToSetTheRange()
+{
+    const CliRun r = cli({"tdr", tdrFixture("section_75ohm_offgrid.s1p"), "--peaks"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.contains("starts at 2.500000 MHz") && r.err.contains("2.990033 MHz"), r.err.constData());
+    QCOMPARE(lines(r.out).size(), 3);
+    // band-pass takes any grid as it is
+    QVERIFY(cli({"tdr", tdrFixture("section_75ohm_offgrid.s1p"), "--mode", "bandpass"}).err.isEmpty());
+}
+
+void TestCliTdr::refused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    const QString open = tdrFixture("open_10m.s1p");
+    QTest::newRow("no file") << QStringList{"tdr"} << 2 << "tdr needs a FILE";
+    QTest::newRow("two files") << QStringList{"tdr", open, open} << 2 << "one more";
+    QTest::newRow("mode") << QStringList{"tdr", open, "--mode", "lowpass"} << 2 << "--mode lowpass is not a mode";
+    QTest::newRow("window") << QStringList{"tdr", open, "--window", "kaiser:-2"} << 2 << "--window kaiser:-2 is not";
+    QTest::newRow("vf 0") << QStringList{"tdr", open, "--vf", "0"} << 2 << "--vf 0 is not a velocity factor";
+    QTest::newRow("vf above 1") << QStringList{"tdr", open, "--vf", "1.5"} << 2 << "at most 1";
+    QTest::newRow("min-rho alone") << QStringList{"tdr", open, "--min-rho", "0.1"} << 2 << "give --peaks too";
+    QTest::newRow("min-rho above 1") << QStringList{"tdr", open, "--peaks", "--min-rho", "2"} << 2 << "from 0 to 1";
+    QTest::newRow("min-rho below 0") << QStringList{"tdr", open, "--peaks", "--min-rho", "-0.1"} << 2 << "--min-rho -0.1 is not";
+    QTest::newRow("value missing") << QStringList{"tdr", open, "--vf"} << 2 << "--vf needs a value";
+    QTest::newRow("unknown option") << QStringList{"tdr", open, "--gate", "1:2"} << 2 << "unknown option --gate";
+    QTest::newRow("missing file") << QStringList{"tdr", "nothere.s1p"} << 3 << "nothere.s1p";
+}
+
+void TestCliTdr::refused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const CliRun r = cli(args);
+    QCOMPARE(r.status, status);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+}
+
+void TestCliTdr::unevenSweepRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("uneven.s1p");
+    QVERIFY(writeAll(path, "# MHz S RI R 50\n1 0.5 0\n2 0.5 0\n4 0.5 0\n"));
+    const CliRun r = cli({"tdr", path});
+    QCOMPARE(r.status, 3);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains("uneven.s1p") && r.err.contains("equally spaced"), r.err.constData());
+}
+
+QTEST_GUILESS_MAIN(TestCliTdr)
+#include "test_cli_tdr.moc"
