@@ -258,7 +258,7 @@ TdrResult timeResponse(std::span<const Cx> s, std::span<const double> hz, const 
     const double step = full.hz.back() / static_cast<double>(count - 1);
     r.dt = 1.0 / (static_cast<double>(n) * step);
     r.t0 = -static_cast<double>(n / 2) * r.dt;
-    r.resolution = 0.5 / full.hz.back();
+    r.resolution = 1.0 / full.hz.back();
     r.aliasFree = 0.5 / step;
     r.interpolated = full.interpolated;
     if (o.mode == TdrMode::LowpassStep) {

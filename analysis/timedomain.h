@@ -36,8 +36,10 @@ struct TdrResult {
     // Impulse values times this give scikit-rf's impulse_response (1/n, no
     // normalisation); 1 for the step, which both take as the running sum of that.
     double rawScale = 1.0;
-    double resolution = 0.0;   // seconds: the time step of the transform without padding
-    double aliasFree = 0.0;    // seconds: the latest time shown before responses wrap round
+    double resolution = 0.0;   // seconds: 1 / the span the transform covers (from DC for low-pass)
+    // seconds: the latest time shown, half the period 1 / step; a response later
+    // than this wraps round to negative times
+    double aliasFree = 0.0;
     bool interpolated = false; // off the harmonic grid: resampled from DC as scikit-rf does
     std::string error;         // why there is no result; empty on success
 
