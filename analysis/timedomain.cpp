@@ -25,25 +25,47 @@ struct FftwFree {
 };
 template <class T> using FftwBuffer = std::unique_ptr<T[], FftwFree>;
 
-// A plan made and destroyed under the planner's lock.
-class Plan {
+// A thread's plan and buffers, kept while the size stays: planning and
+// touching fresh memory take longer than the transform itself.
+class CachedPlan {
 public:
-    template <class Make> explicit Plan(Make make)
+    explicit CachedPlan(bool real) : m_real(real) {}
+    ~CachedPlan() { release(); }
+    CachedPlan(const CachedPlan&) = delete;
+    CachedPlan& operator=(const CachedPlan&) = delete;
+
+    // The spectrum to fill (n / 2 + 1 bins for a real signal, else n, turned in place).
+    fftw_complex* Prepare(int n)
     {
+        if (m_plan != nullptr && m_n == n)
+            return m_spectrum.get();
+        release();
+        m_n = n;
+        m_spectrum.reset(fftw_alloc_complex(static_cast<size_t>(m_real ? n / 2 + 1 : n)));
+        m_signal.reset(m_real ? fftw_alloc_real(static_cast<size_t>(n)) : nullptr);
         const std::lock_guard<std::mutex> lock(plannerMutex());
-        m_plan = make();
+        m_plan = m_real ? fftw_plan_dft_c2r_1d(n, m_spectrum.get(), m_signal.get(), FFTW_ESTIMATE)
+                        : fftw_plan_dft_1d(n, m_spectrum.get(), m_spectrum.get(), FFTW_BACKWARD, FFTW_ESTIMATE);
+        return m_spectrum.get();
     }
-    ~Plan()
-    {
-        const std::lock_guard<std::mutex> lock(plannerMutex());
-        fftw_destroy_plan(m_plan);
-    }
-    Plan(const Plan&) = delete;
-    Plan& operator=(const Plan&) = delete;
     void Execute() const { fftw_execute(m_plan); }
+    const double* Signal() const { return m_signal.get(); }
 
 private:
-    fftw_plan m_plan;
+    void release()
+    {
+        if (m_plan == nullptr)
+            return;
+        const std::lock_guard<std::mutex> lock(plannerMutex());
+        fftw_destroy_plan(m_plan);
+        m_plan = nullptr;
+    }
+
+    bool m_real;
+    int m_n = 0;
+    fftw_plan m_plan = nullptr;
+    FftwBuffer<fftw_complex> m_spectrum;
+    FftwBuffer<double> m_signal;
 };
 
 // numpy.unwrap of the second phase against the first.
@@ -129,9 +151,8 @@ std::string checkGrid(std::span<const Cx> s, std::span<const double> hz)
 std::vector<double> inverseReal(const std::vector<Cx>& x, int n)
 {
     const int bins = n / 2 + 1;
-    FftwBuffer<fftw_complex> in(fftw_alloc_complex(static_cast<size_t>(bins)));
-    FftwBuffer<double> out(fftw_alloc_real(static_cast<size_t>(n)));
-    const Plan plan([&] { return fftw_plan_dft_c2r_1d(n, in.get(), out.get(), FFTW_ESTIMATE); });
+    thread_local CachedPlan plan(true);
+    fftw_complex* in = plan.Prepare(n);
     for (int k = 0; k < bins; ++k) {
         const Cx v = k < static_cast<int>(x.size()) ? x[static_cast<size_t>(k)] : Cx();
         in[k][0] = v.real();
@@ -142,11 +163,51 @@ std::vector<double> inverseReal(const std::vector<Cx>& x, int n)
     if (n % 2 == 0)
         in[bins - 1][1] = 0.0;
     plan.Execute();
+    const double* out = plan.Signal();
     std::vector<double> shifted(static_cast<size_t>(n));
     const int half = n / 2;
     for (int i = 0; i < n; ++i)
         shifted[static_cast<size_t>((i + half) % n)] = out[i] / n;
     return shifted;
+}
+
+// The weights over count points: the right half of the window for low-pass, all of it for band-pass.
+// Kept for the next sweep of the same size: Kaiser's Bessel function is slow.
+const std::vector<double>& windowWeights(const TdrWindow& w, size_t count, bool lowpass)
+{
+    thread_local struct {
+        TdrWindow window{TdrWindow::Kind::Rect, -1.0};
+        bool lowpass = false;
+        std::vector<double> weights;
+    } last;
+    if (last.window.kind == w.kind && last.window.beta == w.beta && last.lowpass == lowpass &&
+        last.weights.size() == count)
+        return last.weights;
+    last.window = w;
+    last.lowpass = lowpass;
+    last.weights.resize(count);
+    const double c = static_cast<double>(count);
+    for (size_t k = 0; k < count; ++k)
+        last.weights[k] = windowWeight(w, lowpass ? static_cast<double>(k) / c : 2.0 * static_cast<double>(k) / c - 1.0);
+    return last.weights;
+}
+
+bool smooth(size_t m)
+{
+    for (size_t p : {2, 3, 5})
+        while (m % p == 0)
+            m /= p;
+    return m == 1;
+}
+
+int resolvePad(int pad, size_t count)
+{
+    if (pad != kTdrAutoPad)
+        return std::max(0, pad);
+    size_t m = 8 * count - 1;
+    while (!smooth(m))
+        ++m;
+    return static_cast<int>(m + 1 - count);
 }
 
 } // namespace
@@ -208,13 +269,14 @@ DcSweep extrapolateToDc(std::span<const Cx> s, std::span<const double> hz)
 std::vector<Cx> bandpassAnalytic(std::span<const Cx> s, const TdrWindow& window, int pad)
 {
     const size_t count = s.size();
-    const int n = 2 * (static_cast<int>(count) + std::max(0, pad) - 1);
-    FftwBuffer<fftw_complex> buf(fftw_alloc_complex(static_cast<size_t>(n)));
-    const Plan plan([&] { return fftw_plan_dft_1d(n, buf.get(), buf.get(), FFTW_BACKWARD, FFTW_ESTIMATE); });
+    const int n = 2 * (static_cast<int>(count) + resolvePad(pad, count) - 1);
+    const std::vector<double>& w = windowWeights(window, count, false);
+    thread_local CachedPlan plan(false);
+    fftw_complex* buf = plan.Prepare(n);
     for (int k = 0; k < n; ++k) {
         Cx v;
         if (static_cast<size_t>(k) < count)
-            v = s[static_cast<size_t>(k)] * windowWeight(window, 2.0 * k / static_cast<double>(count) - 1.0);
+            v = s[static_cast<size_t>(k)] * w[static_cast<size_t>(k)];
         buf[k][0] = v.real();
         buf[k][1] = v.imag();
     }
@@ -232,12 +294,11 @@ TdrResult timeResponse(std::span<const Cx> s, std::span<const double> hz, const 
     r.error = checkGrid(s, hz);
     if (!r.error.empty())
         return r;
-    const int pad = std::max(0, o.pad);
     if (o.mode == TdrMode::Bandpass) {
-        const std::vector<Cx> z = bandpassAnalytic(s, o.window, pad);
+        const std::vector<Cx> z = bandpassAnalytic(s, o.window, resolvePad(o.pad, s.size()));
         double sum = 0.0;
-        for (size_t k = 0; k < s.size(); ++k)
-            sum += windowWeight(o.window, 2.0 * static_cast<double>(k) / static_cast<double>(s.size()) - 1.0);
+        for (double w : windowWeights(o.window, s.size(), false))
+            sum += w;
         const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
         r.value.resize(z.size());
         for (size_t i = 0; i < z.size(); ++i)
@@ -251,9 +312,10 @@ TdrResult timeResponse(std::span<const Cx> s, std::span<const double> hz, const 
     }
     DcSweep full = extrapolateToDc(s, hz);
     const size_t count = full.s.size();
-    const int n = 2 * (static_cast<int>(count) + pad - 1);
+    const int n = 2 * (static_cast<int>(count) + resolvePad(o.pad, count) - 1);
+    const std::vector<double>& weights = windowWeights(o.window, count, true);
     for (size_t k = 0; k < count; ++k)
-        full.s[k] *= windowWeight(o.window, static_cast<double>(k) / static_cast<double>(count));
+        full.s[k] *= weights[k];
     std::vector<double> h = inverseReal(full.s, n);
     const double step = full.hz.back() / static_cast<double>(count - 1);
     r.dt = 1.0 / (static_cast<double>(n) * step);
@@ -272,19 +334,13 @@ TdrResult timeResponse(std::span<const Cx> s, std::span<const double> hz, const 
     // Nyquist bin count once, every other bin twice
     double gain = 0.0;
     for (size_t k = 0; k < count && static_cast<int>(k) <= n / 2; ++k) {
-        const double w = windowWeight(o.window, static_cast<double>(k) / static_cast<double>(count));
-        gain += (k == 0 || static_cast<int>(k) == n / 2) ? w : 2.0 * w;
+        gain += (k == 0 || static_cast<int>(k) == n / 2) ? weights[k] : 2.0 * weights[k];
     }
     r.rawScale = gain / n;
     for (double& v : h)
         v /= r.rawScale;
     r.value = std::move(h);
     return r;
-}
-
-int tdrDefaultPad(size_t points)
-{
-    return static_cast<int>(std::max<size_t>(1000, 7 * points));
 }
 
 double distanceMetres(double seconds, double velocityFactor)

@@ -18,16 +18,19 @@ struct TdrWindow {
     double beta = 6.0;   // Kaiser only; "minimum" 0, "normal" 6, "maximum" 13
 };
 
+// Padding for a smooth curve at any point count: the transform at least eight
+// times the sweep's length, a peak's top sampled finely enough to read, and a
+// length of small prime factors, which FFTW transforms fastest.
+inline constexpr int kTdrAutoPad = -1;
+
 struct TdrOptions {
     TdrMode mode = TdrMode::LowpassImpulse;
     TdrWindow window;
     // Zero bins added above the highest frequency (scikit-rf's pad): a finer
-    // time step, the same response. The transform is 2 (points + pad - 1) long.
-    int pad = 1000;
+    // time step, the same response. The transform is 2 (points + pad - 1) long,
+    // points counting DC once it is added.
+    int pad = kTdrAutoPad;
 };
-// Padding for a smooth curve at any point count: the transform about eight
-// times the sweep's length, a peak's top sampled finely enough to read.
-int tdrDefaultPad(size_t points);
 
 struct TdrResult {
     std::vector<double> value;   // impulse in rho (a lone reflection peaks at it), step in rho, band-pass |rho|

@@ -179,7 +179,6 @@ int RunTdr(int argc, char** argv)
     TdrOptions options = o.options;
     if (o.peaks && options.mode == TdrMode::LowpassStep)
         options.mode = TdrMode::LowpassImpulse;   // a step's reflections are the impulse's peaks
-    options.pad = tdrDefaultPad(s.size());
     const TdrResult r = timeResponse(s, hz, options);
     if (!r.error.empty()) {
         Error("tdr: " + o.file + ": " + r.error);

@@ -51,7 +51,7 @@ Trace openLine(int points)
 
 TdrResult transform(const Trace& t, TdrMode mode)
 {
-    return timeResponse(t.s, t.hz, TdrOptions{mode, {}, tdrDefaultPad(t.s.size())});
+    return timeResponse(t.s, t.hz, TdrOptions{mode, {}, kTdrAutoPad});
 }
 
 // The value at the sample nearest a distance along a vf 0.66 line.
