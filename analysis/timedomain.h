@@ -2,8 +2,13 @@
 // A reflection sweep seen in time: low-pass impulse and step, band-pass impulse,
 // the window taken over the spectrum, and what a time reads as distance and
 // impedance along a line. Built to give what scikit-rf's Network.extrapolate_to_dc,
-// impulse_response and step_response give on the same data; where the
-// definitions differ, the comments below say so.
+// impulse_response and step_response give on the same data, except that:
+// - scikit-rf 0.15 labels sample k with (k + 1 - n/2) dt, one step late; here time
+//   zero is sample n/2, where the transform puts it;
+// - its impulse is numpy's irfft (1/n): here it is scaled so a lone reflection
+//   peaks at its rho (rawScale gives the factor back);
+// - its band-pass response is irfft of the band as if it began at DC, a real
+//   curve; here it is the magnitude of the complex transform, the envelope.
 #include <complex>
 #include <span>
 #include <string>
