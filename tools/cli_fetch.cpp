@@ -175,13 +175,13 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
 
 // What the connected analyser cannot sweep: empty, or why not. Without a point
 // count of its own the firmware sweeps 101 points at a time, joined end to end.
-std::string pointsRefused(const TFirmwareInfo& firmware, int points)
+std::string pointsRefused(const TFirmwareInfo& firmware, const std::string& family, int points)
 {
     const int step = SweepPoints - 1;
     if (firmware.variablePoints || (points - 1) % step == 0)
         return {};
     const int nearest = std::max(1, ((points - 1) + step / 2) / step) * step + 1;
-    return "--points " + IntText(points) + ": this analyser (" + (firmware.model.empty() ? "classic" : firmware.model)
+    return "--points " + IntText(points) + ": this analyser (" + (firmware.model.empty() ? family : firmware.model)
         + ") sweeps " + IntText(SweepPoints) + " points at a time, so a sweep has 100*k+1 points (101, 201, ..., "
            "10001): "
         + IntText(nearest) + " is the nearest";
@@ -291,7 +291,7 @@ int RunFetch(int argc, char** argv)
     if (!analyser.Open({o.port, o.device, o.sim}))
         return kDeviceFailure;
     // refused before the range or a sweep is sent
-    if (const std::string why = pointsRefused(device.Firmware(), o.points); !why.empty()) {
+    if (const std::string why = pointsRefused(device.Firmware(), device.Family().Name(), o.points); !why.empty()) {
         Error(why);
         return kUsage;
     }
