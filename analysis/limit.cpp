@@ -9,7 +9,8 @@
 namespace {
 
 constexpr std::string_view kFrequencyHelp = "write MHz as 145, or give a unit: 433.92M, 7100k, 1.2G";
-constexpr std::string_view kLimitHelp = "write it as vswr<2@144-146 (also rl>, s21>, s21<; band in MHz)";
+constexpr std::string_view kLimitHelp =
+    "write it as vswr<2@144-146 (also <=, >, >=; rl, s21; band in MHz)";
 
 char lower(char c)
 {
@@ -144,11 +145,14 @@ bool parseLimit(std::string_view text, Limit& out, std::string* error)
         return fail(error, "limit " + shown + " names no quantity: " + std::string(kLimitHelp));
     }
     if (at >= s.size() || (s[at] != '<' && s[at] != '>'))
-        return fail(error, "limit " + shown + " needs < or > after " + std::string(limitQuantityName(limit.quantity)));
+        return fail(error, "limit " + shown + " needs <, <=, > or >= after "
+                        + std::string(limitQuantityName(limit.quantity)));
     limit.below = s[at] == '<';
     ++at;
-    if (at < s.size() && s[at] == '=')
-        ++at;   // the limit itself passes either way
+    if (at < s.size() && s[at] == '=') {
+        limit.orEqual = true;
+        ++at;
+    }
     const size_t sign = s.find('@', at);
     if (sign == std::string::npos)
         return fail(error, "limit " + shown + " has no band: " + std::string(kLimitHelp));
@@ -200,7 +204,7 @@ LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep)
         if (std::isnan(excess))
             excess = kInfinity;   // an unreadable sample never passes
         ++r.checked;
-        if (excess > 0.0)
+        if (excess > 0.0 || (excess == 0.0 && !limit.orEqual))
             ++r.failed;
         if (excess > worstExcess || r.checked == 1) {
             worstExcess = excess;
@@ -234,7 +238,8 @@ LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep)
 
 std::string limitText(const Limit& limit)
 {
-    return std::string(limitQuantityName(limit.quantity)) + (limit.below ? " < " : " > ") + shortestText(limit.value)
+    const char* relation = limit.below ? (limit.orEqual ? " <= " : " < ") : (limit.orEqual ? " >= " : " > ");
+    return std::string(limitQuantityName(limit.quantity)) + relation + shortestText(limit.value)
         + (limit.quantity == LimitQuantity::Vswr ? "" : " dB") + " at " + bandText(limit.lowHz, limit.highHz);
 }
 

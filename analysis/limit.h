@@ -15,19 +15,21 @@ enum class LimitQuantity { Vswr, ReturnLoss, S21 };
 
 struct Limit {
     LimitQuantity quantity = LimitQuantity::Vswr;
-    bool below = true;       // "<": values must not rise above; ">": must not fall below
+    bool below = true;       // "<" or "<=": values must stay under; ">" or ">=": over
+    bool orEqual = false;    // "<=", ">=": a value on the limit passes; with "<", ">" it fails
     double value = 0.0;      // VSWR, or dB
     double lowHz = 0.0;
     double highHz = 0.0;
 };
 
-// quantity ("vswr", "rl", "s21"), "<" or ">", a number, "@", band "LOW-HIGH"
+// quantity ("vswr", "rl", "s21"), "<", "<=", ">" or ">=", a number, "@", band "LOW-HIGH"
 // (frequencies as parseFrequency reads them; bare numbers in MHz). Blanks
 // anywhere, any letter case. On failure error says what is wrong.
 bool parseLimit(std::string_view text, Limit& out, std::string* error = nullptr);
 
 // The limit applied to every point in its band and to the band's own edges
-// (interpolated where they fall between points). A value on the limit passes.
+// (interpolated where they fall between points). A value on the limit passes
+// "<=" and ">=" and fails "<" and ">".
 struct LimitResult {
     bool evaluated = false;  // false: error says why (no S21, band not covered)
     bool passed = false;
@@ -41,7 +43,7 @@ LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep);
 
 // "VSWR", "RL", "S21" and the unit of the values ("", "dB").
 std::string_view limitQuantityName(LimitQuantity q);
-// The limit written back, as "VSWR < 2 at 144-146 MHz".
+// The limit written back, as "VSWR < 2 at 144-146 MHz" or "VSWR <= 2 at ...".
 std::string limitText(const Limit& limit);
 // One line for a script's log: "PASS: ..." or "FAIL: ..., worst VSWR 2.31 at 145.2 MHz".
 std::string limitReport(const Limit& limit, const LimitResult& result);

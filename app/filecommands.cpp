@@ -7,6 +7,7 @@
 #include "app/commentdialog.h"
 #include "data/datafile.h"
 #include "data/numfmt.h"
+#include "data/sweeptable.h"
 #include "data/touchstone.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,16 @@ void TFileCommands::open1Click()
         return;
     const TDataFileResult file = LoadDataFile(fileSystemName(name), LocaleDecimalSeparator());
     if (!file.ok) {
-        showError(QString::fromLocal8Bit(file.errorText));
+        // the table of export CSV opens as the sweep it was written from
+        TSweepTableResult table = file.lineNumber > 0 ? LoadSweepTable(fileSystemName(name)) : TSweepTableResult{};
+        if (!table.isTable) {
+            showError(QString::fromLocal8Bit(file.errorText));
+        } else if (!table.ok) {
+            showError(QString::fromLocal8Bit(table.errorText));
+        } else {
+            m_sweep = std::move(table.sweep);
+            ShowOpenedSweep(QStringLiteral("table: ") + QFileInfo(name).fileName());
+        }
         return;
     }
     CommitDataFile(file, m_sweep);

@@ -1,6 +1,7 @@
 #pragma once
 // Drawing and the event queue need an application; the benchmarks share one,
-// whoever asks first, offscreen unless a platform was chosen.
+// whoever asks first, offscreen unless a platform was chosen. Only then, so the
+// benchmarks before run without Qt started. main (bench_main.cpp) closes it.
 #include <QApplication>
 
 inline void EnsureBenchApplication()
@@ -12,5 +13,5 @@ inline void EnsureBenchApplication()
     static int argc = 1;
     static char name[] = "velquor-bench";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    new QApplication(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "data/sweep.h"
 
 #include <cmath>
+#include <utility>
 
 // The arithmetic runs in long double (80-bit on x86) and only the results are
 // rounded to single, so the values match the files written by earlier versions.
@@ -32,6 +33,18 @@ float PointFrequency(int i, float startFreq, float stopFreq)
     const float step = static_cast<float>(span / (SweepPoints - 1) / 1000000.0L);
     const long double f = static_cast<long double>(i) * step + static_cast<long double>(startFreq) / 1000000.0L;
     return static_cast<float>(f);
+}
+
+TSweepRecord SweepOfPoints(std::vector<double> hz, TVNADataFld s11, TVNADataFld s21, bool hasS21)
+{
+    TSweepRecord sweep;
+    sweep.StartFreq = static_cast<float>(hz.front());
+    sweep.StopFreq = static_cast<float>(hz.back());
+    sweep.S21Data = hasS21 ? std::move(s21) : TVNADataFld(hz.size());
+    sweep.FreqHz = std::move(hz);
+    sweep.S11Data = std::move(s11);
+    sweep.HasS21 = hasS21;
+    return sweep;
 }
 
 double SweepPointHz(const TSweepRecord& sweep, int i)

@@ -37,6 +37,10 @@ struct TSweepRecord {
     int Points() const { return static_cast<int>(S11Data.size()); }
 };
 
+// A sweep read from a file of its points' own frequencies (ascending, one at
+// least); the range is the first and last of them. Without S21 its samples are zeros.
+TSweepRecord SweepOfPoints(std::vector<double> hz, TVNADataFld s11, TVNADataFld s21, bool hasS21);
+
 // Frequency of point i in hertz: FreqHz where given, else the data file grid.
 // The classic sweep's points lie on the analyser firmware's grid over the exact
 // range, not on the single-precision MHz the data file keeps.

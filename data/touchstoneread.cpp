@@ -98,15 +98,10 @@ public:
             m_line = endLine;
             return fail("the file holds no data");
         }
-        TSweepRecord& sweep = m_r.sweep;
-        sweep.FreqHz = std::move(m_hertz);
-        sweep.S11Data = std::move(m_s11);
-        sweep.S21Data = m_ports == 2 ? std::move(m_s21) : TVNADataFld(sweep.FreqHz.size());
-        sweep.HasS21 = m_ports == 2;
-        sweep.StartFreq = static_cast<float>(sweep.FreqHz.front());
-        sweep.StopFreq = static_cast<float>(sweep.FreqHz.back());
+        m_r.sweep = SweepOfPoints(std::move(m_hertz), std::move(m_s11), std::move(m_s21), m_ports == 2);
         m_r.ports = m_ports;
         m_r.referenceOhms = m_options.ohms;
+        m_r.reverseValues = m_reverse;
         m_r.ok = true;
         return true;
     }
@@ -174,9 +169,26 @@ private:
         return true;
     }
 
+    // What a row that stops early lacks, said where the row is.
+    bool shortRow(size_t values)
+    {
+        return fail("a short row: " + IntText(static_cast<int>(values)) + (values == 1 ? " value" : " values")
+                    + " where a " + portsWord() + "-port point has " + IntText(static_cast<int>(m_values))
+                    + " (frequency and " + IntText(static_cast<int>(m_values - 1)) + " numbers)");
+    }
+
+    std::string portsWord() const { return m_ports == 2 ? "two" : "one"; }
+
     bool dataLine(const std::vector<std::string_view>& words)
     {
         size_t w = 0;
+        // A point may go on over further lines, each of whole pairs of numbers;
+        // a line that cannot go on with it starts with a frequency, so the row
+        // before it was short.
+        if (!m_pending.empty() && words.size() % 2 != 0) {
+            m_line = m_pendingLine;
+            return shortRow(m_pending.size());
+        }
         if (m_pending.empty()) {
             double hertz = 0.0;
             if (!ParseDecimalScaled(words[0], '.', m_options.pow10, hertz))
@@ -197,11 +209,13 @@ private:
             m_pendingValues.push_back(hertz);
             w = 1;
         }
+        // a row's numbers come in pairs, so one that ends with half a pair is short
+        if (w == 1 && words.size() < m_values && words.size() % 2 == 0)
+            return shortRow(words.size());
         for (; w < words.size(); ++w) {
             if (m_pending.size() == m_values)
-                return fail("more values than a point holds: a " + std::string(m_ports == 2 ? "two" : "one")
-                            + "-port point has " + IntText(static_cast<int>(m_values)) + " (frequency and "
-                            + IntText(static_cast<int>(m_values - 1)) + " numbers)");
+                return fail("more values than a point holds: a " + portsWord() + "-port point has "
+                            + IntText(static_cast<int>(m_values)) + " (frequency and " + IntText(static_cast<int>(m_values - 1)) + " numbers)");
             double value = 0.0;
             if (!number(words[w], value))
                 return fail(quoted(words[w]) + " is not a number");
@@ -244,8 +258,11 @@ private:
         }
         m_hertz.push_back(m_pendingHertz);
         m_s11.push_back(s[0]);
-        if (m_ports == 2)
+        if (m_ports == 2) {
             m_s21.push_back(s[1]);   // the order is S11 S21 S12 S22
+            const auto zero = [](const TVNASample& v) { return v.re == 0.0f && v.im == 0.0f; };
+            m_reverse = m_reverse || !zero(s[2]) || !zero(s[3]);
+        }
         return true;
     }
 
@@ -301,6 +318,7 @@ private:
     Options m_options;
     int m_line = 0;
     bool m_noise = false;
+    bool m_reverse = false;
     std::vector<std::string_view> m_pending;   // the point being read, over one or more lines
     std::vector<double> m_pendingValues;       // the same, read
     double m_pendingHertz = 0.0;
@@ -311,14 +329,41 @@ private:
 
 } // namespace
 
-int TouchstonePorts(const std::string& fileName)
+namespace {
+
+std::string extension(const std::string& fileName)
 {
     const size_t dot = fileName.find_last_of('.');
     const size_t slash = fileName.find_last_of('/');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return 0;
-    const std::string ext = lowered(std::string_view(fileName).substr(dot + 1));
+        return {};
+    return lowered(std::string_view(fileName).substr(dot + 1));
+}
+
+constexpr const char* kReadTouchstone = "Touchstone 1 files of one or two ports (.s1p, .s2p) are read, S11 and S21 "
+                                        "as this analyser measures them";
+
+} // namespace
+
+int TouchstonePorts(const std::string& fileName)
+{
+    const std::string ext = extension(fileName);
     return ext == "s1p" ? 1 : ext == "s2p" ? 2 : 0;
+}
+
+std::string UnreadTouchstoneText(const std::string& fileName)
+{
+    const std::string ext = extension(fileName);
+    if (ext == "ts")
+        return fileName + ": a Touchstone 2.0 file (.ts); only " + kReadTouchstone;
+    const std::string digits = ext.size() > 2 && ext.front() == 's' && ext.back() == 'p' ? ext.substr(1, ext.size() - 2)
+                                                                                       : std::string();
+    std::int32_t ports = 0;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (digits.empty() || digits.size() > 3 || !std::all_of(digits.begin(), digits.end(), isDigit)
+        || !ParseInteger(digits, ports) || ports < 3)
+        return {};
+    return fileName + ": a Touchstone file of " + IntText(ports) + " ports (." + ext + "); only " + kReadTouchstone;
 }
 
 TTouchstoneResult ParseTouchstone(std::string_view bytes, int ports, const std::string& fileName)
@@ -354,7 +399,9 @@ TTouchstoneResult LoadTouchstone(const std::string& fileName)
     TTouchstoneResult r;
     const int ports = TouchstonePorts(fileName);
     if (ports == 0) {
-        r.errorText = fileName + ": a Touchstone file's name ends in .s1p or .s2p";
+        r.errorText = UnreadTouchstoneText(fileName);
+        if (r.errorText.empty())
+            r.errorText = fileName + ": a Touchstone file's name ends in .s1p or .s2p";
         return r;
     }
     std::string bytes;

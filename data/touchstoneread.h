@@ -15,11 +15,17 @@ struct TTouchstoneResult {
     int lineNumber = 0;      // line of the fault; 0 when the file itself could not be read
     int ports = 0;
     double referenceOhms = 50.0;   // as the file states it; the samples are against 50 ohms
+    bool reverseValues = false;    // a two-port file's S12 or S22 is not 0 somewhere (the sweep drops them)
     TSweepRecord sweep;      // every point's frequency; a one-port file has no S21
 };
 
 // 1 for a name ending in .s1p, 2 for .s2p, in any letter case; 0 otherwise.
 int TouchstonePorts(const std::string& fileName);
+
+// Why a Touchstone file this reader does not take is refused, by its name:
+// one of three or more ports (.s3p, .s4p, ...) or of Touchstone 2.0 (.ts).
+// Empty for every other name.
+std::string UnreadTouchstoneText(const std::string& fileName);
 
 // Checks a file's bytes as a file of the given port count (1 or 2). fileName
 // only names the file in messages.

@@ -38,20 +38,24 @@ enum class OutputKind { DataFile, OnePort, TwoPort, Table, Unknown };
 OutputKind KindOf(const std::string& fileName);
 
 // How an output is written, from the options convert, fetch and render share.
+// Touchstone is written standard, for other tools, unless --classic asks for
+// the window's classic export.
 struct OutputOptions {
-    bool standard = false;                      // --standard: Touchstone for other tools
+    bool standard = false;                      // --standard given (convert --to: Touchstone stays Touchstone)
+    bool classic = false;                       // --classic: the classic export's layout
     OutputKind format = OutputKind::Unknown;    // --format or --table; Unknown: by extension
     std::string date;                           // named in standard files; empty: the moment of writing
 };
 
 enum class OptionTaken { No, Yes, Bad };
-// Takes argv[i] when it is --standard, --table or --format KIND (moving i past
-// the value): Yes, or Bad after reporting a bad value; No leaves it to the caller.
+// Takes argv[i] when it is --standard, --classic, --table or --format KIND
+// (moving i past the value): Yes, or Bad after reporting a bad value or
+// --standard with --classic; No leaves it to the caller.
 OptionTaken TakeOutputOption(int argc, char** argv, int& i, OutputOptions& o);
 
 // The kind an output file gets: --format, else its extension. Unknown (after
-// an error on standard error) when neither tells, or when --standard asks for
-// Touchstone and the kind is not.
+// an error on standard error) when neither tells, or when --standard or
+// --classic asks for Touchstone and the kind is not.
 OutputKind ResolveKind(const std::string& fileName, const OutputOptions& o);
 
 // The bytes the program itself would write for this kind; Unknown gives the
@@ -70,10 +74,19 @@ struct InputSweep {
     std::string comment;
     bool touchstone = false;
     bool complete = true;   // false: a data file whose missing samples read as zeros
+    bool reverseValues = false;   // a two-port Touchstone file's S12 or S22, which the sweep drops
 };
-// Reports a refused file on standard error. With partial, a data file that
-// lacks rows is taken with zeros, and standard error says how many.
+// A native data file, the table (--table, the window's CSV export), or
+// Touchstone by the name's .s1p or .s2p. Reports a refused file on standard
+// error. With partial, a data file that lacks rows is taken with zeros, and
+// standard error says how many.
 bool LoadInput(const std::string& fileName, bool partial, InputSweep& out);
+// Says on standard error that an input's S12 and S22 did not go into output.
+void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output);
+
+// Whether two names are one file: the same device and inode, or, where either
+// is missing, the same path once links and dots are resolved.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Whether DIR is a folder, said on standard error when it is not.
 bool CheckOutputFolder(const std::string& dir);
@@ -93,6 +106,7 @@ public:
 private:
     std::string m_dir;
     std::set<std::string> m_inputs;
+    std::set<std::pair<unsigned long long, unsigned long long>> m_inputNodes;   // device, inode
     std::set<std::string> m_outputs;
     int m_total = 0;
     int m_failed = 0;

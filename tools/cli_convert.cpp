@@ -17,27 +17,33 @@ namespace cli {
 namespace {
 
 const char* kConvertHelp =
-    "usage: velquor-cli convert IN OUT [--standard] [--table | --format KIND] [--partial]\n"
-    "       velquor-cli convert --to DIR [--standard] [--format KIND] [--partial] FILE...\n"
-    "Reads IN, a native data file or a Touchstone file (.s1p or .s2p: any unit, RI, MA or DB,\n"
-    "any reference resistance, brought to 50 ohms), and writes OUT by its extension:\n"
+    "usage: velquor-cli convert IN OUT [--classic] [--table | --format KIND] [--partial]\n"
+    "       velquor-cli convert --to DIR [--standard | --classic] [--format KIND] [--partial] FILE...\n"
+    "Reads IN, a native data file, a table (--table, the window's export CSV) or a Touchstone\n"
+    "file (.s1p or .s2p: any unit, RI, MA or DB, any reference resistance, brought to 50 ohms),\n"
+    "and writes OUT by its extension:\n"
     "  .csv  native data file   .s1p  Touchstone one port   .s2p  Touchstone two ports\n"
     "--format KIND writes csv (the native data file), s1p, s2p or table whatever OUT is called.\n"
     "--table (--format table) writes a spreadsheet table: one comma-separated row per point\n"
     "with frequency in Hz, S11 re and im, dB, phase, VSWR, R and X, and S21 dB and phase.\n"
-    "--standard writes Touchstone as other tools expect it (Hz with every digit, RI with nine\n"
-    "digits, S11 S21 S12 S22 in two-port files, S12 and S22 written as 0); without it .s1p\n"
-    "and .s2p are written as the program's own export always was.\n"
+    "Touchstone is written as other tools expect it (Hz with every digit, RI with nine digits,\n"
+    "S11 S21 S12 S22 in two-port files, S12 and S22 written as 0); --standard says so too.\n"
+    "--classic writes .s1p and .s2p as the window's classic export: MHz, magnitudes to three\n"
+    "decimals, a two-port file of S11 and S21 only, which other tools do not read.\n"
+    "A two-port Touchstone file's S12 and S22 are not carried over (this analyser measures\n"
+    "S11 and S21); standard error says so when the file had any. OUT may not be IN itself.\n"
+    "Files of three or more ports and Touchstone 2.0 files (.ts) are not read.\n"
     "A data file that lacks rows is refused; --partial takes it, writes the missing samples\n"
     "as zeros and says how many.\n"
     "--to DIR converts every FILE into DIR in one run, each named after its FILE: without\n"
     "--format a data file becomes .s2p (.s1p for a sweep without S21) and a Touchstone file a\n"
-    "data file (.csv), or standard Touchstone with --standard; a table gets .txt. A file that\n"
-    "fails is reported and the others go on.\n"
+    "data file (.csv), or Touchstone with --standard or --classic; a table gets .txt. A file\n"
+    "that fails is reported and the others go on.\n"
     "velquor-cli convert IN [OUT] with --marker, --search or --limit prints their readouts\n"
     "of IN's sweep on standard output (after writing OUT when given).\n"
-    "Exit status: 0 done, 2 usage error, 3 a file could not be read, converted or written\n"
-    "(with --to: any of them), 4 a limit failed or could not be checked.\n";
+    "Exit status: 0 done, 2 usage error (also OUT the same file as IN), 3 a file could not be\n"
+    "read, converted or written (with --to: any of them), 4 a limit failed or could not be\n"
+    "checked.\n";
 
 struct ConvertOptions {
     OutputOptions output;
@@ -94,8 +100,10 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
         return false;
     }
     const OutputKind f = o.output.format;
-    if (o.output.standard && f != OutputKind::Unknown && f != OutputKind::OnePort && f != OutputKind::TwoPort) {
-        Error("--standard writes Touchstone: use it with --format s1p or s2p, or without --format");
+    if ((o.output.standard || o.output.classic) && f != OutputKind::Unknown && f != OutputKind::OnePort
+        && f != OutputKind::TwoPort) {
+        Error(std::string(o.output.classic ? "--classic" : "--standard")
+              + " writes Touchstone: use it with --format s1p or s2p, or without --format");
         return false;
     }
     return true;
@@ -118,11 +126,11 @@ const char* extensionOf(OutputKind kind)
 }
 
 // Without --format a data file becomes Touchstone and a Touchstone file a data
-// file, or with --standard standard Touchstone of its own ports. The name tells.
+// file, or with --standard or --classic Touchstone of its own ports. The name tells.
 OutputKind defaultKind(const std::string& file, const OutputOptions& o)
 {
     const int ports = TouchstonePorts(file);   // a data file holds both traces
-    if (ports != 0 && !o.standard)
+    if (ports != 0 && !o.standard && !o.classic)
         return OutputKind::DataFile;
     return ports == 1 ? OutputKind::OnePort : OutputKind::TwoPort;
 }
@@ -166,6 +174,8 @@ int convertMany(const ConvertOptions& o)
                 const ErrorCapture capture(job.messages);
                 InputSweep in;
                 job.ok = LoadInput(job.in, o.partial, in) && WriteOutput(job.out, job.kind, in.record, in.comment, output);
+                if (job.ok)
+                    NoteDroppedReverse(job.in, in, job.out);
             }
             const std::lock_guard<std::mutex> lock(printing);
             done[i] = 1;
@@ -206,11 +216,17 @@ int RunConvert(int argc, char** argv)
     const OutputKind kind = out.empty() ? OutputKind::Unknown : ResolveKind(out, o.output);
     if (!out.empty() && kind == OutputKind::Unknown)
         return kUsage;
+    if (!out.empty() && SameFile(o.files[0], out)) {
+        Error(out + " is the same file as " + o.files[0] + ": convert never writes over its input; name another OUT");
+        return kUsage;
+    }
     InputSweep in;
     if (!LoadInput(o.files[0], o.partial, in))
         return kFileFailure;
     if (!out.empty() && !WriteOutput(out, kind, in.record, in.comment, o.output))
         return kFileFailure;
+    if (!out.empty())
+        NoteDroppedReverse(o.files[0], in, out);
     return o.markers.Any() ? PrintMarkers(in.record, o.markers) : kOk;
 }
 

@@ -1,5 +1,6 @@
 // velquor-cli fetch and ports: the program's device code on a console.
 #include "tools/cli_analyser.h"
+#include "tools/cli_series.h"
 
 #include "data/numfmt.h"
 #include "data/touchstone.h"
@@ -32,28 +33,34 @@ struct FetchOptions {
     long count = 1;
     double interval = 0.0;
     int points = SweepPoints;
-    OutputOptions exchange;   // --standard, --table, --format
+    bool overwrite = false;   // a "{n}" series may replace files of an earlier one
+    OutputOptions exchange;   // --standard, --classic, --table, --format
     MarkerOptions markers;
 };
 
 const char* kFetchHelp =
     "usage: velquor-cli fetch (--port N | --device PATH | --sim) [--range START_MHZ STOP_MHZ]\n"
-    "                         [--points N] [-o FILE] [--comment TEXT] [--count N] [--interval SECONDS]\n"
+    "                         [--points N] [-o FILE] [--overwrite] [--comment TEXT] [--count N]\n"
+    "                         [--interval SECONDS]\n"
     "Connects to the analyser as the program does (port N is COM N; --sim is the simulated\n"
     "analyser), sends the range first when given, then runs acquisition cycles with the\n"
     "program's time limits. With -o the sweep is written by the file's extension (.csv native\n"
     "data file, .s1p or .s2p Touchstone); a \"{n}\" in the name numbers the files from 1,\n"
-    "otherwise each cycle replaces the file. Without -o the Touchstone two-port table goes\n"
-    "to standard output. --count repeats the cycle (default 1), --interval waits between\n"
-    "cycles (default 0). Only a whole cycle is written; a failed one is reported and the\n"
-    "next one follows, but a lost device ends the run. With --range, an analyser that does\n"
-    "not take the range ends the run with status 1, naming the range it kept.\n"
+    "otherwise each cycle replaces the file. A series whose names are taken (any file the\n"
+    "\"{n}\" name gives, from an earlier run) is refused before the analyser is asked, since\n"
+    "its files would be replaced or left among the new ones; --overwrite allows it. Without\n"
+    "-o the Touchstone two-port table goes to standard output. --count repeats the cycle\n"
+    "(default 1), --interval waits between cycles (default 0). Only a whole cycle is written;\n"
+    "a failed one is reported and the next one follows, but a lost device or a file that\n"
+    "cannot be written ends the run. With --range, an analyser that does not take the range\n"
+    "ends the run with status 1, naming the range it kept.\n"
     "--points N (11 to 10001, default 101) sweeps N points: with scan_bin or scan where the\n"
     "firmware has them (asked with version, info and help first), else joined from segments\n"
-    "of 101 points (then N must be 100*k+1).\n"
-    "--standard writes Touchstone as other tools read it (every frequency digit, nine digits per\n"
-    "value, 50 ohms); --table or --format csv|s1p|s2p|table choose the kind whatever the name\n"
-    "says, also for standard output.\n"
+    "of 101 points, so N must be 100*k+1 (a count it cannot make is refused, status 2).\n"
+    "Touchstone is written as other tools read it (every frequency digit, nine digits per\n"
+    "value, 50 ohms; --standard says so too); --classic writes the window's classic export\n"
+    "instead. --table or --format csv|s1p|s2p|table choose the kind whatever the name says,\n"
+    "also for standard output.\n"
     "With --marker, --search or --limit, standard output carries their readouts of each\n"
     "cycle instead of the Touchstone table; -o still writes the file.\n"
     "Exit status: 0 every cycle succeeded, 1 analyser or port failure, 2 usage error,\n"
@@ -115,6 +122,8 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
             if (!need(1))
                 return false;
             o.output = argv[++i];
+        } else if (a == "--overwrite") {
+            o.overwrite = true;
         } else if (a == "--comment") {
             if (!need(1))
                 return false;
@@ -164,12 +173,18 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
     return true;
 }
 
-std::string numberedName(const std::string& pattern, long n)
+// What the connected analyser cannot sweep: empty, or why not. Without a point
+// count of its own the firmware sweeps 101 points at a time, joined end to end.
+std::string pointsRefused(const TFirmwareInfo& firmware, const std::string& family, int points)
 {
-    const size_t at = pattern.find("{n}");
-    if (at == std::string::npos)
-        return pattern;
-    return pattern.substr(0, at) + IntText(n) + pattern.substr(at + 3);
+    const int step = SweepPoints - 1;
+    if (firmware.variablePoints || (points - 1) % step == 0)
+        return {};
+    const int nearest = std::max(1, ((points - 1) + step / 2) / step) * step + 1;
+    return "--points " + IntText(points) + ": this analyser (" + (firmware.model.empty() ? family : firmware.model)
+        + ") sweeps " + IntText(SweepPoints) + " points at a time, so a sweep has 100*k+1 points (101, 201, ..., "
+           "10001): "
+        + IntText(nearest) + " is the nearest";
 }
 
 void pause(double seconds)
@@ -260,6 +275,11 @@ int RunFetch(int argc, char** argv)
     FetchOptions o;
     if (!parseFetch(argc, argv, o))
         return kUsage;
+    if (const std::string taken = o.overwrite ? std::string() : TakenOfSeries(o.output); !taken.empty()) {
+        Error(taken + " exists: the series " + o.output
+              + " would replace its files or leave them among the new ones; move them away or give --overwrite");
+        return kUsage;
+    }
 
     ConsoleAnalyser analyser;
     TSweepRecord& record = analyser.record;
@@ -270,6 +290,11 @@ int RunFetch(int argc, char** argv)
     QObject::connect(&device, &TVNADevice::linkLost, [&](const QString& text) { linkError = text; });
     if (!analyser.Open({o.port, o.device, o.sim}))
         return kDeviceFailure;
+    // refused before the range or a sweep is sent
+    if (const std::string why = pointsRefused(device.Firmware(), device.Family().Name(), o.points); !why.empty()) {
+        Error(why);
+        return kUsage;
+    }
     device.SetPoints(o.points);
     if (o.range) {
         // the connected family's limits: refused before anything is sent
@@ -320,10 +345,10 @@ int RunFetch(int argc, char** argv)
                 Error("cannot write standard output");
                 return kFileFailure;
             }
-        } else if (!WriteOutput(numberedName(o.output, cycle), ResolveKind(o.output, o.exchange), record, o.comment,
-                                o.exchange)
-                   && status == kOk) {
-            status = kFileFailure;
+        } else if (!WriteOutput(NumberedName(o.output, cycle), ResolveKind(o.output, o.exchange), record, o.comment,
+                                o.exchange)) {
+            // every further cycle would fail to write the same way
+            return kFileFailure;
         }
     }
     return status;

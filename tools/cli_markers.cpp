@@ -18,8 +18,9 @@ const char* const kMarkerHelp =
     "it again for more markers, M1, M2, ... in the order given. --search prints the lowest VSWR,\n"
     "highest and lowest S21 and the -3 dB band around the S21 peak. Aligned text, or with --csv\n"
     "comma-separated values (frequencies in Hz, plain numbers); the tables are separated by an\n"
-    "empty line. --limit \"vswr<2@144-146\" (also rl>, s21>, s21<; band in MHz or with units)\n"
+    "empty line. --limit \"vswr<2@144-146\" (also <=, >, >=; rl, s21; band in MHz or with units)\n"
     "checks every point of the band and prints PASS or FAIL with the worst point; repeatable.\n"
+    "A value on the limit passes <= and >= and fails < and >.\n"
     "--delay PS takes a line of PS picoseconds (one way: S11 passes it twice) out of the sweep\n"
     "before these readouts, as the window's electrical delay does; written files keep the\n"
     "measurement.\n";

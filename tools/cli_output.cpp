@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace cli {
 
@@ -49,7 +52,24 @@ std::string samePlace(const std::string& path)
     return ec ? path : p.string();
 }
 
+// Device and inode of an existing file.
+std::optional<std::pair<unsigned long long, unsigned long long>> node(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return std::make_pair(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+}
+
 } // namespace
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    const auto na = node(a), nb = node(b);
+    if (na && nb)
+        return *na == *nb;
+    return samePlace(a) == samePlace(b);
+}
 
 ErrorCapture::ErrorCapture(std::string& into) : m_previous(tErrorSink)
 {
@@ -86,8 +106,12 @@ OutputKind KindOf(const std::string& fileName)
 OptionTaken TakeOutputOption(int argc, char** argv, int& i, OutputOptions& o)
 {
     const std::string a = argv[i];
-    if (a == "--standard") {
-        o.standard = true;
+    if (a == "--standard" || a == "--classic") {
+        (a == "--standard" ? o.standard : o.classic) = true;
+        if (o.standard && o.classic) {
+            Error("--standard and --classic exclude each other: Touchstone is standard unless --classic is given");
+            return OptionTaken::Bad;
+        }
     } else if (a == "--table") {
         o.format = OutputKind::Table;
     } else if (a == "--format") {
@@ -116,8 +140,9 @@ OutputKind ResolveKind(const std::string& fileName, const OutputOptions& o)
         Error("cannot tell the format of " + fileName + ": use .csv, .s1p or .s2p, or --format");
         return kind;
     }
-    if (o.standard && kind != OutputKind::OnePort && kind != OutputKind::TwoPort) {
-        Error("--standard writes Touchstone: " + fileName + " needs .s1p or .s2p (or --format s1p or s2p)");
+    if ((o.standard || o.classic) && kind != OutputKind::OnePort && kind != OutputKind::TwoPort) {
+        Error(std::string(o.classic ? "--classic" : "--standard") + " writes Touchstone: " + fileName
+              + " needs .s1p or .s2p (or --format s1p or s2p)");
         return OutputKind::Unknown;
     }
     return kind;
@@ -136,8 +161,8 @@ std::string OutputBytes(OutputKind kind, const TSweepRecord& record, std::string
     case OutputKind::Unknown:
         break;
     }
-    return o.standard ? StandardTouchstoneBytes(record, standardHeader(ports, comment, o.date))
-                      : TouchstoneBytes(ports, record, '.');
+    return o.classic ? TouchstoneBytes(ports, record, '.')
+                     : StandardTouchstoneBytes(record, standardHeader(ports, comment, o.date));
 }
 
 bool WriteOutput(const std::string& fileName, const TSweepRecord& record, std::string_view comment)
@@ -160,17 +185,31 @@ bool WriteOutput(const std::string& fileName, OutputKind kind, const TSweepRecor
 
 bool LoadInput(const std::string& fileName, bool partial, InputSweep& out)
 {
+    if (const std::string why = UnreadTouchstoneText(fileName); !why.empty()) {
+        Error(why);
+        return false;
+    }
     if (TouchstonePorts(fileName) != 0) {
         TTouchstoneResult t = LoadTouchstone(fileName);
         if (!t.ok) {
             Error(t.errorText);
             return false;
         }
-        out = InputSweep{std::move(t.sweep), std::string(), true, true};
+        out = InputSweep{std::move(t.sweep), std::string(), true, true, t.reverseValues};
         return true;
     }
     const TDataFileResult r = LoadDataFile(fileName, '.', partial ? TMissingRows::Zero : TMissingRows::Refuse);
     if (!r.ok) {
+        // a table, as --table and the window's CSV export write it, is a sweep too
+        TSweepTableResult table = r.lineNumber > 0 ? LoadSweepTable(fileName) : TSweepTableResult{};
+        if (table.isTable) {
+            if (!table.ok) {
+                Error(table.errorText);
+                return false;
+            }
+            out = InputSweep{std::move(table.sweep), std::string(), false, true};
+            return true;
+        }
         Error(r.errorText + (r.lineNumber > 0 && r.missingSamples > 0 ? " (--partial takes it with zeros)" : ""));
         return false;
     }
@@ -182,6 +221,13 @@ bool LoadInput(const std::string& fileName, bool partial, InputSweep& out)
         Error(fileName + ": " + IntText(r.missingSamples) + " of " + IntText(2 * r.count)
               + " samples have no row and are taken as zeros");
     return true;
+}
+
+void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output)
+{
+    if (in.reverseValues)
+        Error(input + ": its S12 and S22 are not in " + output
+              + ", which holds S11 and S21 only, as this analyser measures them");
 }
 
 bool CheckOutputFolder(const std::string& dir)
@@ -196,8 +242,11 @@ bool CheckOutputFolder(const std::string& dir)
 Batch::Batch(const std::string& dir, const std::vector<std::string>& inputs)
     : m_dir(dir), m_total(static_cast<int>(inputs.size()))
 {
-    for (const std::string& f : inputs)
+    for (const std::string& f : inputs) {
         m_inputs.insert(samePlace(f));
+        if (const auto n = node(f))
+            m_inputNodes.insert(*n);
+    }
 }
 
 std::string Batch::OutputFor(const std::string& input, const std::string& ext)
@@ -207,7 +256,8 @@ std::string Batch::OutputFor(const std::string& input, const std::string& ext)
         name.replace_extension();
     const std::string out = (std::filesystem::path(m_dir) / name).string() + "." + ext;
     const std::string place = samePlace(out);
-    if (m_inputs.count(place) != 0) {
+    const auto n = node(out);
+    if (m_inputs.count(place) != 0 || (n && m_inputNodes.count(*n) != 0)) {
         Error(input + ": skipped, since its output " + out + " is one of the inputs");
         return {};
     }

@@ -45,13 +45,15 @@ void say(int fd, std::string_view text)
     }
 }
 
-[[noreturn]] void usage(std::string_view problem)
+// --help asks for the text on standard output and ends well; a mistake gets it on standard error.
+[[noreturn]] void usage(std::string_view problem, bool asked = false)
 {
+    const int fd = asked ? 1 : 2;
     if (!problem.empty()) {
         say(2, problem);
         say(2, "\n");
     }
-    say(2, "usage: velquor-sim [--link PATH] [--record FILE] [--model NAME] [--sweep-time MS]\n"
+    say(fd, "usage: velquor-sim [--link PATH] [--record FILE] [--model NAME] [--sweep-time MS]\n"
            "                   [--time-scale F] [--if-base HZ]\n"
            "                   [--receiver-noise DB] [--standard dut|open|short|load|thru]\n"
            "                   [--target COMMAND] [--short] [--no-reply] [--delay MS] [--garble N] [--comma] [--vanish-after N]\n"
@@ -90,7 +92,7 @@ void say(int fd, std::string_view text)
            "  --extra-line      one stray line follows the last line of each reply\n"
            "  --keep-range      a range set (sweep START STOP) is taken in silence and not carried out\n"
            "  --times N         only the first N targeted commands show the faults\n");
-    std::exit(2);
+    std::exit(asked ? 0 : 2);
 }
 
 int intArg(int& i, int argc, char** argv, bool negative = false)
@@ -192,8 +194,10 @@ int main(int argc, char** argv)
             faults.keepRange = true;
         else if (a == "--times")
             faults.times = intArg(i, argc, argv);
+        else if (a == "--help" || a == "-h")
+            usage("", true);
         else
-            usage(a == "--help" ? "" : "unknown argument: " + std::string(a));
+            usage("unknown argument: " + std::string(a));
     }
     sim.setModel(model);
     sim.setStandard(standard);

@@ -22,6 +22,8 @@ private slots:
     void check_data();
     void check();
     void limitItselfPasses();
+    void onTheLimit_data();
+    void onTheLimit();
     void report();
 };
 
@@ -100,7 +102,7 @@ void TestLimits::limit_data()
     QTest::newRow("unknown quantity") << "swr<2@144-146" << false << vswr << true << 0.0 << 0.0 << 0.0
                                       << "names no quantity: write it as vswr<2@144-146";
     QTest::newRow("no comparison") << "vswr2@144-146" << false << vswr << true << 0.0 << 0.0 << 0.0
-                                   << "needs < or > after VSWR";
+                                   << "needs <, <=, > or >= after VSWR";
     QTest::newRow("no band") << "vswr<2" << false << vswr << true << 0.0 << 0.0 << 0.0 << "has no band";
     QTest::newRow("no value") << "rl>@144-146" << false << vswr << true << 0.0 << 0.0 << 0.0
                               << "\"\" is not a number";
@@ -219,7 +221,7 @@ void TestLimits::limitItselfPasses()
     TSweepRecord r = loadSweep(11, {50, 0});
     const std::vector<double> hz = SweepFrequencies(r);
     Limit l;
-    QVERIFY(parseLimit("vswr<1@10-60", l));
+    QVERIFY(parseLimit("vswr<=1@10-60", l));
     LimitResult result = checkLimit(l, sweepSpans(r, hz));
     QVERIFY(result.evaluated && result.passed);
     QCOMPARE(result.worstValue, 1.0);
@@ -229,6 +231,39 @@ void TestLimits::limitItselfPasses()
     QVERIFY(result.evaluated && !result.passed);
     QCOMPARE(result.failed, 1);
     QCOMPARE(result.worstHz, 31e6);
+}
+
+void TestLimits::onTheLimit_data()
+{
+    QTest::addColumn<QString>("limit");
+    QTest::addColumn<bool>("passed");
+    QTest::addColumn<QString>("written");
+    // a perfect match (VSWR exactly 1) and a lossless through (S21 exactly 0 dB)
+    QTest::newRow("<= passes") << "vswr<=1@10-60" << true << "VSWR <= 1 at 10-60 MHz";
+    QTest::newRow("< fails") << "vswr<1@10-60" << false << "VSWR < 1 at 10-60 MHz";
+    QTest::newRow("blank inside <=") << "vswr < = 1@10-60" << true << "VSWR <= 1 at 10-60 MHz";
+    QTest::newRow(">= passes") << "s21>=0@10-60" << true << "S21 >= 0 dB at 10-60 MHz";
+    QTest::newRow("> fails") << "s21>0@10-60" << false << "S21 > 0 dB at 10-60 MHz";
+    QTest::newRow("s21 <= passes") << "s21<=0@10-60" << true << "S21 <= 0 dB at 10-60 MHz";
+    QTest::newRow("s21 < fails") << "s21<0@10-60" << false << "S21 < 0 dB at 10-60 MHz";
+}
+
+void TestLimits::onTheLimit()
+{
+    QFETCH(QString, limit);
+    QFETCH(bool, passed);
+    QFETCH(QString, written);
+    const TSweepRecord r = sweepOf(
+        11, 1e6, 101e6, [](double) { return Complex(0.0, 0.0); }, [](double) { return Complex(1.0, 0.0); });
+    const std::vector<double> hz = SweepFrequencies(r);
+    Limit l;
+    std::string why;
+    QVERIFY2(parseLimit(limit.toStdString(), l, &why), why.c_str());
+    QCOMPARE(QString::fromStdString(limitText(l)), written);
+    const LimitResult result = checkLimit(l, sweepSpans(r, hz));
+    QVERIFY(result.evaluated);
+    QCOMPARE(result.passed, passed);
+    QCOMPARE(result.failed, passed ? 0 : result.checked);
 }
 
 void TestLimits::report()

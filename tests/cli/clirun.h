@@ -1,6 +1,7 @@
 #pragma once
 // Running the built velquor-cli from a test, and reading what it wrote.
 #include "data/datafile.h"
+#include "data/stdtouchstone.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -61,4 +62,19 @@ inline TSweepRecord opened(const QString& path)
     if (r.ok)
         CommitDataFile(r, rec);
     return rec;
+}
+
+// What standard Touchstone of this sweep holds. The header comments name the
+// program and the moment, taken from the written file; the rest follows from the sweep.
+inline QByteArray standardBytes(const QByteArray& written, const TSweepRecord& rec, int ports, const std::string& comment)
+{
+    const QList<QByteArray> lines = written.split('\n');
+    if (!lines.value(0).endsWith(", standard Touchstone\r") || lines.value(1).size() < 9)
+        return QByteArray("(no standard Touchstone header)");
+    TStandardTouchstone how;
+    how.ports = ports;
+    how.program = lines.value(0).mid(2).chopped(QByteArray(", standard Touchstone\r").size()).toStdString();
+    how.date = lines.value(1).mid(8).chopped(1).toStdString();
+    how.comment = comment;
+    return bytes(StandardTouchstoneBytes(rec, how));
 }

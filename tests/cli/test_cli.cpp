@@ -8,6 +8,8 @@
 
 #include <QtTest>
 #include <QFile>
+#include <QDir>
+#include <QDirIterator>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -41,6 +43,10 @@ private slots:
     void renderWritesTheFormatItsNameSays();
     void anyPointCount_data();
     void anyPointCount();
+    void fetchSeriesNeverMixed_data();
+    void fetchSeriesNeverMixed();
+    void fetchRefusesPointsTheAnalyserCannotMake();
+    void fetchStopsAtTheFirstFailedWrite();
 
 private:
     QTemporaryDir m_dir;
@@ -58,20 +64,26 @@ void TestCli::initTestCase()
 
 void TestCli::help_data()
 {
+    QTest::addColumn<QString>("program");
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("tool") << QStringList{"--help"};
-    QTest::newRow("fetch") << QStringList{"fetch", "--help"};
-    QTest::newRow("convert") << QStringList{"convert", "--help"};
-    QTest::newRow("render") << QStringList{"render", "--help"};
-    QTest::newRow("ports") << QStringList{"ports", "--help"};
+    QTest::newRow("tool") << kCli << QStringList{"--help"};
+    QTest::newRow("fetch") << kCli << QStringList{"fetch", "--help"};
+    QTest::newRow("convert") << kCli << QStringList{"convert", "--help"};
+    QTest::newRow("render") << kCli << QStringList{"render", "--help"};
+    QTest::newRow("ports") << kCli << QStringList{"ports", "--help"};
+    QTest::newRow("simulated analyser") << kSimProgram << QStringList{"--help"};
+    QTest::newRow("simulated analyser, -h") << kSimProgram << QStringList{"-h"};
 }
 
+// Asked for, the usage goes to standard output with status 0.
 void TestCli::help()
 {
+    QFETCH(QString, program);
     QFETCH(QStringList, args);
-    const CliRun r = cli(args);
+    const CliRun r = cli(args, program);
     QCOMPARE(r.status, 0);
-    QVERIFY(r.out.startsWith("usage: velquor-cli"));
+    QVERIFY(r.out.startsWith("usage: " + QFileInfo(program).fileName().toUtf8()));
+    QCOMPARE(r.err, QByteArray());
 }
 
 void TestCli::usageErrors_data()
@@ -120,7 +132,8 @@ void TestCli::convertWritesWhatTheProgramWrites()
     QFETCH(QString, name);
     QFETCH(int, kind);
     const QString out = m_dir.filePath(name);
-    const CliRun r = cli({"convert", m_sweep, out});
+    // the window's classic Touchstone export, asked for
+    const CliRun r = cli(QStringList{"convert", m_sweep, out} + (kind == 0 ? QStringList{} : QStringList{"--classic"}));
     QCOMPARE(r.status, 0);
     const TSweepRecord rec = opened(m_sweep);
     const QByteArray expected = kind == 0 ? bytes(DataFileBytes(rec, "bench. sweep")) : bytes(TouchstoneBytes(kind, rec, '.'));
@@ -150,11 +163,15 @@ void TestCli::fetchSimulatedMatchesThePseudoTerminal()
     QVERIFY(readAll(m_sweep).contains("\r\nbench. sweep\r\n"));
 }
 
+// Standard two-port Touchstone, every digit; the classic table only when asked for.
 void TestCli::fetchPrintsTouchstoneWithoutOutput()
 {
     const CliRun r = cli({"fetch", "--sim"});
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out, bytes(TouchstoneBytes(2, opened(m_sweep), '.')));
+    QCOMPARE(r.out, standardBytes(r.out, opened(m_sweep), 2, ""));
+    const CliRun classic = cli({"fetch", "--sim", "--classic"});
+    QCOMPARE(classic.status, 0);
+    QCOMPARE(classic.out, bytes(TouchstoneBytes(2, opened(m_sweep), '.')));
 }
 
 void TestCli::fetchNumbersFilesAndSendsTheRange()
@@ -170,7 +187,7 @@ void TestCli::fetchNumbersFilesAndSendsTheRange()
     // without {n} every cycle replaces the one file
     const QString single = m_dir.filePath("single.s1p");
     QCOMPARE(cli({"fetch", "--sim", "--count", "2", "-o", single}).status, 0);
-    QCOMPARE(readAll(single), bytes(TouchstoneBytes(1, opened(m_sweep), '.')));
+    QCOMPARE(readAll(single), standardBytes(readAll(single), opened(m_sweep), 1, ""));
 }
 
 void TestCli::fetchFailures_data()
@@ -346,7 +363,7 @@ void TestCli::missingRowsRefusedUnlessPartial()
     TSweepRecord rec;
     CommitDataFile(zeros, rec);
     if (out.endsWith(".s1p"))
-        QCOMPARE(readAll(target), bytes(TouchstoneBytes(1, rec, '.')));
+        QCOMPARE(readAll(target), standardBytes(readAll(target), rec, 1, "bench. sweep"));
     else if (out.endsWith(".csv"))
         QCOMPARE(readAll(target), bytes(DataFileBytes(rec, "bench. sweep")));
     else
@@ -426,13 +443,17 @@ void TestCli::anyPointCount()
     QVERIFY(WriteDataFile(in.toStdString(), rec, "n points"));
     const struct {
         const char* name;
-        std::string expected;
-    } outputs[] = {{"n.s1p", TouchstoneBytes(1, rec, '.')}, {"n.s2p", TouchstoneBytes(2, rec, '.')},
-                   {"n.csv", DataFileBytes(rec, "n points")}};
+        int ports;   // 0: the data file
+    } outputs[] = {{"n.s1p", 1}, {"n.s2p", 2}, {"n.csv", 0}};
     for (const auto& o : outputs) {
         const QString out = m_dir.filePath(o.name);
         QCOMPARE(cli({"convert", in, out}).status, 0);
-        QCOMPARE(readAll(out), bytes(o.expected));
+        const QByteArray written = readAll(out);
+        QCOMPARE(written, o.ports == 0 ? bytes(DataFileBytes(rec, "n points")) : standardBytes(written, rec, o.ports, "n points"));
+        if (o.ports == 0)
+            continue;
+        QCOMPARE(cli({"convert", in, out, "--classic"}).status, 0);
+        QCOMPARE(readAll(out), bytes(TouchstoneBytes(o.ports, rec, '.')));
     }
     for (const char* view : {"smith", "s11"}) {
         const QString png = m_dir.filePath("n.png");
@@ -442,6 +463,92 @@ void TestCli::anyPointCount()
         QCOMPARE(r.err, QByteArray());
         QCOMPARE(QImage(png).size(), QSize(300, 200));
     }
+}
+
+void TestCli::fetchSeriesNeverMixed_data()
+{
+    QTest::addColumn<QStringList>("present");   // files there before the run
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("taken");         // empty: the run goes ahead
+    QTest::newRow("a name the run would write") << QStringList{"b2.csv"} << "b{n}.csv" << QStringList{} << "b2.csv";
+    QTest::newRow("left from a longer run") << QStringList{"b1.csv", "b4.csv"} << "b{n}.csv" << QStringList{} << "b1.csv";
+    QTest::newRow("beyond the count") << QStringList{"b9.csv"} << "b{n}.csv" << QStringList{} << "b9.csv";
+    QTest::newRow("in a folder of the series") << QStringList{"run3/x.csv"} << "run{n}/x.csv" << QStringList{}
+                                               << "run3/x.csv";
+    QTest::newRow("names of no series") << QStringList{"b0.csv", "b02.csv", "bx.csv", "ab1.csv", "b1.csv.old", "run3/y.csv"}
+                                        << "b{n}.csv" << QStringList{} << "";
+    QTest::newRow("--overwrite") << QStringList{"b1.csv", "b5.csv"} << "b{n}.csv" << QStringList{"--overwrite"} << "";
+}
+
+// A "{n}" series starts clean or not at all: never old files among new ones.
+void TestCli::fetchSeriesNeverMixed()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, options);
+    QFETCH(QString, taken);
+    QTemporaryDir dir;
+    for (const QString& name : present) {
+        QVERIFY(QDir(dir.path()).mkpath(QFileInfo(name).path()));
+        QVERIFY(writeAll(dir.filePath(name), "old"));
+    }
+    const CliRun r = cli(QStringList{"fetch", "--sim", "--count", "2", "-o", dir.filePath(pattern)} + options);
+    if (!taken.isEmpty()) {
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains(dir.filePath(taken).toUtf8() + " exists") && r.err.contains("--overwrite"), r.err);
+        // nothing written, nothing changed
+        QStringList files;
+        for (QDirIterator it(dir.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            files << QDir(dir.path()).relativeFilePath(it.next());
+        files.sort();
+        present.sort();
+        QCOMPARE(files, present);
+        for (const QString& name : present)
+            QCOMPARE(readAll(dir.filePath(name)), QByteArray("old"));
+        return;
+    }
+    QCOMPARE(r.status, 0);
+    QCOMPARE(readAll(dir.filePath("b1.csv")), readAll(m_sweep).replace("bench. sweep", ""));
+    QVERIFY(QFile::exists(dir.filePath("b2.csv")));
+}
+
+// The classic analyser joins sweeps of 101 points: 1000 points it cannot make is
+// said before the range or any sweep is sent.
+void TestCli::fetchRefusesPointsTheAnalyserCannotMake()
+{
+    SimServer sim;
+    const QString record = m_dir.filePath("points-sent.txt");
+    QVERIFY(sim.start({"--record", record}));
+    const CliRun r = cli({"fetch", "--device", sim.path, "--range", "1", "30", "--points", "1000", "-o",
+                          m_dir.filePath("never.csv")});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains("--points 1000: ") && r.err.contains("100*k+1") && r.err.contains("1001 is the nearest"),
+             r.err);
+    QVERIFY2(!r.err.contains("timeout"), r.err);
+    sim.stop();
+    const QByteArray sent = readAll(record);
+    QVERIFY2(!sent.contains("sweep") && !sent.contains("data"), sent);
+    QVERIFY(!QFile::exists(m_dir.filePath("never.csv")));
+    // a count it can make is swept
+    const QString joined = m_dir.filePath("joined.csv");
+    QCOMPARE(cli({"fetch", "--sim", "--points", "201", "-o", joined}).status, 0);
+    QCOMPARE(opened(joined).Points(), 201);
+    // and a firmware that takes a point count sweeps any
+    SimServer h4;
+    QVERIFY(h4.start({"--model", "h4"}));
+    const QString any = m_dir.filePath("any.csv");
+    QCOMPARE(cli({"fetch", "--device", h4.path, "--points", "1000", "-o", any}).status, 0);
+    QCOMPARE(opened(any).Points(), 1000);
+}
+
+void TestCli::fetchStopsAtTheFirstFailedWrite()
+{
+    const QString nowhere = m_dir.filePath("no-such-folder/b{n}.csv");
+    const CliRun r = cli({"fetch", "--sim", "--count", "3", "-o", nowhere});
+    QCOMPARE(r.status, 3);
+    QCOMPARE(r.err.count("cannot write"), 1);
+    QVERIFY2(r.err.contains("b1.csv"), r.err);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -15,20 +15,9 @@
 #include <QXmlStreamReader>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
-
-// The header comments name the program and the moment; the rest follows from the sweep.
-QByteArray standardBytes(const QByteArray& written, const TSweepRecord& rec, int ports, const std::string& comment)
-{
-    const QList<QByteArray> lines = written.split('\n');
-    TStandardTouchstone how;
-    how.ports = ports;
-    how.program = lines.value(0).mid(2).chopped(QByteArray(", standard Touchstone\r").size()).toStdString();
-    how.date = lines.value(1).mid(8).chopped(1).toStdString();
-    how.comment = comment;
-    return bytes(StandardTouchstoneBytes(rec, how));
-}
 
 QStringList entries(const QString& dir)
 {
@@ -60,6 +49,13 @@ private slots:
     void renderReference();
     void fetchStandard_data();
     void fetchStandard();
+    void convertNeverWritesOverItsInput_data();
+    void convertNeverWritesOverItsInput();
+    void convertSaysWhatIsDropped_data();
+    void convertSaysWhatIsDropped();
+    void convertNamesFilesItDoesNotRead_data();
+    void convertNamesFilesItDoesNotRead();
+    void convertReadsTheTable();
 
 private:
     QTemporaryDir m_dir;
@@ -78,12 +74,14 @@ void TestCliExchange::helpNamesEveryOption_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("options");
     QTest::newRow("convert") << QStringList{"convert", "--help"}
-                             << QStringList{"--standard", "--table", "--format", "--partial", "--to", ".s1p", ".s2p"};
+                             << QStringList{"--standard", "--classic", "--table", "--format", "--partial", "--to", ".s1p",
+                                            ".s2p", ".ts"};
     QTest::newRow("render") << QStringList{"render", "--help"}
                             << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".svg", ".s1p", "--reference"};
     QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{"--all"};
-    QTest::newRow("fetch") << QStringList{"fetch", "--help"} << QStringList{"--standard", "--table", "--format"};
-    QTest::newRow("tool") << QStringList{"--help"} << QStringList{"--standard", "--to", ".s1p"};
+    QTest::newRow("fetch") << QStringList{"fetch", "--help"}
+                           << QStringList{"--standard", "--classic", "--table", "--format", "--overwrite", "100*k+1"};
+    QTest::newRow("tool") << QStringList{"--help"} << QStringList{"--standard", "--classic", "--to", ".s1p"};
 }
 
 void TestCliExchange::helpNamesEveryOption()
@@ -110,6 +108,10 @@ void TestCliExchange::usageErrors_data()
     QTest::newRow("fetch standard as a table") << QStringList{"fetch", "--sim", "--standard", "--table"};
     QTest::newRow("fetch unknown --format") << QStringList{"fetch", "--sim", "--format", "xls"};
     QTest::newRow("fetch unknown extension") << QStringList{"fetch", "--sim", "-o", "a.dat"};
+    QTest::newRow("standard and classic") << QStringList{"convert", "a.csv", "b.s2p", "--standard", "--classic"};
+    QTest::newRow("classic into a data file") << QStringList{"convert", "a.csv", "b.csv", "--classic"};
+    QTest::newRow("classic as a table") << QStringList{"convert", "--to", ".", "--classic", "--format", "table", "a.csv"};
+    QTest::newRow("fetch classic as a table") << QStringList{"fetch", "--sim", "--classic", "--table"};
 }
 
 void TestCliExchange::usageErrors()
@@ -128,6 +130,9 @@ void TestCliExchange::convertStandard_data()
     QTest::newRow("s1p") << QStringList{"--standard"} << "std.s1p" << 1;
     QTest::newRow("s2p") << QStringList{"--standard"} << "std.s2p" << 2;
     QTest::newRow("--format s2p, any name") << QStringList{"--standard", "--format", "s2p"} << "std.txt" << 2;
+    QTest::newRow("s1p without options") << QStringList{} << "plain.s1p" << 1;
+    QTest::newRow("s2p without options") << QStringList{} << "plain.s2p" << 2;
+    QTest::newRow("--format s2p without --standard") << QStringList{"--format", "s2p"} << "plain.txt" << 2;
 }
 
 void TestCliExchange::convertStandard()
@@ -141,9 +146,9 @@ void TestCliExchange::convertStandard()
     const QByteArray written = readAll(path);
     QVERIFY(written.startsWith("! Velquor "));
     QCOMPARE(written, standardBytes(written, opened(m_sweep), ports, "bench. sweep"));
-    // and the classic export stays what it was
+    // and the classic export, asked for, stays what it was
     const QString classic = m_dir.filePath(ports == 2 ? "classic.s2p" : "classic.s1p");
-    QCOMPARE(cli({"convert", m_sweep, classic}).status, 0);
+    QCOMPARE(cli({"convert", m_sweep, classic, "--classic"}).status, 0);
     QCOMPARE(readAll(classic), bytes(TouchstoneBytes(ports, opened(m_sweep), '.')));
 }
 
@@ -167,31 +172,37 @@ void TestCliExchange::convertTouchstoneIn_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("s1p to a data file") << "ri_hz.s1p" << "from_s1p.csv";
-    QTest::newRow("s2p against 75 ohms to a table") << "series_r75.s2p" << "from_s2p.txt";
-    QTest::newRow("s2p to classic s2p") << "two_port_noise.s2p" << "from_s2p.s2p";
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("s1p to a data file") << "ri_hz.s1p" << "from_s1p.csv" << QStringList{};
+    QTest::newRow("s2p against 75 ohms to a table") << "series_r75.s2p" << "from_s2p.txt" << QStringList{"--table"};
+    QTest::newRow("s2p to classic s2p") << "two_port_noise.s2p" << "from_s2p.s2p" << QStringList{"--classic"};
+    QTest::newRow("s2p to standard s2p") << "two_port_noise.s2p" << "standard.s2p" << QStringList{};
 }
 
 void TestCliExchange::convertTouchstoneIn()
 {
     QFETCH(QString, in);
     QFETCH(QString, out);
+    QFETCH(QStringList, args);
     const QString from = kFixtures + "/touchstone/" + in;
     const QString to = m_dir.filePath(out);
-    const CliRun r = cli(QStringList{"convert", from, to} + (out.endsWith(".txt") ? QStringList{"--table"} : QStringList{}));
+    const CliRun r = cli(QStringList{"convert", from, to} + args);
     QCOMPARE(r.status, 0);
     const TTouchstoneResult t = LoadTouchstone(from.toStdString());
     QVERIFY(t.ok);
-    const std::string expected = out.endsWith(".csv")   ? DataFileBytes(t.sweep, "")
-                                 : out.endsWith(".txt") ? SweepTableBytes(t.sweep)
-                                                        : TouchstoneBytes(2, t.sweep, '.');
-    QCOMPARE(readAll(to), bytes(expected));
-    // a malformed one is refused with its line, and nothing is written
+    const QByteArray written = readAll(to);
+    const QByteArray expected = out.endsWith(".csv")   ? bytes(DataFileBytes(t.sweep, ""))
+                                : out.endsWith(".txt") ? bytes(SweepTableBytes(t.sweep))
+                                : args.contains("--classic") ? bytes(TouchstoneBytes(2, t.sweep, '.'))
+                                                             : standardBytes(written, t.sweep, 2, "");
+    QCOMPARE(written, expected);
+    // a short row is refused at its own line, and nothing is written
     const QString bad = m_dir.filePath("bad.s1p");
     QVERIFY(writeAll(bad, "# MHz S RI R 50\n1 0.5 0\n2 0.5\n3 0.5 0.5 0.5\n"));
     const CliRun refused = cli({"convert", bad, m_dir.filePath("never.csv")});
     QCOMPARE(refused.status, 3);
-    QVERIFY2(refused.err.contains(bad.toUtf8() + ", line 4: more values than a point holds"), refused.err.constData());
+    QVERIFY2(refused.err.contains(bad.toUtf8() + ", line 3: a short row: 2 values where a one-port point has 3"),
+             refused.err.constData());
     QVERIFY(!QFile::exists(m_dir.filePath("never.csv")));
 }
 
@@ -207,7 +218,8 @@ void TestCliExchange::convertManyGoesOnAfterFailures()
     QVERIFY2(r.err.endsWith("velquor-cli: 2 of 4 files failed\n"), r.err.constData());
     // by default a data file becomes Touchstone, a Touchstone file a data file
     QCOMPARE(entries(out.path()), (QStringList{"db_khz.csv", "sweep.s2p"}));
-    QCOMPARE(readAll(out.filePath("sweep.s2p")), bytes(TouchstoneBytes(2, opened(m_sweep), '.')));
+    const QByteArray converted = readAll(out.filePath("sweep.s2p"));
+    QCOMPARE(converted, standardBytes(converted, opened(m_sweep), 2, "bench. sweep"));
     const TTouchstoneResult t = LoadTouchstone(s1p.toStdString());
     QCOMPARE(readAll(out.filePath("db_khz.csv")), bytes(DataFileBytes(t.sweep, "")));
 
@@ -362,6 +374,8 @@ void TestCliExchange::fetchStandard_data()
     QTest::newRow("s1p") << QStringList{"--standard"} << "fetched.s1p" << 1;
     QTest::newRow("standard output") << QStringList{"--standard"} << "" << 2;
     QTest::newRow("standard output, one port") << QStringList{"--standard", "--format", "s1p"} << "" << 1;
+    QTest::newRow("s2p without options") << QStringList{} << "plain.s2p" << 2;
+    QTest::newRow("standard output without options") << QStringList{} << "" << 2;
 }
 
 void TestCliExchange::fetchStandard()
@@ -383,6 +397,132 @@ void TestCliExchange::fetchStandard()
     QVERIFY2(back.ok, back.errorText.c_str());
     QCOMPARE(back.sweep.Points(), SweepPoints);
     QCOMPARE(back.sweep.HasS21, ports == 2);
+}
+
+void TestCliExchange::convertNeverWritesOverItsInput_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("status");
+    QTest::newRow("the same name") << "same" << 2;
+    QTest::newRow("through ./") << "dot" << 2;
+    QTest::newRow("through a symbolic link") << "symlink" << 2;
+    QTest::newRow("a hard link") << "hardlink" << 2;
+    QTest::newRow("a file of its own") << "copy" << 0;
+}
+
+void TestCliExchange::convertNeverWritesOverItsInput()
+{
+    QFETCH(QString, how);
+    QFETCH(int, status);
+    QTemporaryDir work;
+    const QString in = work.filePath("filter.s2p");
+    QVERIFY(QFile::copy(kFixtures + "/touchstone/series_r75.s2p", in));
+    const QByteArray before = readAll(in);
+    QString out = work.filePath("out.s2p");
+    if (how == "same")
+        out = in;
+    else if (how == "dot")
+        out = work.path() + "/./filter.s2p";
+    else if (how == "symlink")
+        QVERIFY(QFile::link(in, out));
+    else if (how == "hardlink")
+        QCOMPARE(::link(QFile::encodeName(in).constData(), QFile::encodeName(out).constData()), 0);
+    else
+        QVERIFY(QFile::copy(in, out));
+    const CliRun r = cli({"convert", in, out});
+    QCOMPARE(r.status, status);
+    QCOMPARE(readAll(in), before);
+    if (status == 2)
+        QVERIFY2(r.err.contains(out.toUtf8() + " is the same file as " + in.toUtf8()), r.err);
+    else
+        QVERIFY(readAll(out).startsWith("! Velquor "));
+}
+
+void TestCliExchange::convertSaysWhatIsDropped_data()
+{
+    QTest::addColumn<QString>("in");     // under the fixtures; "OWN" is a standard file of this program
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("two ports with S12 and S22, to two ports") << "touchstone/series_r75.s2p" << QStringList{"OUT.s2p"} << true;
+    QTest::newRow("to a data file") << "touchstone/series_r75.s2p" << QStringList{"OUT.csv"} << true;
+    QTest::newRow("with --to") << "touchstone/series_r75.s2p" << QStringList{"--to", "DIR"} << true;
+    QTest::newRow("S12 and S22 all zero") << "OWN" << QStringList{"OUT.s2p"} << false;
+    QTest::newRow("one port") << "touchstone/ri_hz.s1p" << QStringList{"OUT.s1p"} << false;
+}
+
+// S12 and S22 are no part of a sweep of this analyser; a file that had them is told they stay behind.
+void TestCliExchange::convertSaysWhatIsDropped()
+{
+    QFETCH(QString, in);
+    QFETCH(QStringList, args);
+    QFETCH(bool, said);
+    QTemporaryDir work;
+    if (in == "OWN") {
+        in = work.filePath("own.s2p");
+        QCOMPARE(cli({"convert", m_sweep, in}).status, 0);
+    } else {
+        in = kFixtures + "/" + in;
+    }
+    args.replaceInStrings("OUT", work.filePath("out")).replaceInStrings("DIR", work.path());
+    const CliRun r = cli(QStringList{"convert", in} + args);
+    QCOMPARE(r.status, 0);
+    if (said)
+        QVERIFY2(r.err.contains(in.toUtf8() + ": its S12 and S22 are not in ") && r.err.contains("S11 and S21 only"),
+                 r.err);
+    else
+        QCOMPARE(r.err, QByteArray());
+}
+
+void TestCliExchange::convertNamesFilesItDoesNotRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("four ports") << "filter.s4p" << QByteArray("# GHz S MA R 50\n1 1 0 0 0 0 0 0 0\n")
+                                << "filter.s4p: a Touchstone file of 4 ports (.s4p); only Touchstone 1 files of one or "
+                                   "two ports (.s1p, .s2p) are read";
+    QTest::newRow("Touchstone 2.0") << "filter.ts" << QByteArray("[Version] 2.0\n# GHz S MA R 50\n[Number of Ports] 2\n")
+                                    << "filter.ts: a Touchstone 2.0 file (.ts)";
+}
+
+void TestCliExchange::convertNamesFilesItDoesNotRead()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, says);
+    QTemporaryDir work;
+    const QString in = work.filePath(name);
+    QVERIFY(writeAll(in, text));
+    for (const QStringList& args : {QStringList{"convert", in, work.filePath("out.csv")},
+                                    QStringList{"convert", "--to", work.path(), in}}) {
+        const CliRun r = cli(args);
+        QCOMPARE(r.status, 3);
+        QVERIFY2(r.err.contains(work.path().toUtf8() + "/" + says.toUtf8()), r.err);
+        QVERIFY2(!r.err.contains("range line"), r.err);
+    }
+    QCOMPARE(entries(work.path()), QStringList{name});
+}
+
+// The table (--table, the window's export CSV) is read as a sweep again.
+void TestCliExchange::convertReadsTheTable()
+{
+    const QString table = m_dir.filePath("sweep-table.txt"), back = m_dir.filePath("from-table.s2p");
+    QCOMPARE(cli({"convert", m_sweep, table, "--table"}).status, 0);
+    const CliRun r = cli({"convert", table, back});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QByteArray());
+    // standard Touchstone keeps every digit of the frequencies and of the singles
+    const TTouchstoneResult t = LoadTouchstone(back.toStdString());
+    QVERIFY2(t.ok, t.errorText.c_str());
+    const TSweepRecord was = opened(m_sweep), is = t.sweep;
+    QCOMPARE(is.Points(), was.Points());
+    QCOMPARE(SweepFrequencies(is), SweepFrequencies(was));
+    for (int i = 0; i < was.Points(); ++i) {
+        QCOMPARE(is.S11Data[size_t(i)].re, was.S11Data[size_t(i)].re);
+        QCOMPARE(is.S11Data[size_t(i)].im, was.S11Data[size_t(i)].im);
+        const TVNASample a = is.S21Data[size_t(i)], b = was.S21Data[size_t(i)];
+        QVERIFY(std::hypot(double(a.re) - b.re, double(a.im) - b.im) <= 1e-6 * std::hypot(double(b.re), double(b.im)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliExchange)

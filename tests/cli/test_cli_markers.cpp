@@ -115,6 +115,8 @@ void TestCliMarkers::limits_data()
     QTest::newRow("vswr fails at 100 ohms") << "vswr<1.8@144-146" << 4
                                             << "FAIL: VSWR < 1.8 at 144-146 MHz; worst VSWR 2.000 at 145.000000 MHz; 1 of 3 values outside";
     QTest::newRow("vswr passes") << "VSWR < 2.01 @ 144-147" << 0 << "PASS: VSWR < 2.01 at 144-147 MHz; worst VSWR 2.000";
+    QTest::newRow("vswr, or equal") << "vswr<=2.01@144-147" << 0 << "PASS: VSWR <= 2.01 at 144-147 MHz; worst VSWR 2.000";
+    QTest::newRow("return loss, or equal") << "rl>=20@144.5-145.5" << 4 << "FAIL: RL >= 20 dB at 144.5-145.5 MHz";
     QTest::newRow("return loss passes") << "rl>9.5@144-147" << 0 << "PASS: RL > 9.5 dB";
     QTest::newRow("return loss fails") << "rl>20@144.5-145.5" << 4 << "worst RL 9.54 dB at 145.000000 MHz";
     QTest::newRow("s21 above") << "s21>-7@144-147" << 0 << "PASS: S21 > -7 dB";

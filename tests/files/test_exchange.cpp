@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QtTest>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -60,6 +61,8 @@ private slots:
     void refusedTouchstoneChangesNothing();
     void onePortSavedWithZeroS21();
     void exportCsvWritesTable();
+    void exportedCsvOpensAgain();
+    void faultyTableRefusedAtItsLine();
 
 private:
     std::unique_ptr<QWidget> m_main;
@@ -242,6 +245,50 @@ void TestExchange::exportCsvWritesTable()
     m_exchange->exportCsvClick();
     QCOMPARE(m_errors.size(), 1);
     QVERIFY(!QFile::exists(m_chosen));
+}
+
+// file > open takes the table of export CSV back as the sweep it was written from.
+void TestExchange::exportedCsvOpensAgain()
+{
+    const TSweepRecord exported = m_sweep;
+    m_chosen = m_dir->filePath("table.csv");
+    m_exchange->exportCsvClick();
+    m_sweep = TSweepRecord{};
+    m_files->open1Click();
+    QCOMPARE(m_errors, QStringList());
+    QCOMPARE(m_panel, QStringList{QStringLiteral("table: table.csv")});
+    QCOMPARE(SweepFrequencies(m_sweep), SweepFrequencies(exported));
+    QVERIFY(sameSamples(m_sweep.S11Data, exported.S11Data));
+    QVERIFY(m_sweep.HasS21);
+    for (int i = 0; i < exported.Points(); ++i) {
+        const TVNASample a = m_sweep.S21Data[size_t(i)], b = exported.S21Data[size_t(i)];
+        QVERIFY(std::hypot(double(a.re) - b.re, double(a.im) - b.im) <= 1e-6 * std::hypot(double(b.re), double(b.im)));
+    }
+    QCOMPARE(int(m_xy->State().MagValues[0].size()), exported.Points());
+}
+
+void TestExchange::faultyTableRefusedAtItsLine()
+{
+    m_chosen = m_dir->filePath("table.csv");
+    m_exchange->exportCsvClick();
+    QFile f(m_chosen);
+    QVERIFY(f.open(QIODevice::Append));
+    f.write("1e12,0.5\r\n");
+    f.close();
+    const TSweepRecord before = m_sweep;
+    m_sweep.S11Data[0] = {0.125f, 0.0f};
+    m_files->open1Click();
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains(QLatin1String("table.csv, line 103: 2 cells")), qPrintable(m_errors.first()));
+    QCOMPARE(m_sweep.S11Data[0].re, 0.125f);
+    QCOMPARE(m_panel, QStringList());
+    // a file that is neither is refused as a data file, as always
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("version; 1.0\r\nfStart ; x\r\n");
+    f.close();
+    m_files->open1Click();
+    QCOMPARE(m_errors.size(), 2);
+    QVERIFY2(m_errors.last().contains(QLatin1String("a data file has at least 4")), qPrintable(m_errors.last()));
 }
 
 QTEST_MAIN(TestExchange)

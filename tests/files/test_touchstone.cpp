@@ -107,6 +107,10 @@ private slots:
     void malformedFile_data();
     void malformedFile();
     void unreadableFile();
+    void unreadTouchstone_data();
+    void unreadTouchstone();
+    void reverseValuesNoted_data();
+    void reverseValuesNoted();
     void classicExportReadsBack();
 
     void tableRows_data();
@@ -398,7 +402,18 @@ void TestTouchstone::malformedFile_data()
                                                           << QByteArray("# Hz S RI R 50\n2 1 2 3 4 5 6 7 8\n1 1 2 3 4 5 6 7 8\n")
                                                           << 3 << "9 values; a line of noise data has 5";
     QTest::newRow("one-port points in a two-port file") << 2 << QByteArray("# Hz S RI R 50\n1 0.5 0\n2 0.5 0\n") << 2
-                                                        << "the point has 6 of 9 values when the file ends";
+                                                        << "a short row: 3 values where a two-port point has 9 "
+                                                           "(frequency and 8 numbers)";
+    // a row that stops early is named at its own line, not where the next row overfills the point
+    QTest::newRow("short row, half a pair") << 1 << QByteArray("# Hz S RI R 50\n1 0.5 0\n2 0.5\n3 0.5 0.5\n") << 3
+                                            << "a short row: 2 values where a one-port point has 3 (frequency and 2 numbers)";
+    QTest::newRow("short row of whole pairs") << 2 << QByteArray("# Hz S RI R 50\n1 1 2 3 4\n2 1 2 3 4 5 6 7 8\n") << 2
+                                              << "a short row: 5 values where a two-port point has 9 (frequency and 8 numbers)";
+    QTest::newRow("short row, two ports, half a pair") << 2 << QByteArray("# Hz S RI R 50\n1 1 2 3 4 5 6 7\n2 1 2 3 4 5 6 7 8\n")
+                                                       << 2 << "a short row: 8 values where a two-port point has 9 "
+                                                               "(frequency and 8 numbers)";
+    QTest::newRow("short row of a frequency alone") << 1 << QByteArray("# Hz S RI R 50\n1\n2 0.5 0\n") << 2
+                                                    << "a short row: 1 value where a one-port point has 3 (frequency and 2 numbers)";
 }
 
 void TestTouchstone::malformedFile()
@@ -421,7 +436,7 @@ void TestTouchstone::unreadableFile()
     QVERIFY(!missing.ok);
     QCOMPARE(missing.lineNumber, 0);
     QVERIFY2(missing.errorText.find("missing.s1p: ") != std::string::npos, missing.errorText.c_str());
-    const TTouchstoneResult other = LoadTouchstone(dir.filePath("sweep.s3p").toStdString());
+    const TTouchstoneResult other = LoadTouchstone(dir.filePath("sweep.txt").toStdString());
     QVERIFY(!other.ok);
     QVERIFY2(other.errorText.find("ends in .s1p or .s2p") != std::string::npos, other.errorText.c_str());
     QCOMPARE(TouchstonePorts("A.S2P"), 2);
@@ -430,7 +445,7 @@ void TestTouchstone::unreadableFile()
 
 // The program's own one-port export is Touchstone too: read back within its
 // three decimals. Its two-port file has five columns, which no reader of the
-// format takes; it says so at the first point.
+// format takes; it says so at the first point, a short row.
 void TestTouchstone::classicExportReadsBack()
 {
     const TSweepRecord r = sweepOf(101, 5, false);
@@ -444,7 +459,60 @@ void TestTouchstone::classicExportReadsBack()
     }
     const TTouchstoneResult two = ParseTouchstone(TouchstoneBytes(2, r, '.'), 2, "classic.s2p");
     QVERIFY(!two.ok);
-    QCOMPARE(two.lineNumber, 5);
+    QCOMPARE(two.lineNumber, 4);
+    QVERIFY2(two.errorText.find("a short row: 5 values where a two-port point has 9") != std::string::npos,
+             two.errorText.c_str());
+}
+
+void TestTouchstone::unreadTouchstone_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("why");   // empty: a name this reader takes, or no Touchstone name
+    QTest::newRow("four ports") << "a/filter.s4p" << "a/filter.s4p: a Touchstone file of 4 ports (.s4p); only Touchstone 1 "
+                                                     "files of one or two ports (.s1p, .s2p) are read";
+    QTest::newRow("three ports, capitals") << "x.S3P" << "x.S3P: a Touchstone file of 3 ports (.s3p)";
+    QTest::newRow("twelve ports") << "x.s12p" << "x.s12p: a Touchstone file of 12 ports";
+    QTest::newRow("Touchstone 2.0") << "x.ts" << "x.ts: a Touchstone 2.0 file (.ts); only Touchstone 1 files";
+    QTest::newRow("one port") << "x.s1p" << "";
+    QTest::newRow("two ports") << "x.s2p" << "";
+    QTest::newRow("no ports") << "x.s0p" << "";
+    QTest::newRow("a data file") << "x.csv" << "";
+    QTest::newRow("a folder with a point") << "a.s4p/x" << "";
+}
+
+// Named for what they are; the data file reader would call them a broken range line.
+void TestTouchstone::unreadTouchstone()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    const QString said = QString::fromStdString(UnreadTouchstoneText(name.toStdString()));
+    QVERIFY2(why.isEmpty() ? said.isEmpty() : said.startsWith(why), qPrintable(said));
+    if (why.isEmpty())
+        return;
+    const TTouchstoneResult r = LoadTouchstone(name.toStdString());
+    QVERIFY(!r.ok);
+    QCOMPARE(QString::fromStdString(r.errorText), said);
+}
+
+void TestTouchstone::reverseValuesNoted_data()
+{
+    QTest::addColumn<int>("ports");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("reverse");
+    QTest::newRow("S12 given") << 2 << QByteArray("# Hz S RI R 50\n1 0.5 0 0.25 0 0 0 0 0\n2 0.5 0 0.25 0 0.01 0 0 0\n") << true;
+    QTest::newRow("S22 given, DB") << 2 << QByteArray("# Hz S DB R 50\n1 0 0 -3 0 -400 0 -20 45\n") << true;
+    QTest::newRow("S12 and S22 zero") << 2 << QByteArray("# Hz S RI R 50\n1 0.5 0 0.25 0 0 0 0 0\n") << false;
+    QTest::newRow("one port") << 1 << QByteArray("# Hz S RI R 50\n1 0.5 0\n") << false;
+}
+
+void TestTouchstone::reverseValuesNoted()
+{
+    QFETCH(int, ports);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, reverse);
+    const TTouchstoneResult r = ParseTouchstone(bytes.toStdString(), ports, "r.s2p");
+    QVERIFY2(r.ok, r.errorText.c_str());
+    QCOMPARE(r.reverseValues, reverse);
 }
 
 void TestTouchstone::tableRows_data()

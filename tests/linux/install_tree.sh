@@ -24,6 +24,7 @@ expected=(bin/velquor bin/velquor-cli bin/velquor-sim
   share/icons/hicolor/scalable/apps/velquor.svg
   share/metainfo/invalid.velquor.velquor.metainfo.xml
   share/man/man1/velquor.1.gz share/man/man1/velquor-cli.1.gz share/man/man1/velquor-sim.1.gz
+  share/doc/velquor/copyright share/doc/velquor/changelog.gz
   share/velquor/sample-sweep.csv)
 for s in "${sizes[@]}"; do expected+=("share/icons/hicolor/${s}x${s}/apps/velquor.png"); done
 got=$(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
@@ -58,6 +59,19 @@ for p in velquor velquor-cli velquor-sim; do
   gzip -t "$root/share/man/man1/$p.1.gz" && zcat "$root/share/man/man1/$p.1.gz" | head -1 | grep -q '^\.TH' \
     || fail "man page $p.1.gz"
 done
+
+# Debian's copyright file in its machine-readable form; the changelog of this version,
+# compressed with gzip -9n (no name, no time stamp: flags and time are zero, XFL 2 is -9)
+doc=$root/share/doc/velquor
+head -1 "$doc/copyright" | grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not machine-readable"
+grep -q '^License: ' "$doc/copyright" && grep -q '^Copyright: ' "$doc/copyright" || fail "the copyright file names no licence"
+header=$(od -An -tu1 -N10 "$doc/changelog.gz" | tr -s ' ' | sed 's/^ //')
+[ "$header" = "31 139 8 0 0 0 0 0 2 3" ] || fail "changelog.gz is not gzip -9n ($header)"
+zcat "$doc/changelog.gz" | head -1 | grep -qxF "velquor ($version) unstable; urgency=medium" \
+  || fail "the changelog names another version than $version"
+zcat "$doc/changelog.gz" | grep -Eq '^ -- .+ <.+>  [A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9:]{8} \+0000$' \
+  || fail "the changelog entry has no signature line"
 
 # uaccess is applied by 73-seat-late.rules, so the rule must come before it
 rule=$root/lib/udev/rules.d/70-velquor-nanovna.rules
