@@ -35,6 +35,7 @@ private slots:
     void refused_data();
     void refused();
     void unevenSweepRefused();
+    void simulatedOpenLine_data();
     void simulatedOpenLine();
     void simulatedStepLevels_data();
     void simulatedStepLevels();
@@ -42,10 +43,10 @@ private slots:
     void simulatedCableRefused();
 
 private:
-    // The simulated analyser with the cable connected, swept 1-1001 MHz at
-    // 1001 points (the classic model's 101-point segments joined) into a file;
+    // The simulated analyser with the cable connected, swept from start to
+    // 1001 MHz (the classic model's 101-point segments joined) into a file;
     // empty, with the reason in `failure`, when fetch failed.
-    QString measured(const QString& cable);
+    QString measured(const QString& cable, const QString& startMhz = "1", int points = 1001);
     QTemporaryDir m_dir;
     int m_files = 0;
     QByteArray m_failure;
@@ -195,21 +196,35 @@ void TestCliTdr::unevenSweepRefused()
     QVERIFY2(r.err.contains("uneven.s1p") && r.err.contains("equally spaced"), r.err.constData());
 }
 
-QString TestCliTdr::measured(const QString& cable)
+QString TestCliTdr::measured(const QString& cable, const QString& startMhz, int points)
 {
     const QString path = m_dir.filePath(QStringLiteral("cable%1.s1p").arg(++m_files));
-    const CliRun r = cli({"fetch", "--sim", "--dut", cable, "--range", "1", "1001", "--points", "1001", "-o", path});
+    const CliRun r = cli({"fetch", "--sim", "--dut", cable, "--range", startMhz, "1001", "--points",
+                          QString::number(points), "-o", path});
     m_failure = r.err;
     return r.status == 0 ? path : QString();
 }
 
+void TestCliTdr::simulatedOpenLine_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("onGrid");
+    QTest::newRow("1001 points from 1 MHz") << "1" << 1001 << true;
+    QTest::newRow("10001 points, extrapolated to DC") << "1" << 10001 << false;
+    QTest::newRow("401 points from 2.5 MHz, extrapolated") << "2.5" << 401 << false;
+}
+
 void TestCliTdr::simulatedOpenLine()
 {
-    const QString file = measured("line:10.00:vf=0.66+open");
+    QFETCH(QString, start);
+    QFETCH(int, points);
+    QFETCH(bool, onGrid);
+    const QString file = measured("line:10.00:vf=0.66+open", start, points);
     QVERIFY2(!file.isEmpty(), m_failure.constData());
     const CliRun r = cli({"tdr", file, "--peaks"});
     QCOMPARE(r.status, 0);
-    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    QVERIFY2(r.err.isEmpty() == onGrid, r.err.constData());
     const QList<QByteArray> out = lines(r.out);
     QCOMPARE(out.size(), 2);
     const QList<QByteArray> peak = out[1].split(' ');
