@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QInputDialog>
 #include <QMenu>
 
 namespace {
@@ -14,11 +15,14 @@ struct Entry {
     const char* caption;
     const char* name;
 };
-constexpr std::array<Entry, 5> kEntries = {{{SimStandard::Dut, "device under test", "simDut"},
+constexpr std::array<Entry, 6> kEntries = {{{SimStandard::Dut, "device under test", "simDut"},
                                             {SimStandard::Open, "open", "simOpen"},
                                             {SimStandard::Short, "short", "simShort"},
                                             {SimStandard::Load, "load (50 ohm)", "simLoad"},
-                                            {SimStandard::Thru, "thru (port 1 to port 2)", "simThru"}}};
+                                            {SimStandard::Thru, "thru (port 1 to port 2)", "simThru"},
+                                            {SimStandard::Cable, "cable\u2026", "simCable"}}};
+
+constexpr const char* kCableExample = "line:5+line:2:z0=75+line:3+open";
 
 SimStandard standardFor(CalStep step)
 {
@@ -45,11 +49,14 @@ void TSimulatorMenu::Install(QMenu* comPortMenu)
     standardsMenu->setObjectName(QStringLiteral("simStandardsMenu"));
     auto* group = new QActionGroup(standardsMenu);
     for (size_t i = 0; i < kEntries.size(); ++i) {
-        QAction* a = standardsMenu->addAction(QString::fromLatin1(kEntries[i].caption));
+        QAction* a = standardsMenu->addAction(QString::fromUtf8(kEntries[i].caption));
         a->setObjectName(QString::fromLatin1(kEntries[i].name));
         a->setCheckable(true);
         group->addAction(a);
-        connect(a, &QAction::triggered, this, [this, s = kEntries[i].standard] { Choose(s); });
+        if (kEntries[i].standard == SimStandard::Cable)
+            connect(a, &QAction::triggered, this, &TSimulatorMenu::AskCable);
+        else
+            connect(a, &QAction::triggered, this, [this, s = kEntries[i].standard] { Choose(s); });
         entries[i] = a;
     }
     connect(comPortMenu, &QMenu::aboutToShow, this, &TSimulatorMenu::Refresh);
@@ -78,6 +85,40 @@ void TSimulatorMenu::Choose(SimStandard standard)
         sim->setStandard(standard);
     // a choice made during a calibration is the one that stays
     m_beforeSteps.reset();
+    Refresh();
+}
+
+void TSimulatorMenu::AskCable()
+{
+    const SimAnalyser* sim = Simulator();
+    if (!sim)
+        return;
+    QString text = QString::fromLatin1(kCableExample);
+    if (sim->cable())
+        text = QString::fromStdString(sim->cable()->spec);
+    QString why;
+    for (;;) {
+        const QString label = (why.isEmpty() ? QString() : why + QStringLiteral("\n\n"))
+                              + QStringLiteral("lines from port 1 on, joined by +, then what ends the cable:\n"
+                                               "line:LEN_M[:vf=F][:z0=OHM][:loss=DB_PER_M_AT_1GHZ] (vf 0.66, z0 50, "
+                                               "no loss unless given; loss grows with the square root of the "
+                                               "frequency),\nthen open, short, load (port 2) or r=OHM");
+        bool ok = false;
+        text = QInputDialog::getText(qobject_cast<QWidget*>(parent()), QStringLiteral("cable under test"), label,
+                                     QLineEdit::Normal, text, &ok);
+        // the analyser may have gone while the question was open
+        SimAnalyser* now = Simulator();
+        if (!ok || !now)
+            break;
+        SimCable cable;
+        const std::string problem = ParseSimCable(text.trimmed().toStdString(), cable);
+        if (problem.empty()) {
+            now->setCable(std::move(cable));
+            m_beforeSteps.reset();
+            break;
+        }
+        why = QString::fromStdString(problem);
+    }
     Refresh();
 }
 

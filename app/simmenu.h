@@ -1,7 +1,8 @@
 #pragma once
 // What the built-in simulated analyser has connected to its ports, chosen in
 // the "COM port" menu while it is the connected analyser: the device under
-// test or one of the calibration standards. The calibration wizard has it
+// test, one of the calibration standards, or a cable typed as velquor-sim
+// --dut takes it. The calibration wizard has it
 // connect each standard as a step asks for it, so the wizard can be tried
 // without hardware.
 #include "device/calibration.h"
@@ -29,6 +30,10 @@ public:
     // The built-in simulated analyser when it is the connected analyser; null otherwise.
     SimAnalyser* Simulator() const;
     void Choose(SimStandard standard);
+    // Asks for a cable, the one connected last offered, until it reads or the
+    // question is cancelled; a reading one is connected. The question says
+    // why a refused one was refused.
+    void AskCable();
 
     // A calibration step's standard connected; false when no simulated analyser can.
     bool ConnectFor(CalStep step);
@@ -36,7 +41,7 @@ public:
     void StepsOver();
 
     QMenu* standardsMenu = nullptr;
-    std::array<QAction*, 5> entries{};   // in the order of SimStandard
+    std::array<QAction*, 6> entries{};   // in the order of SimStandard
 
 private:
     TVNADevice& m_device;

@@ -62,6 +62,18 @@ bool SimAnalyser::ParseStandard(std::string_view name, SimStandard& out)
     return false;
 }
 
+void SimAnalyser::setStandard(SimStandard standard)
+{
+    if (standard != SimStandard::Cable || m_cable)
+        m_standard = standard;
+}
+
+void SimAnalyser::setCable(SimCable cable)
+{
+    m_cable = std::move(cable);
+    m_standard = SimStandard::Cable;
+}
+
 void SimAnalyser::setModel(SimModel model)
 {
     m_model = model;
@@ -196,6 +208,7 @@ void SimAnalyser::actual(double hz, SimComplex& s11, SimComplex& s21) const
     case SimStandard::Short: s11 = -1.0; break;
     case SimStandard::Load: s11 = 0.0; break;
     case SimStandard::Thru: s11 = 0.0; s21 = 1.0; break;
+    case SimStandard::Cable: m_cable->Response(hz, s11, s21); break;
     }
 }
 

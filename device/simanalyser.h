@@ -1,11 +1,13 @@
 #pragma once
 // A model of the analyser's text shell, plain C++ and deterministic: bytes in,
 // reply bytes out. The in-process link and velquor-sim both serve it.
+#include "device/simcable.h"
 #include "device/simcalibration.h"
 
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +58,9 @@ enum SimCalBit : unsigned {
     kCalBitApply = 1u << 8,
 };
 
-// What is connected to the ports.
-enum class SimStandard { Dut, Open, Short, Load, Thru };
+// What is connected to the ports. Dut is the built-in series RLC; Cable the
+// cable last given (setCable).
+enum class SimStandard { Dut, Open, Short, Load, Thru, Cable };
 
 class SimAnalyser {
 public:
@@ -102,9 +105,14 @@ public:
     void setNoiseLevel(double sigma) { m_noiseLevel = sigma; }
     double noiseLevel() const { return m_noiseLevel; }
 
-    void setStandard(SimStandard standard) { m_standard = standard; }
+    // Cable without a cable given leaves what is connected as it is.
+    void setStandard(SimStandard standard);
     SimStandard standard() const { return m_standard; }
+    // The names `simdut` and --standard take: dut, open, short, load, thru.
     static bool ParseStandard(std::string_view name, SimStandard& out);
+    // Connects the cable; it stays known while standards are connected instead.
+    void setCable(SimCable cable);
+    const std::optional<SimCable>& cable() const { return m_cable; }
 
     bool vanished() const { return m_vanished; }
     std::uint64_t startHz() const { return m_start; }
@@ -198,6 +206,7 @@ private:
     double m_timeScale = 0.0;
     double m_noiseLevel = 0.0;
     SimStandard m_standard = SimStandard::Dut;
+    std::optional<SimCable> m_cable;
     bool m_paused = false;
     Sweep m_last;
     std::uint64_t m_sweeps = 0;   // sweeps taken, which keys their noise

@@ -159,16 +159,25 @@ void SimAnalyser::recallSlot(const std::vector<std::string>& w, Answer& a)
 
 void SimAnalyser::simdut(const std::vector<std::string>& w, Answer& a)
 {
+    // what was typed to connect it, so the reply can be sent back as it is
     static constexpr std::string_view kNames[] = {"dut", "open", "short", "load", "thru"};
     if (w.size() == 1) {
-        a.lines.emplace_back(kNames[static_cast<int>(m_standard)]);
+        a.lines.emplace_back(m_standard == SimStandard::Cable ? std::string_view(m_cable->spec)
+                                                              : kNames[static_cast<int>(m_standard)]);
         return;
     }
     SimStandard s;
-    if (w.size() != 2 || !ParseStandard(w[1], s)) {
-        a.lines.push_back("usage: simdut open|short|load|thru|dut");
-        return;
+    if (w.size() == 2 && ParseStandard(w[1], s)) {
+        m_standard = s;
+    } else {
+        SimCable cable;
+        const std::string why = w.size() == 2 ? ParseSimCable(w[1], cable) : "simdut takes one word: a name or a cable";
+        if (!why.empty()) {
+            a.lines.push_back(why);
+            a.lines.push_back("usage: simdut open|short|load|thru|dut|CABLE, CABLE " + std::string(kSimCableGrammar));
+            return;
+        }
+        setCable(std::move(cable));
     }
-    m_standard = s;
     m_last = {};
 }

@@ -12,7 +12,7 @@ namespace cli {
 namespace {
 
 const char* kCalHelp =
-    "usage: velquor-cli cal (state | recall N | save N) (--port N | --device PATH | --sim)\n"
+    "usage: velquor-cli cal (state | recall N | save N) (--port N | --device PATH | --sim [--dut CABLE])\n"
     "Works with the calibration the analyser keeps itself.\n"
     "  state     prints whether the correction is on, the standards taken, the error terms\n"
     "            solved, and the analyser's own state line (`cal`)\n"

@@ -3,7 +3,9 @@
 // data or Touchstone file, and writing one by the output's kind.
 #include "analysis/limit.h"
 #include "data/sweep.h"
+#include "device/simcable.h"
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -138,11 +140,13 @@ std::string Now();
 // A number typed on the command line, with a point or a comma.
 bool ParseNumberArg(std::string_view text, double& out);
 
-// The analyser a device command names: --port N, --device PATH or --sim, exactly one.
+// The analyser a device command names: --port N, --device PATH or --sim, exactly one;
+// --sim may have --dut CABLE connected.
 struct AnalyserChoice {
     int port = 0;
     std::string device;
     bool sim = false;
+    std::optional<SimCable> cable;
 };
 // Takes nothing but those options after argv[0]; says what is wrong on standard error.
 bool ParseAnalyserChoice(int argc, char** argv, std::string_view command, AnalyserChoice& out);

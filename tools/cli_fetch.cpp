@@ -26,6 +26,7 @@ struct FetchOptions {
     int port = 0;
     std::string device;
     bool sim = false;
+    std::optional<SimCable> cable;   // --dut
     bool range = false;
     std::string start, stop;
     std::string output;
@@ -39,11 +40,13 @@ struct FetchOptions {
 };
 
 const char* kFetchHelp =
-    "usage: velquor-cli fetch (--port N | --device PATH | --sim) [--range START_MHZ STOP_MHZ]\n"
-    "                         [--points N] [-o FILE] [--overwrite] [--comment TEXT] [--count N]\n"
-    "                         [--interval SECONDS]\n"
+    "usage: velquor-cli fetch (--port N | --device PATH | --sim [--dut CABLE])\n"
+    "                         [--range START_MHZ STOP_MHZ] [--points N] [-o FILE] [--overwrite]\n"
+    "                         [--comment TEXT] [--count N] [--interval SECONDS]\n"
     "Connects to the analyser as the program does (port N is COM N; --sim is the simulated\n"
-    "analyser), sends the range first when given, then runs acquisition cycles with the\n"
+    "analyser, with the cable --dut CABLE connected where given, written as velquor-sim --dut\n"
+    "takes it: line:LEN_M[:vf=F][:z0=OHM][:loss=DB] sections joined by +, ending in open, short,\n"
+    "load or r=OHM), sends the range first when given, then runs acquisition cycles with the\n"
     "program's time limits. With -o the sweep is written by the file's extension (.csv native\n"
     "data file, .s1p or .s2p Touchstone); a \"{n}\" in the name numbers the files from 1,\n"
     "otherwise each cycle replaces the file. A series whose names are taken (any file the\n"
@@ -99,6 +102,15 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
         } else if (a == "--sim") {
             o.sim = true;
             ++sources;
+        } else if (a == "--dut") {
+            if (!need(1))
+                return false;
+            SimCable cable;
+            if (const std::string why = ParseSimCable(argv[++i], cable); !why.empty()) {
+                Error(std::string("--dut ") + argv[i] + ": " + why);
+                return false;
+            }
+            o.cable = std::move(cable);
         } else if (a == "--range") {
             if (!need(2))
                 return false;
@@ -165,6 +177,10 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
         Error("fetch needs exactly one of --port N, --device PATH or --sim");
         return false;
     }
+    if (o.cable && !o.sim) {
+        Error("--dut connects a cable to the simulated analyser: give --sim with it");
+        return false;
+    }
     // standard output takes any kind; without --format it carries the two-port table
     if (!o.output.empty() || o.exchange.format != OutputKind::Unknown) {
         if (ResolveKind(o.output.empty() ? std::string("standard output") : o.output, o.exchange) == OutputKind::Unknown)
@@ -202,7 +218,10 @@ bool openAnalyser(const FetchOptions& o, TVNADevice& device, std::string& portNa
     bool connected = false;
     if (o.sim) {
         portName = "simulated analyser";
-        connected = device.ConnectLink(std::make_unique<SimulatedLink>(), QStringLiteral("simulated analyser"));
+        auto engine = std::make_shared<SimAnalyser>();
+        if (o.cable)
+            engine->setCable(*o.cable);
+        connected = device.ConnectLink(std::make_unique<SimulatedLink>(engine), QStringLiteral("simulated analyser"));
     } else if (!o.device.empty()) {
         portName = o.device;
         auto link = std::make_unique<SerialPortLink>(QString::fromStdString(o.device));
@@ -225,8 +244,8 @@ bool ParseAnalyserChoice(int argc, char** argv, std::string_view command, Analys
 {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a != "--port" && a != "--device" && a != "--sim") {
-            Error(std::string(command) + " takes only --port N, --device PATH or --sim");
+        if (a != "--port" && a != "--device" && a != "--sim" && a != "--dut") {
+            Error(std::string(command) + " takes only --port N, --device PATH or --sim [--dut CABLE]");
             return false;
         }
         if (a != "--sim")
@@ -235,7 +254,7 @@ bool ParseAnalyserChoice(int argc, char** argv, std::string_view command, Analys
     FetchOptions o;
     if (!parseFetch(argc, argv, o))
         return false;
-    out = {o.port, o.device, o.sim};
+    out = {o.port, o.device, o.sim, o.cable};
     return true;
 }
 
@@ -259,6 +278,7 @@ bool ConsoleAnalyser::Open(const AnalyserChoice& choice)
     o.port = choice.port;
     o.device = choice.device;
     o.sim = choice.sim;
+    o.cable = choice.cable;
     if (!openAnalyser(o, device, portName))
         return false;
     // what the firmware offers decides the commands; the classic analyser gets the classic cycle
@@ -288,7 +308,7 @@ int RunFetch(int argc, char** argv)
     const std::string& portName = analyser.portName;
     QString linkError;
     QObject::connect(&device, &TVNADevice::linkLost, [&](const QString& text) { linkError = text; });
-    if (!analyser.Open({o.port, o.device, o.sim}))
+    if (!analyser.Open({o.port, o.device, o.sim, o.cable}))
         return kDeviceFailure;
     // refused before the range or a sweep is sent
     if (const std::string why = pointsRefused(device.Firmware(), device.Family().Name(), o.points); !why.empty()) {
@@ -357,7 +377,7 @@ int RunFetch(int argc, char** argv)
 int RunInfo(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << "usage: velquor-cli info (--port N | --device PATH | --sim)\n"
+        std::cout << "usage: velquor-cli info (--port N | --device PATH | --sim [--dut CABLE])\n"
                      "Asks the analyser version, info and help, as the program does on connecting, and\n"
                      "prints its model, firmware, its family (original, NanoVNA-D, NanoVNA-H or classic), the\n"
                      "most points one sweep returns, its IF bandwidth where it can say, and the sweep commands\n"

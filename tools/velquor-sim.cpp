@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,7 @@ void say(int fd, std::string_view text)
     }
     say(fd, "usage: velquor-sim [--link PATH] [--record FILE] [--model NAME] [--sweep-time MS]\n"
            "                   [--time-scale F] [--if-base HZ]\n"
-           "                   [--receiver-noise DB] [--standard dut|open|short|load|thru]\n"
+           "                   [--receiver-noise DB] [--standard dut|open|short|load|thru | --dut CABLE]\n"
            "                   [--target COMMAND] [--short] [--no-reply] [--delay MS] [--garble N] [--comma] [--vanish-after N]\n"
            "                   [--chunk N] [--gap MS] [--split-prompt MS] [--noise N]\n"
            "                   [--body-delay MS] [--extra-line] [--keep-range] [--times N]\n"
@@ -76,6 +77,12 @@ void say(int fd, std::string_view text)
            "                    default none); wider bandwidths are noisier\n"
            "  --standard NAME   what is connected at the start: dut (default), open, short, load, thru;\n"
            "                    the hidden shell command \"simdut NAME\" changes it later\n"
+           "  --dut CABLE       a cable connected instead: line:LEN_M[:vf=F][:z0=OHM][:loss=DB] sections\n"
+           "                    joined by +, ending in open, short, load or r=OHM, from port 1 on, e.g.\n"
+           "                    line:5+line:2:z0=75+line:3+open. vf 0.66 and z0 50 unless given; loss is\n"
+           "                    dB per metre at 1 GHz, growing with the square root of the frequency.\n"
+           "                    load is port 2 (S21 what passes); other ends leave port 2 nothing.\n"
+           "                    \"simdut CABLE\" connects one later\n"
            "faults for testing the program:\n"
            "  --target COMMAND  the faults touch only replies to COMMAND (e.g. \"data 1\")\n"
            "  --short           replies miss their last line\n"
@@ -134,6 +141,8 @@ int main(int argc, char** argv)
     SimFaults faults;
     SimModel model = SimModel::Classic;
     SimStandard standard = SimStandard::Dut;
+    bool standardGiven = false;
+    std::optional<SimCable> cable;
     int sweepTimeMs = 0;
     double timeScale = 0.0;
     int ifBase = 4000;
@@ -151,6 +160,12 @@ int main(int argc, char** argv)
         } else if (a == "--standard") {
             if (!SimAnalyser::ParseStandard(wordArg(i, argc, argv), standard))
                 usage(std::string("no such standard: ") + argv[i]);
+            standardGiven = true;
+        } else if (a == "--dut") {
+            const std::string_view spec = wordArg(i, argc, argv);
+            cable.emplace();
+            if (const std::string why = ParseSimCable(spec, *cable); !why.empty())
+                usage("--dut " + std::string(spec) + ": " + why);
         } else if (a == "--sweep-time")
             sweepTimeMs = intArg(i, argc, argv);
         else if (a == "--time-scale") {
@@ -200,7 +215,11 @@ int main(int argc, char** argv)
             usage("unknown argument: " + std::string(a));
     }
     sim.setModel(model);
+    if (cable && standardGiven)
+        usage("--dut connects a cable, --standard a standard: give one of them");
     sim.setStandard(standard);
+    if (cable)
+        sim.setCable(std::move(*cable));
     sim.setSweepTimeMs(sweepTimeMs);
     sim.setTimeScale(timeScale);
     sim.setBandwidthBase(ifBase);

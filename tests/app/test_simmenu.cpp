@@ -11,6 +11,7 @@
 #include "device/vnadevice.h"
 
 #include <QAction>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QMenu>
@@ -30,6 +31,7 @@ private slots:
     void standardsReachTheSweep_data();
     void standardsReachTheSweep();
     void calibrationWizardWithoutHardware();
+    void cableTypedIn();
 
 private:
     void start();
@@ -194,6 +196,66 @@ void TestSimMenu::calibrationWizardWithoutHardware()
     fetch();
     for (int i = 0; i < w->Sweep.Points(); ++i)
         QVERIFY(std::abs(std::complex<double>(w->S11Data[size_t(i)].re + 1.0, w->S11Data[size_t(i)].im)) < 0.02);
+    QCOMPARE(m_messages, QStringList());
+}
+
+void TestSimMenu::cableTypedIn()
+{
+    start();
+    TfrmMain* w = m_app->frmMain;
+    entry("simulatedAnalyser1")->trigger();
+    QTRY_VERIFY(w->Device->IsOpen());
+    emit w->ComPortSelect->aboutToShow();
+    QCOMPARE(entry("simCable")->text(), QStringLiteral("cable\u2026"));
+
+    // each question answered in turn once it is up (an empty answer cancels), what it offered and said kept
+    QStringList answers, offered, labels;
+    std::function<void()> poll = [&] {
+        auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, poll);
+            return;
+        }
+        offered << dialog->textValue();
+        labels << dialog->labelText();
+        const QString answer = answers.takeFirst();
+        if (answer.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setTextValue(answer);
+            dialog->accept();
+        }
+        if (!answers.isEmpty())
+            QTimer::singleShot(10, poll);
+    };
+    const auto ask = [&](const QStringList& list) {
+        answers = list;
+        offered.clear();
+        labels.clear();
+        QTimer::singleShot(0, poll);
+        entry("simCable")->trigger();
+        QVERIFY(answers.isEmpty());
+    };
+
+    // a refused cable is asked for again, with the reason, until one reads
+    ask({"line:10+line:x+open", " line:10+open "});
+    QCOMPARE(offered, (QStringList{"line:5+line:2:z0=75+line:3+open", "line:10+line:x+open"}));
+    QVERIFY2(!labels[0].contains("section"), qPrintable(labels[0]));
+    QVERIFY2(labels[1].startsWith("section 2 \"line:x\": the length \"x\" is not metres"), qPrintable(labels[1]));
+    QCOMPARE(menu().Simulator()->standard(), SimStandard::Cable);
+    emit w->ComPortSelect->aboutToShow();
+    QVERIFY(entry("simCable")->isChecked());
+    fetch();
+    std::complex<double> s11, s21;
+    menu().Simulator()->cable()->Response(SweepPointHz(w->Sweep, 50), s11, s21);
+    QVERIFY(std::abs(std::complex<double>(w->S11Data[50].re, w->S11Data[50].im) - s11) < 1e-4);
+
+    // cancelled: what was connected stays, and the cable is offered next time
+    entry("simOpen")->trigger();
+    ask({""});
+    QCOMPARE(offered, QStringList{"line:10+open"});
+    QCOMPARE(menu().Simulator()->standard(), SimStandard::Open);
+    QVERIFY(entry("simOpen")->isChecked());
     QCOMPARE(m_messages, QStringList());
 }
 

@@ -1,5 +1,6 @@
-// velquor-cli tdr on lines known in closed form (tests/fixtures/tdr): the
-// reflections a script reads, the impedance rows, and what it refuses.
+// velquor-cli tdr on lines known in closed form (tests/fixtures/tdr) and on
+// the simulated analyser's cables: the reflections a script reads, the
+// impedance rows, and what it refuses.
 #include "tests/cli/clirun.h"
 
 #include <QtTest>
@@ -34,6 +35,21 @@ private slots:
     void refused_data();
     void refused();
     void unevenSweepRefused();
+    void simulatedOpenLine_data();
+    void simulatedOpenLine();
+    void simulatedStepLevels_data();
+    void simulatedStepLevels();
+    void simulatedCableRefused_data();
+    void simulatedCableRefused();
+
+private:
+    // The simulated analyser with the cable connected, swept from start to
+    // 1001 MHz (the classic model's 101-point segments joined) into a file;
+    // empty, with the reason in `failure`, when fetch failed.
+    QString measured(const QString& cable, const QString& startMhz = "1", int points = 1001);
+    QTemporaryDir m_dir;
+    int m_files = 0;
+    QByteArray m_failure;
 };
 
 void TestCliTdr::helpNamesTheCommandAndOptions()
@@ -178,6 +194,108 @@ void TestCliTdr::unevenSweepRefused()
     QCOMPARE(r.status, 3);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains("uneven.s1p") && r.err.contains("equally spaced"), r.err.constData());
+}
+
+QString TestCliTdr::measured(const QString& cable, const QString& startMhz, int points)
+{
+    const QString path = m_dir.filePath(QStringLiteral("cable%1.s1p").arg(++m_files));
+    const CliRun r = cli({"fetch", "--sim", "--dut", cable, "--range", startMhz, "1001", "--points",
+                          QString::number(points), "-o", path});
+    m_failure = r.err;
+    return r.status == 0 ? path : QString();
+}
+
+void TestCliTdr::simulatedOpenLine_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("onGrid");
+    QTest::newRow("1001 points from 1 MHz") << "1" << 1001 << true;
+    QTest::newRow("10001 points, extrapolated to DC") << "1" << 10001 << false;
+    QTest::newRow("401 points from 2.5 MHz, extrapolated") << "2.5" << 401 << false;
+}
+
+void TestCliTdr::simulatedOpenLine()
+{
+    QFETCH(QString, start);
+    QFETCH(int, points);
+    QFETCH(bool, onGrid);
+    const QString file = measured("line:10.00:vf=0.66+open", start, points);
+    QVERIFY2(!file.isEmpty(), m_failure.constData());
+    const CliRun r = cli({"tdr", file, "--peaks"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.isEmpty() == onGrid, r.err.constData());
+    const QList<QByteArray> out = lines(r.out);
+    QCOMPARE(out.size(), 2);
+    const QList<QByteArray> peak = out[1].split(' ');
+    QVERIFY2(std::abs(peak.value(0).toDouble() - 10.0) < 0.1, out[1].constData());
+    QVERIFY2(std::abs(peak.value(1).toDouble() - 1.0) < 0.02, out[1].constData());
+}
+
+void TestCliTdr::simulatedStepLevels_data()
+{
+    QTest::addColumn<QString>("cable");
+    QTest::addColumn<double>("from");   // metres of the flat part looked at
+    QTest::addColumn<double>("to");
+    QTest::addColumn<double>("rho");
+    QTest::addColumn<double>("ohm");
+    const QString section = "line:2+line:3:z0=75+line:2+load";
+    QTest::newRow("75 ohm section") << section << 2.5 << 4.5 << 0.2 << 75.0;
+    QTest::newRow("50 ohm before it") << section << 0.2 << 1.5 << 0.0 << 50.0;
+    QTest::newRow("50 ohm after it, to port 2") << section << 5.5 << 20.0 << 0.0 << 50.0;
+    QTest::newRow("short end") << "line:5+short" << 5.5 << 20.0 << -1.0 << 0.0;
+    QTest::newRow("100 ohm end") << "line:4:vf=0.82+r=100" << 4.5 << 20.0 << 1.0 / 3.0 << 100.0;
+}
+
+void TestCliTdr::simulatedStepLevels()
+{
+    QFETCH(QString, cable);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(double, rho);
+    QFETCH(double, ohm);
+    const QString vf = cable.contains("vf=0.82") ? "0.82" : "0.66";
+    const QString file = measured(cable);
+    QVERIFY2(!file.isEmpty(), m_failure.constData());
+    const CliRun r = cli({"tdr", file, "--mode", "lowpass-step", "--vf", vf, "--csv"});
+    QCOMPARE(r.status, 0);
+    int looked = 0;
+    for (const QByteArray& row : lines(r.out).mid(1)) {
+        const QList<QByteArray> cells = row.split(',');
+        QCOMPARE(cells.size(), 3);
+        const double m = cells[0].toDouble();
+        if (m < from || m > to)
+            continue;
+        ++looked;
+        QVERIFY2(std::abs(cells[1].toDouble() - rho) < 0.01, row.constData());
+        QVERIFY2(std::abs(cells[2].toDouble() - ohm) < 1.0, row.constData());
+    }
+    QVERIFY(looked > 10);
+}
+
+void TestCliTdr::simulatedCableRefused_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("fetch") << QStringList{"fetch", "--sim", "--dut", "line:5+line:2:z0=x+open"}
+                           << "--dut line:5+line:2:z0=x+open: section 2 \"line:2:z0=x\": z0 takes ohms above 0";
+    QTest::newRow("info") << QStringList{"info", "--sim", "--dut", "line:5"}
+                          << "--dut line:5: the cable has no end after section 1";
+    QTest::newRow("no value") << QStringList{"fetch", "--sim", "--dut"} << "--dut needs a value";
+    QTest::newRow("not the simulated analyser") << QStringList{"fetch", "--device", "/dev/null", "--dut", "line:1+open"}
+                                                << "--dut connects a cable to the simulated analyser: give --sim";
+    QTest::newRow("cal, unknown option") << QStringList{"cal", "state", "--sim", "--cable", "line:1+open"}
+                                         << "takes only --port N, --device PATH or --sim [--dut CABLE]";
+}
+
+void TestCliTdr::simulatedCableRefused()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    const CliRun r = cli(args);
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestCliTdr)

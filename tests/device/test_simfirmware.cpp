@@ -120,6 +120,7 @@ private slots:
     void longLinesAreCut();
     void classicStaysClassic();
     void overThePseudoTerminal();
+    void cableOverThePseudoTerminal();
     void refusedOptions_data();
     void refusedOptions();
 };
@@ -439,6 +440,23 @@ void TestSimFirmware::overThePseudoTerminal()
     QCOMPARE(t.ask("simdut"), std::string("simdut\r\nopen\r\nch> "));
 }
 
+void TestSimFirmware::cableOverThePseudoTerminal()
+{
+    SimServer server;
+    QVERIFY(server.start({"--model", "nanovna-h", "--dut", "line:10:z0=75+r=75"}));
+    Terminal t(server.path);
+    QVERIFY(t.isOpen());
+    QCOMPARE(t.ask("simdut"), std::string("simdut\r\nline:10:z0=75+r=75\r\nch> "));
+    // 75 ohms all the way: nothing comes back but the 75 to 50 ohm step at the port
+    const std::string cmd = "scan 1000000 900000000 21 2";
+    const std::vector<std::string> rows = lines(t.ask(cmd, 0));
+    QCOMPARE(int(rows.size()), 1 + 21 + 1);
+    for (int i = 1; i <= 21; ++i)
+        QVERIFY2(std::abs(sample(rows[size_t(i)]) - 0.2) < 1e-6, rows[size_t(i)].c_str());
+    QCOMPARE(t.ask("simdut line:3+short"), std::string("simdut line:3+short\r\nch> "));
+    QCOMPARE(t.ask("simdut"), std::string("simdut\r\nline:3+short\r\nch> "));
+}
+
 void TestSimFirmware::refusedOptions_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -447,6 +465,11 @@ void TestSimFirmware::refusedOptions_data()
     QTest::newRow("unknown standard") << QStringList{"--standard", "match"} << "no such standard: match";
     QTest::newRow("negative sweep time") << QStringList{"--sweep-time", "-1"} << "not a number: -1";
     QTest::newRow("model without a name") << QStringList{"--model"} << "--model needs a value";
+    QTest::newRow("cable refused") << QStringList{"--dut", "line:5:z0=x+open"}
+                                   << "--dut line:5:z0=x+open: section 1 \"line:5:z0=x\": z0 takes ohms above 0, at "
+                                      "most 1e6, not \"x\"";
+    QTest::newRow("cable and standard") << QStringList{"--standard", "open", "--dut", "line:1+open"}
+                                        << "--dut connects a cable, --standard a standard: give one of them";
 }
 
 void TestSimFirmware::refusedOptions()
