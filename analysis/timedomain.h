@@ -76,6 +76,10 @@ DcSweep extrapolateToDc(std::span<const std::complex<double>> s, std::span<const
 std::vector<std::complex<double>> bandpassAnalytic(std::span<const std::complex<double>> s,
                                                    const TdrWindow& window, int pad);
 
+// Why a sweep cannot be taken to time: other than one sample per frequency,
+// fewer than two points, not rising from 0 Hz up, or unequal steps; empty when it can.
+std::string sweepGridError(std::span<const std::complex<double>> s, std::span<const double> hz);
+
 // The response of an equally spaced S11 sweep (at least two points). A
 // sweep whose steps differ by more than a millionth of the step is refused.
 TdrResult timeResponse(std::span<const std::complex<double>> s, std::span<const double> hz, const TdrOptions& o);
