@@ -9,6 +9,7 @@
 //   peaks at its rho (rawScale gives the factor back);
 // - its band-pass response is irfft of the band as if it began at DC, a real
 //   curve; here it is the magnitude of the complex transform, the envelope.
+// Gating, and how it stands to scikit-rf's time_gate: timegate.h.
 #include <complex>
 #include <span>
 #include <string>

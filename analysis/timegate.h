@@ -14,7 +14,8 @@
 // - and moved back by e^(-j 2 pi f tc). The stop gate is s minus that.
 // Kept as scikit-rf has it, so its numbers check ours: the magnitude drops the
 // sign of the kernel's side lobes, so the gate as applied is the window only
-// where the window's spectrum is positive (Kaiser and Hann nearly; rect not);
+// as far as its centred spectrum has no negative lobes (Kaiser and Hann
+// nearly, their side lobes being small; rect far from it);
 // the convolution resolves times 1 / (N df) apart, not scikit-rf's axis's
 // 1 / ((N - 1) df), so the gate is (N - 1) / N of its W samples of that axis;
 // the reflection at the ends leaves the band's edges, over about half the

@@ -190,10 +190,15 @@ void TestTimeGate::againstScikitRf()
     QFETCH(double, to);
     QFETCH(QString, window);
     QFETCH(int, mode);
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        QSKIP("python3 is not installed (scripts/deps test installs it with python3-scikit-rf)");
     QProcess probe;
     probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import skrf")});
-    if (!probe.waitForFinished(120000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        QSKIP("python3 with scikit-rf is not installed (scripts/deps test installs python3-scikit-rf)");
+    QVERIFY2(probe.waitForFinished(120000) && probe.exitStatus() == QProcess::NormalExit, "python3 did not finish");
+    const QByteArray missing = probe.readAllStandardError();
+    if (probe.exitCode() != 0 && missing.contains("No module named 'skrf'"))
+        QSKIP("scikit-rf is not installed (scripts/deps test installs python3-scikit-rf)");
+    QVERIFY2(probe.exitCode() == 0, missing.constData());
 
     const Cable c = cable(points, startHz, startHz + 1000e6);
     QTemporaryDir dir;
