@@ -8,8 +8,9 @@ namespace cli {
 const char* const kGateHelp =
     "--gate A:B[:WINDOW] keeps of S11 only the reflections between A and B metres along the line\n"
     "(at --vf), A below B, both within the alias-free range (A may be below 0 to take in the port),\n"
-    "as scikit-rf's time_gate does it; WINDOW as for --window, kaiser:6 unless named. The band's\n"
-    "edges, within a few times c x F / (2 x (B - A)) Hz of them, come out less exact than its middle.\n";
+    "as scikit-rf's time_gate does it; WINDOW rect, hann, hamming, kaiser or kaiser:BETA, kaiser:6\n"
+    "unless named. The band's edges, within a few times c x F / (2 x (B - A)) Hz of them, come\n"
+    "out less exact than its middle.\n";
 
 OptionTaken TakeGateOption(int argc, char** argv, int& i, std::string_view command, GateOption& out)
 {

@@ -30,7 +30,8 @@ const char* kTdrHelp =
     "--peaks prints the reflections instead, largest first, DISTANCE_M RHO (|rho| of the impulse\n"
     "peak, 0-1) for each at least --min-rho R (default 0.05).\n"
     "--csv writes comma-separated rows under the header distance_m,rho (distance_m,rho,ohm for the\n"
-    "step), without the # line.\n"
+    "step), without the # line.\n";
+const char* kTdrStatus =
     "Exit status: 0 done, 2 usage error (also a gate this sweep cannot take), 3 the file could\n"
     "not be read or transformed.\n";
 
@@ -173,7 +174,7 @@ std::string peakLines(const TdrArgs& o, const TdrResult& r)
 int RunTdr(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << kTdrHelp << kGateHelp;
+        std::cout << kTdrHelp << kGateHelp << kTdrStatus;
         return kOk;
     }
     TdrArgs o;
