@@ -1,72 +1,16 @@
 #include "analysis/timedomain.h"
 
-#include <fftw3.h>
+#include "analysis/fftwplan.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <memory>
-#include <mutex>
 #include <numbers>
 
 namespace {
 
 using Cx = std::complex<double>;
-
-// FFTW's planner is not thread-safe; executing a plan is.
-std::mutex& plannerMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-struct FftwFree {
-    void operator()(void* p) const { fftw_free(p); }
-};
-template <class T> using FftwBuffer = std::unique_ptr<T[], FftwFree>;
-
-// A thread's plan and buffers, kept while the size stays: planning and
-// touching fresh memory take longer than the transform itself.
-class CachedPlan {
-public:
-    explicit CachedPlan(bool real) : m_real(real) {}
-    ~CachedPlan() { release(); }
-    CachedPlan(const CachedPlan&) = delete;
-    CachedPlan& operator=(const CachedPlan&) = delete;
-
-    // The spectrum to fill (n / 2 + 1 bins for a real signal, else n, turned in place).
-    fftw_complex* Prepare(int n)
-    {
-        if (m_plan != nullptr && m_n == n)
-            return m_spectrum.get();
-        release();
-        m_n = n;
-        m_spectrum.reset(fftw_alloc_complex(static_cast<size_t>(m_real ? n / 2 + 1 : n)));
-        m_signal.reset(m_real ? fftw_alloc_real(static_cast<size_t>(n)) : nullptr);
-        const std::lock_guard<std::mutex> lock(plannerMutex());
-        m_plan = m_real ? fftw_plan_dft_c2r_1d(n, m_spectrum.get(), m_signal.get(), FFTW_ESTIMATE)
-                        : fftw_plan_dft_1d(n, m_spectrum.get(), m_spectrum.get(), FFTW_BACKWARD, FFTW_ESTIMATE);
-        return m_spectrum.get();
-    }
-    void Execute() const { fftw_execute(m_plan); }
-    const double* Signal() const { return m_signal.get(); }
-
-private:
-    void release()
-    {
-        if (m_plan == nullptr)
-            return;
-        const std::lock_guard<std::mutex> lock(plannerMutex());
-        fftw_destroy_plan(m_plan);
-        m_plan = nullptr;
-    }
-
-    bool m_real;
-    int m_n = 0;
-    fftw_plan m_plan = nullptr;
-    FftwBuffer<fftw_complex> m_spectrum;
-    FftwBuffer<double> m_signal;
-};
+using fftwplan::CachedPlan;
 
 // numpy.unwrap of the second phase against the first.
 double unwrapAgainst(double first, double second)
@@ -130,23 +74,6 @@ std::vector<Cx> rationalInterp(const std::vector<double>& x, const std::vector<C
     return out;
 }
 
-std::string checkGrid(std::span<const Cx> s, std::span<const double> hz)
-{
-    if (s.size() != hz.size())
-        return "the sweep has " + std::to_string(s.size()) + " samples for " + std::to_string(hz.size()) +
-               " frequencies";
-    if (s.size() < 2)
-        return "a time response needs at least two points";
-    const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
-    if (!(step > 0.0) || hz.front() < 0.0)
-        return "a time response needs rising frequencies from 0 Hz up";
-    for (size_t i = 1; i < hz.size(); ++i)
-        if (std::abs(hz[i] - hz[i - 1] - step) > 1e-6 * step)
-            return "a time response needs equally spaced frequencies (points " + std::to_string(i) + " and " +
-                   std::to_string(i + 1) + " are not)";
-    return {};
-}
-
 // fftshift of numpy's irfft(x, n): index n/2 is time zero.
 std::vector<double> inverseReal(const std::vector<Cx>& x, int n)
 {
@@ -192,25 +119,31 @@ const std::vector<double>& windowWeights(const TdrWindow& w, size_t count, bool 
     return last.weights;
 }
 
-bool smooth(size_t m)
-{
-    for (size_t p : {2, 3, 5})
-        while (m % p == 0)
-            m /= p;
-    return m == 1;
-}
-
 int resolvePad(int pad, size_t count)
 {
     if (pad != kTdrAutoPad)
         return std::max(0, pad);
-    size_t m = 8 * count - 1;
-    while (!smooth(m))
-        ++m;
-    return static_cast<int>(m + 1 - count);
+    return fftwplan::smoothLength(static_cast<int>(8 * count - 1)) + 1 - static_cast<int>(count);
 }
 
 } // namespace
+
+std::string sweepGridError(std::span<const Cx> s, std::span<const double> hz)
+{
+    if (s.size() != hz.size())
+        return "the sweep has " + std::to_string(s.size()) + " samples for " + std::to_string(hz.size()) +
+               " frequencies";
+    if (s.size() < 2)
+        return "a time response needs at least two points";
+    const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
+    if (!(step > 0.0) || hz.front() < 0.0)
+        return "a time response needs rising frequencies from 0 Hz up";
+    for (size_t i = 1; i < hz.size(); ++i)
+        if (std::abs(hz[i] - hz[i - 1] - step) > 1e-6 * step)
+            return "a time response needs equally spaced frequencies (points " + std::to_string(i) + " and " +
+                   std::to_string(i + 1) + " are not)";
+    return {};
+}
 
 double windowWeight(const TdrWindow& w, double x)
 {
@@ -291,7 +224,7 @@ std::vector<Cx> bandpassAnalytic(std::span<const Cx> s, const TdrWindow& window,
 TdrResult timeResponse(std::span<const Cx> s, std::span<const double> hz, const TdrOptions& o)
 {
     TdrResult r;
-    r.error = checkGrid(s, hz);
+    r.error = sweepGridError(s, hz);
     if (!r.error.empty())
         return r;
     if (o.mode == TdrMode::Bandpass) {

@@ -9,6 +9,7 @@
 //   peaks at its rho (rawScale gives the factor back);
 // - its band-pass response is irfft of the band as if it began at DC, a real
 //   curve; here it is the magnitude of the complex transform, the envelope.
+// Gating, and how it stands to scikit-rf's time_gate: timegate.h.
 #include <complex>
 #include <span>
 #include <string>
@@ -75,6 +76,10 @@ DcSweep extrapolateToDc(std::span<const std::complex<double>> s, std::span<const
 // w_k s_k exp(+j 2 pi k m / n), in time order like TdrResult (not normalised).
 std::vector<std::complex<double>> bandpassAnalytic(std::span<const std::complex<double>> s,
                                                    const TdrWindow& window, int pad);
+
+// Why a sweep cannot be taken to time: other than one sample per frequency,
+// fewer than two points, not rising from 0 Hz up, or unequal steps; empty when it can.
+std::string sweepGridError(std::span<const std::complex<double>> s, std::span<const double> hz);
 
 // The response of an equally spaced S11 sweep (at least two points). A
 // sweep whose steps differ by more than a millionth of the step is refused.

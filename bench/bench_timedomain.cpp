@@ -1,8 +1,11 @@
 // A 10,001-point sweep in time, with the padding velquor-cli tdr uses: on the
-// harmonic grid, and off it (resampled from DC, every output point from every input).
+// harmonic grid, and off it (resampled from DC, every output point from every input);
+// and gated, as every sweep of the same size and gate (the gate's kernel kept),
+// and as a new gate each time.
 #include <benchmark/benchmark.h>
 
 #include "analysis/timedomain.h"
+#include "analysis/timegate.h"
 
 #include <cmath>
 #include <complex>
@@ -74,5 +77,35 @@ void BM_TdrPeaks10001(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TdrPeaks10001);
+
+// 1.5-4 m along, around the far end of the 75 ohm section
+TimeGate sectionEnd(double widen)
+{
+    const double c = 299792458.0 * 0.66 / 2.0;
+    return gateBetween(1.5 / c, (4.0 + widen) / c, TdrWindow{TdrWindow::Kind::Kaiser, 6.0});
+}
+
+void BM_TdrGate10001(benchmark::State& state)
+{
+    const CableSweep c = cable(10001, 50e6, 1050e6);
+    const TimeGate gate = sectionEnd(0.0);
+    for (auto _ : state) {
+        GatedSweep g = timeGate(c.s, c.hz, gate);
+        benchmark::DoNotOptimize(g.s.data());
+    }
+}
+BENCHMARK(BM_TdrGate10001);
+
+void BM_TdrGateNewGate10001(benchmark::State& state)
+{
+    const CableSweep c = cable(10001, 50e6, 1050e6);
+    int turn = 0;
+    for (auto _ : state) {
+        // a gate a sample wider each time, so its kernel is worked out afresh
+        GatedSweep g = timeGate(c.s, c.hz, sectionEnd(0.1 * (turn++ % 2)));
+        benchmark::DoNotOptimize(g.s.data());
+    }
+}
+BENCHMARK(BM_TdrGateNewGate10001);
 
 } // namespace

@@ -1,5 +1,6 @@
 // velquor-cli convert: data and Touchstone files into each other, one file or many.
 #include "tools/cli_common.h"
+#include "tools/cli_gate.h"
 
 #include "data/numfmt.h"
 #include "data/touchstoneread.h"
@@ -18,6 +19,7 @@ namespace {
 
 const char* kConvertHelp =
     "usage: velquor-cli convert IN OUT [--classic] [--table | --format KIND] [--partial]\n"
+    "       [--gate A:B[:WINDOW] [--vf F]]\n"
     "       velquor-cli convert --to DIR [--standard | --classic] [--format KIND] [--partial] FILE...\n"
     "Reads IN, a native data file, a table (--table, the window's export CSV) or a Touchstone\n"
     "file (.s1p or .s2p: any unit, RI, MA or DB, any reference resistance, brought to 50 ohms),\n"
@@ -39,6 +41,8 @@ const char* kConvertHelp =
     "--format a data file becomes .s2p (.s1p for a sweep without S21) and a Touchstone file a\n"
     "data file (.csv), or Touchstone with --standard or --classic; a table gets .txt. A file\n"
     "that fails is reported and the others go on.\n"
+    "With --gate, S11 is written (and read out) gated; --vf F is the line's velocity factor for\n"
+    "it, 0 < F <= 1 (default 0.66); S21 is written as it was.\n"
     "velquor-cli convert IN [OUT] with --marker, --search or --limit prints their readouts\n"
     "of IN's sweep on standard output (after writing OUT when given).\n"
     "Exit status: 0 done, 2 usage error (also OUT the same file as IN), 3 a file could not be\n"
@@ -51,6 +55,9 @@ struct ConvertOptions {
     std::string toDir;
     std::vector<std::string> files;
     MarkerOptions markers;
+    GateOption gate;
+    double vf = 0.66;
+    bool vfGiven = false;
 };
 
 bool parseConvert(int argc, char** argv, ConvertOptions& o)
@@ -67,7 +74,20 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
             return false;
         if (marker == OptionTaken::Yes)
             continue;
-        if (a == "--partial") {
+        const OptionTaken gate = TakeGateOption(argc, argv, i, "convert", o.gate);
+        if (gate == OptionTaken::Bad)
+            return false;
+        if (gate == OptionTaken::Yes)
+            continue;
+        if (a == "--vf") {
+            if (i + 1 >= argc || !ParseNumberArg(argv[i + 1], o.vf) || !(o.vf > 0.0 && o.vf <= 1.0)) {
+                Error(std::string("convert: --vf ") + (i + 1 < argc ? argv[i + 1] : "") +
+                      " is not a velocity factor: a number above 0, at most 1 (0.66 solid PE)");
+                return false;
+            }
+            ++i;
+            o.vfGiven = true;
+        } else if (a == "--partial") {
             o.partial = true;
         } else if (a == "--to") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') {
@@ -84,6 +104,10 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
     }
     if (!CheckMarkerOptions(o.markers))
         return false;
+    if (o.vfGiven && !o.gate.given) {
+        Error("convert: --vf is the velocity factor of --gate: give --gate too");
+        return false;
+    }
     if (o.markers.Any() && !o.toDir.empty()) {
         Error("--marker, --search and --limit read one file: not with --to");
         return false;
@@ -173,7 +197,9 @@ int convertMany(const ConvertOptions& o)
             if (!job.out.empty()) {
                 const ErrorCapture capture(job.messages);
                 InputSweep in;
-                job.ok = LoadInput(job.in, o.partial, in) && WriteOutput(job.out, job.kind, in.record, in.comment, output);
+                job.ok = LoadInput(job.in, o.partial, in) &&
+                         (!o.gate.given || ApplyGate(o.gate, o.vf, "convert", job.in, in.record) == kOk) &&
+                         WriteOutput(job.out, job.kind, in.record, in.comment, output);
                 if (job.ok)
                     NoteDroppedReverse(job.in, in, job.out);
             }
@@ -204,7 +230,7 @@ int convertMany(const ConvertOptions& o)
 int RunConvert(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << kConvertHelp << kMarkerHelp;
+        std::cout << kConvertHelp << kGateHelp << kMarkerHelp;
         return kOk;
     }
     ConvertOptions o;
@@ -223,6 +249,9 @@ int RunConvert(int argc, char** argv)
     InputSweep in;
     if (!LoadInput(o.files[0], o.partial, in))
         return kFileFailure;
+    if (o.gate.given)
+        if (const int status = ApplyGate(o.gate, o.vf, "convert", o.files[0], in.record); status != kOk)
+            return status;
     if (!out.empty() && !WriteOutput(out, kind, in.record, in.comment, o.output))
         return kFileFailure;
     if (!out.empty())

@@ -1,5 +1,6 @@
 // velquor-cli tdr: a sweep's S11 in time, as distance and impedance along a line.
 #include "tools/cli_common.h"
+#include "tools/cli_gate.h"
 
 #include "analysis/numtext.h"
 #include "analysis/sample.h"
@@ -15,6 +16,7 @@ namespace {
 
 const char* kTdrHelp =
     "usage: velquor-cli tdr FILE [--mode MODE] [--window NAME] [--vf F] [--peaks [--min-rho R]] [--csv]\n"
+    "       [--gate A:B[:WINDOW]]\n"
     "Shows S11 of FILE (a data file or Touchstone, as convert reads it) in time: one row per\n"
     "time step from the port on, DISTANCE_M RHO, and with the step response also OHMS, the\n"
     "line impedance 50 (1 + rho) / (1 - rho). A # line first names the mode, window, velocity\n"
@@ -28,8 +30,10 @@ const char* kTdrHelp =
     "--peaks prints the reflections instead, largest first, DISTANCE_M RHO (|rho| of the impulse\n"
     "peak, 0-1) for each at least --min-rho R (default 0.05).\n"
     "--csv writes comma-separated rows under the header distance_m,rho (distance_m,rho,ohm for the\n"
-    "step), without the # line.\n"
-    "Exit status: 0 done, 2 usage error, 3 the file could not be read or transformed.\n";
+    "step), without the # line.\n";
+const char* kTdrStatus =
+    "Exit status: 0 done, 2 usage error (also a gate this sweep cannot take), 3 the file could\n"
+    "not be read or transformed.\n";
 
 struct TdrArgs {
     std::string file;
@@ -39,6 +43,7 @@ struct TdrArgs {
     bool peaks = false;
     bool minRhoGiven = false;
     bool csv = false;
+    GateOption gate;
 };
 
 bool takeValue(int argc, char** argv, int& i, std::string& out)
@@ -73,6 +78,12 @@ bool parseTdr(int argc, char** argv, TdrArgs& o)
     };
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        const OptionTaken gate = TakeGateOption(argc, argv, i, "tdr", o.gate);
+        if (gate != OptionTaken::No) {
+            if (gate == OptionTaken::Bad)
+                return false;
+            continue;
+        }
         bool ok = true;
         if (a == "--peaks") {
             o.peaks = true;
@@ -117,7 +128,8 @@ std::string headLine(const TdrArgs& o, const TdrResult& r)
 {
     return std::string("# ") + tdrModeName(o.options.mode) + ", window " + windowName(o.options.window) + ", vf " +
            shortestText(o.vf) + ", resolution " + fixedText(distanceMetres(r.resolution, o.vf), 4) +
-           " m, alias-free to " + fixedText(distanceMetres(r.aliasFree, o.vf), 2) + " m\n";
+           " m, alias-free to " + fixedText(distanceMetres(r.aliasFree, o.vf), 2) + " m" +
+           (o.gate.given ? ", " + GateText(o.gate) : std::string()) + "\n";
 }
 
 std::string rows(const TdrArgs& o, const TdrResult& r)
@@ -162,7 +174,7 @@ std::string peakLines(const TdrArgs& o, const TdrResult& r)
 int RunTdr(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << kTdrHelp;
+        std::cout << kTdrHelp << kGateHelp << kTdrStatus;
         return kOk;
     }
     TdrArgs o;
@@ -176,6 +188,9 @@ int RunTdr(int argc, char** argv)
     s.reserve(in.record.S11Data.size());
     for (const TVNASample& v : in.record.S11Data)
         s.push_back(toComplex(v));
+    if (o.gate.given)
+        if (const int status = ApplyGate(o.gate, o.vf, "tdr", o.file, hz, s); status != kOk)
+            return status;
     TdrOptions options = o.options;
     if (o.peaks && options.mode == TdrMode::LowpassStep)
         options.mode = TdrMode::LowpassImpulse;   // a step's reflections are the impulse's peaks

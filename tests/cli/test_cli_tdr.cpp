@@ -35,6 +35,9 @@ private slots:
     void refused_data();
     void refused();
     void unevenSweepRefused();
+    void gateLeavesTheFarEnd_data();
+    void gateLeavesTheFarEnd();
+    void convertWritesTheGatedSweep();
     void simulatedOpenLine_data();
     void simulatedOpenLine();
     void simulatedStepLevels_data();
@@ -58,7 +61,7 @@ void TestCliTdr::helpNamesTheCommandAndOptions()
     const CliRun r = cli({"tdr", "--help"});
     QCOMPARE(r.status, 0);
     for (const char* option : {"--mode", "lowpass-step", "--window", "kaiser:BETA", "--vf", "--peaks", "--min-rho",
-                               "--csv", "distance_m,rho", "stop / points"})
+                               "--csv", "distance_m,rho", "stop / points", "--gate A:B[:WINDOW]", "alias-free range"})
         QVERIFY2(r.out.contains(option), option);
 }
 
@@ -170,7 +173,19 @@ void TestCliTdr::refused_data()
     QTest::newRow("min-rho above 1") << QStringList{"tdr", open, "--peaks", "--min-rho", "2"} << 2 << "from 0 to 1";
     QTest::newRow("min-rho below 0") << QStringList{"tdr", open, "--peaks", "--min-rho", "-0.1"} << 2 << "--min-rho -0.1 is not";
     QTest::newRow("value missing") << QStringList{"tdr", open, "--vf"} << 2 << "--vf needs a value";
-    QTest::newRow("unknown option") << QStringList{"tdr", open, "--gate", "1:2"} << 2 << "unknown option --gate";
+    QTest::newRow("unknown option") << QStringList{"tdr", open, "--gates", "1:2"} << 2 << "unknown option --gates";
+    QTest::newRow("gate value missing") << QStringList{"tdr", open, "--gate"} << 2 << "--gate needs a value";
+    QTest::newRow("gate reversed") << QStringList{"tdr", open, "--gate", "13:7"} << 2 << "--gate 13:7 is not a gate";
+    QTest::newRow("gate of one end") << QStringList{"tdr", open, "--gate", "7"} << 2 << "--gate 7 is not a gate";
+    QTest::newRow("gate window") << QStringList{"tdr", open, "--gate", "7:13:blackman"} << 2 << "is not a gate";
+    QTest::newRow("gate not a number") << QStringList{"tdr", open, "--gate", "7:x"} << 2 << "is not a gate";
+    // 1 MHz steps wrap round at 500 ns: 49.47 m at vf 0.66, 74.95 m at 1
+    QTest::newRow("gate past the range") << QStringList{"tdr", open, "--gate", "40:50"} << 2
+                                         << "--gate 40:50 reaches past the alias-free range of its step of 1.000000 "
+                                            "MHz: at vf 0.66 the gate must lie within -49.47 and 49.47 m";
+    QTest::newRow("gate past the range, vf 1") << QStringList{"tdr", open, "--vf", "1", "--gate", "-80:10"} << 2
+                                               << "within -74.95 and 74.95 m";
+    QTest::newRow("gate too narrow") << QStringList{"tdr", open, "--gate", "10:10.05"} << 2 << "narrower than two";
     QTest::newRow("missing file") << QStringList{"tdr", "nothere.s1p"} << 3 << "nothere.s1p";
 }
 
@@ -296,6 +311,78 @@ void TestCliTdr::simulatedCableRefused()
     QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+void TestCliTdr::gateLeavesTheFarEnd_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("low-pass, kaiser 6") << QStringList{"--gate", "7:13"}
+                                        << QByteArray("m, gate 7 to 13 m, kaiser:6");
+    QTest::newRow("band-pass, hann gate") << QStringList{"--mode", "bandpass", "--gate", "8,5:11.5:hann"}
+                                          << QByteArray("m, gate 8.5 to 11.5 m, hann");
+}
+
+// An adapter (0.3 m of 75 ohm, 0.2 m from the port) then 9.5 m more of cable
+// to an open: the adapter's two ends and the open's echoes ungated. Gated from
+// 7 to 13 m, the open alone, through the adapter twice, (1 - 0.2^2)^2, and its
+// echo inside the adapter 0.3 m behind it.
+void TestCliTdr::gateLeavesTheFarEnd()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArray, head);
+    const QString file = tdrFixture("adapter_open_10m.s1p");
+    const QList<QByteArray> all = lines(cli({"tdr", file, "--peaks"}).out);
+    int adapter = 0;
+    for (const QByteArray& line : all.mid(1))
+        adapter += line.split(' ')[0].toDouble() < 1.0 ? 1 : 0;
+    QVERIFY2(adapter == 2, all.join('\n').constData());
+    const CliRun r = cli(QStringList{"tdr", file, "--peaks"} + options);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QList<QByteArray> out = lines(r.out);
+    QVERIFY2(out.size() == 3 && out[0].endsWith(head), r.out.constData());
+    const struct {
+        double metres, rho, within;
+    } want[] = {{10.0, 0.9216, 0.01}, {10.3, 0.07, 0.01}};
+    for (int i = 0; i < 2; ++i) {
+        const QList<QByteArray> peak = out[i + 1].split(' ');
+        QVERIFY2(std::abs(peak.value(0).toDouble() - want[i].metres) < 0.1, out[i + 1].constData());
+        QVERIFY2(std::abs(peak.value(1).toDouble() - want[i].rho) < want[i].within, out[i + 1].constData());
+    }
+}
+
+// The gated sweep as a file, which tdr then reads without the adapter; S21 as it was.
+void TestCliTdr::convertWritesTheGatedSweep()
+{
+    QTemporaryDir dir;
+    const QString file = tdrFixture("adapter_open_10m.s1p");
+    const QString gated = dir.filePath("gated.s1p");
+    const CliRun r = cli({"convert", file, gated, "--gate", "7:13:kaiser:13", "--vf", "0.66"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.isEmpty(), r.err.constData());
+    const QList<QByteArray> peaks = lines(cli({"tdr", gated, "--peaks"}).out);
+    QVERIFY2(peaks.size() == 3 && std::abs(peaks[1].split(' ')[0].toDouble() - 10.0) < 0.1, peaks.join('\n').constData());
+    // in a run of many files too, and at another velocity factor the same gate is elsewhere
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    QCOMPARE(cli({"convert", "--to", out, "--format", "s1p", "--gate", "12.1:18.2", "--vf", "1", file}).status, 0);
+    const QList<QByteArray> far = lines(cli({"tdr", out + "/adapter_open_10m.s1p", "--peaks"}).out);
+    QVERIFY2(far.size() == 3 && std::abs(far[1].split(' ')[0].toDouble() - 10.0) < 0.1, far.join('\n').constData());
+
+    const struct {
+        QStringList args;
+        int status;
+        const char* message;
+    } refused[] = {{{"convert", file, gated, "--vf", "0.7"}, 2, "--vf is the velocity factor of --gate: give --gate too"},
+                   {{"convert", file, gated, "--gate", "7:13", "--vf", "0"}, 2, "--vf 0 is not a velocity factor"},
+                   {{"convert", file, gated, "--gate", "7:"}, 2, "convert: --gate 7: is not a gate"},
+                   {{"convert", file, gated, "--gate", "60:70"}, 2, "within -49.47 and 49.47 m"}};
+    for (const auto& c : refused) {
+        QFile::remove(gated);
+        const CliRun bad = cli(c.args);
+        QCOMPARE(bad.status, c.status);
+        QVERIFY2(bad.err.contains(c.message), bad.err.constData());
+        QVERIFY(!QFile::exists(gated));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCliTdr)
