@@ -311,6 +311,8 @@ void TestCliTdr::simulatedCableRefused()
     QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+}
+
 void TestCliTdr::gateLeavesTheFarEnd_data()
 {
     QTest::addColumn<QStringList>("options");
