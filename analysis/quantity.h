@@ -94,6 +94,8 @@ constexpr bool quantityOnPane(int pane, PaneQuantity q)
     return pane == 1 ? quantityRow(q).onS11 : quantityRow(q).onS21;
 }
 
+// The rows the pane offers, in the table's order.
+std::vector<const TQuantity*> quantitiesOnPane(int pane);
 // The row of a settings word; null for a word no row has.
 const TQuantity* quantityNamed(std::string_view word);
 // The settings word of a quantity and back (unknown words give Db).

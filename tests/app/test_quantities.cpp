@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -216,17 +217,26 @@ void TestQuantities::eachRow()
         }
 }
 
-// The menu, velquor-cli's help and its refusals list a pane's quantities in the table's order.
+// The menu, both programs' help and velquor-cli's refusals list a pane's quantities in the table's order.
 void TestQuantities::panesListTheirRowsInOrder()
 {
     start();
     const CliRun help = cli({"render", "--help"});
+    const CliRun windowHelp = cli({"--help"}, QStringLiteral(VELQUOR_BIN_DIR "/app/velquor"));
+    QCOMPARE(windowHelp.status, 0);
     for (int pane : {1, 2}) {
         QStringList entries, words;
+        const QByteArray menuLine = QByteArray(pane == 1 ? "  S11" : "  S21") + " pane shows     ";
+        qsizetype at = windowHelp.out.indexOf(menuLine);
+        const qsizetype lineEnd = windowHelp.out.indexOf('\n', at);
+        QVERIFY2(at >= 0, windowHelp.out);
         for (const TQuantity& row : kQuantities)
             if (quantityOnPane(pane, row.q)) {
                 entries << entryName(pane, row);
                 words << QLatin1String(row.word);
+                at = windowHelp.out.indexOf(row.menuText, at);
+                QVERIFY2(at >= 0 && at < lineEnd, row.menuText);
+                at += qsizetype(std::strlen(row.menuText));
             }
         QCOMPARE(entriesOf(pane == 1 ? display().s11Menu : display().s21Menu), entries);
         const QString option = QStringLiteral("--") + QLatin1String(paneWord(pane));
