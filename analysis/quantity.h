@@ -1,8 +1,9 @@
 #pragma once
 // The quantities a plot pane can show, one row each. The view menu, the
-// vertical-scale window, the settings file's [display] section and
-// velquor-cli render read their words, texts, scales and rules from here, so a
-// new quantity is one row below and its curve function in quantity.cpp.
+// vertical-scale window, the settings file's [display] section, velquor --help
+// and velquor-cli render read their words, texts, scales and rules from here,
+// so a new quantity is a PaneQuantity value, one row below and its curve
+// function in quantity.cpp.
 #include "data/sweep.h"
 
 #include <array>
