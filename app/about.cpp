@@ -111,7 +111,7 @@ TfrmAbout::TfrmAbout(QWidget* parent)
     Image1->setObjectName("Image1");
     Image1->setGeometry(10, 10, 377, 301);
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
+    // the picture follows at the first show: a start that never opens the window does not draw it
 
     laTest = new QLabel(QStringLiteral("..."), this);
     laTest->setObjectName("laTest");
@@ -180,6 +180,13 @@ void TfrmAbout::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
+}
+
+void TfrmAbout::showEvent(QShowEvent* event)
+{
+    if (Image1->pixmap().isNull())
+        Image1->setPixmap(QPixmap::fromImage(AboutPicture()));
+    QDialog::showEvent(event);
 }
 
 void TfrmAbout::paintEvent(QPaintEvent* event)

@@ -8,11 +8,57 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+#include <QWindow>
+
+#include <utility>
 
 namespace {
 const QString kNotConnected = QStringLiteral("not connected");
 const QString kSimulated = QStringLiteral("simulated analyser");
 const QString kSimulatedH4 = QStringLiteral("simulated NanoVNA-H 4");
+
+// Queues a call for when the window's first paint is through: its children are
+// painted in the same pass as the window itself, so a call queued at the
+// window's own paint comes after all of them. A window already on the screen
+// gets it once the pending events are through; one never painted (started
+// minimised, say) still gets it after kLatestMs.
+class TAfterFirstPaint : public QObject {
+public:
+    static constexpr int kLatestMs = 500;
+
+    TAfterFirstPaint(QWidget* window, QObject* context, std::function<void()> then)
+        : QObject(context), m_window(window), m_then(std::move(then))
+    {
+        const QWindow* handle = window ? window->windowHandle() : nullptr;
+        if (!window || (handle && handle->isExposed())) {
+            run();
+            return;
+        }
+        window->installEventFilter(this);
+        QTimer::singleShot(kLatestMs, this, [this] { run(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint)
+            run();
+        return false;
+    }
+
+private:
+    void run()
+    {
+        std::function<void()> then = std::exchange(m_then, nullptr);
+        if (!then)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        QTimer::singleShot(0, parent(), std::move(then));
+        deleteLater();
+    }
+    QPointer<QWidget> m_window;
+    std::function<void()> m_then;
+};
+
 } // namespace
 
 void BuildPortMenu(QMenu& selectCOMport1, std::uint32_t portSet, const QIcon& image5,
@@ -136,9 +182,9 @@ void TPortMenu::ConnectStoredPort()
     const int n = ReadIniInt("port", "nr", 0);
     if (n == 0 && FindAnalyser) {
         // the search lists the devices and may wait for an answer: after the
-        // window's first paint, not before it
+        // window's first complete paint, not before it
         emit statusChanged(kNotConnected);
-        QTimer::singleShot(0, this, [this] {
+        new TAfterFirstPaint(m_dialogParent ? m_dialogParent->window() : nullptr, this, [this] {
             if (!m_device.IsOpen())
                 FindAnalyser();
         });

@@ -48,8 +48,9 @@ public:
     void simulatedAnalyser1Click();
     void simulatedH4Click();
     // Start-up: reconnects to the port in "port"/"nr" (0 = none); with none
-    // stored, FindAnalyser (when set) may find one by itself once the events
-    // then pending are through (the window paints first).
+    // stored, FindAnalyser (when set) may find one by itself once the dialog
+    // parent's window has been painted completely for the first time (without
+    // one, once the events then pending are through).
     void ConnectStoredPort();
     std::function<bool()> FindAnalyser;
     // A connection made elsewhere (hot-plug): shown and remembered as a menu choice is.

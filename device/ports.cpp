@@ -1,8 +1,7 @@
 #include "device/ports.h"
 
-#include "data/settings.h"
-
 #include "data/numfmt.h"
+#include "data/settings.h"
 
 #include <charconv>
 #include <filesystem>
@@ -16,31 +15,76 @@ bool exists(const std::string& path)
     return !path.empty() && std::filesystem::exists(path, ec);
 }
 
+// "" when the path does not resolve: symbolic links followed, the missing tail kept as written
+std::string resolved(const std::string& path, bool& ok)
+{
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    ok = !ec;
+    return ok ? p.string() : std::string();
+}
+
 } // namespace
+
+TPortMap::TPortMap() : TPortMap(TIniSnapshot()) {}
+
+TPortMap::TPortMap(const TIniSnapshot& settings)
+{
+    for (int n = 1; n <= kMaxPort; ++n) {
+        Port& p = m_ports[n - 1];
+        p.path = settings.String("ports", IntText(n), "");
+        p.mapped = !p.path.empty();
+        if (!p.mapped)
+            p.path = n <= 10 ? "/dev/ttyACM" + IntText(n - 1) : "/dev/ttyUSB" + IntText(n - 11);
+    }
+}
+
+const TPortMap::Port* TPortMap::port(int n) const
+{
+    return n < 1 || n > kMaxPort ? nullptr : &m_ports[n - 1];
+}
+
+const std::string& TPortMap::Path(int n) const
+{
+    static const std::string none;
+    const Port* p = port(n);
+    return p ? p->path : none;
+}
+
+bool TPortMap::Mapped(int n) const
+{
+    const Port* p = port(n);
+    return p && p->mapped;
+}
+
+int TPortMap::NumberOf(const std::string& devicePath) const
+{
+    bool targetOk = false;
+    const std::string target = resolved(devicePath, targetOk);
+    for (int n = 1; n <= kMaxPort; ++n) {
+        const Port& p = m_ports[n - 1];
+        if (p.path == devicePath)
+            return n;
+        if (!targetOk)
+            continue;
+        if (!p.resolved) {
+            p.canonical = resolved(p.path, p.resolvable);
+            p.resolved = true;
+        }
+        if (p.resolvable && p.canonical == target)
+            return n;
+    }
+    return 0;
+}
 
 std::string PortDevicePath(int n)
 {
-    if (n < 1 || n > kMaxPort)
-        return {};
-    const std::string mapped = ReadIniString("ports", IntText(n), "");
-    if (!mapped.empty())
-        return mapped;
-    return n <= 10 ? "/dev/ttyACM" + IntText(n - 1) : "/dev/ttyUSB" + IntText(n - 11);
+    return TPortMap().Path(n);
 }
 
 int PortNumberOf(const std::string& devicePath)
 {
-    std::error_code ec;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(devicePath, ec);
-    for (int n = 1; n <= kMaxPort; ++n) {
-        const std::string p = PortDevicePath(n);
-        if (p == devicePath)
-            return n;
-        std::error_code ec2;
-        if (!ec && std::filesystem::weakly_canonical(p, ec2) == target && !ec2)
-            return n;
-    }
-    return 0;
+    return TPortMap().NumberOf(devicePath);
 }
 
 int PortNumberFromName(std::string_view name)
@@ -57,9 +101,10 @@ int PortNumberFromName(std::string_view name)
 
 std::vector<std::string> SystemDeviceNames()
 {
+    const TPortMap map;
     std::vector<std::string> names;
     for (int n = 1; n <= kMaxPort; ++n)
-        if (exists(PortDevicePath(n)))
+        if (exists(map.Path(n)))
             names.push_back("COM" + IntText(n));
     return names;
 }

@@ -21,7 +21,22 @@ struct TSerialDeviceInfo {
 inline constexpr quint16 kAnalyserVendorId = 0x0483;
 inline constexpr quint16 kAnalyserProductId = 0x5740;
 
-QList<TSerialDeviceInfo> ListSerialDevices();
+// Access: what the device window shows. Identity: for a watch that only asks
+// which device is which: the devices with a USB id (UsbTerminals) and the
+// mapped ones, without descriptions and without a look at permissions (hint
+// empty, accessible false); a fraction of the serial layer's full pass.
+enum class TDeviceDetail { Identity, Access };
+QList<TSerialDeviceInfo> ListSerialDevices(TDeviceDetail detail = TDeviceDetail::Access);
+
+// The terminals the kernel lists in its tty class folder (classRoot) whose
+// device has a USB id, with their nodes in devRoot, in the folder's order.
+struct TUsbTerminal {
+    QString path;
+    quint16 vendorId = 0;
+    quint16 productId = 0;
+};
+QList<TUsbTerminal> UsbTerminals(const QString& classRoot = QStringLiteral("/sys/class/tty"),
+                                 const QString& devRoot = QStringLiteral("/dev"));
 
 // Why this user cannot open the device and what usually fixes it; empty when he can.
 QString AccessHint(const QString& path);

@@ -72,6 +72,7 @@ private slots:
     void creditLineKeys_data();
     void creditLineKeys();
     void creditLineNotWithMouseButton();
+    void aboutShowsItsPicture();
     void reopeningAboutHidesCreditLine();
     void aboutClosesOnEscape();
     void webAddressOpensItsOwnText();
@@ -698,6 +699,18 @@ void TestApp::creditLineNotWithMouseButton()
         QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
     });
     QVERIFY(!shown);
+}
+
+void TestApp::aboutShowsItsPicture()
+{
+    start();
+    TfrmAbout* about = m_app->frmAbout;
+    for (int i = 0; i < 2; ++i) {
+        QImage shown;
+        whileModal([this] { m_app->frmMain->about1Click(); },
+                   [&](QWidget*) { shown = about->Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32); });
+        QCOMPARE(shown, AboutPicture());
+    }
 }
 
 void TestApp::reopeningAboutHidesCreditLine()

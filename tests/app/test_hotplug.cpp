@@ -15,7 +15,9 @@
 namespace {
 
 struct Rig {
-    Rig() : device(sweep, ui, '.'), menu(device, ui, nullptr), watch(device, menu), control(device, ui)
+    // window: the one whose first paint the search at start waits for
+    explicit Rig(QWidget* window = nullptr)
+        : device(sweep, ui, '.'), menu(device, ui, window), watch(device, menu), control(device, ui)
     {
         QObject::connect(&menu, &TPortMenu::statusChanged, [this](const QString& s) { status << s; });
     }
@@ -56,6 +58,8 @@ private slots:
     void versionAnswers();
     void loneAnalyserAtStart_data();
     void loneAnalyserAtStart();
+    void loneAnalyserAfterPaint_data();
+    void loneAnalyserAfterPaint();
 
 private:
     QTemporaryDir m_dir;
@@ -150,6 +154,54 @@ void TestHotplug::loneAnalyserAtStart()
     QCOMPARE(rig.device.IsOpen(), connected);
     QCOMPARE(rig.status.last(), connected ? QString("COM 3") : QString("not connected"));
     QCOMPARE(ReadIniInt("port", "nr", 0), connected ? 3 : 0);
+    QVERIFY(rig.ui.messages.empty());
+}
+
+void TestHotplug::loneAnalyserAfterPaint_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("searched once the window is painted") << true;
+    QTest::newRow("a window never painted: searched all the same") << false;
+}
+
+void TestHotplug::loneAnalyserAfterPaint()
+{
+    QFETCH(bool, shown);
+    WriteIniInt("port", "nr", 0);
+    SimServer sim;
+    QVERIFY(sim.start({"--model", "h4"}));
+    WriteIniString("ports", "3", sim.path.toStdString());
+    QWidget window;
+    window.resize(200, 100);
+    Rig rig(&window);
+    bool painted = false;
+    struct PaintSeen : QObject {
+        bool& seen;
+        explicit PaintSeen(bool& s) : seen(s) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            seen = seen || e->type() == QEvent::Paint;
+            return false;
+        }
+    } paintSeen(painted);
+    window.installEventFilter(&paintSeen);
+    int searches = 0;
+    bool paintedAtSearch = false;
+    const QList<TSerialDeviceInfo> devices{analyserAt(3, sim.path)};
+    rig.watch.SetLister([&] {
+        ++searches;
+        paintedAtSearch = painted;
+        return devices;
+    });
+    rig.menu.FindAnalyser = [&rig] { return rig.watch.ConnectLoneAnalyser(); };
+    rig.menu.ConnectStoredPort();
+    QCoreApplication::processEvents();
+    QCOMPARE(searches, 0);
+    if (shown)
+        window.show();
+    QTRY_COMPARE(rig.status.last(), QString("COM 3"));
+    QCOMPARE(searches, 1);
+    QCOMPARE(paintedAtSearch, shown);
     QVERIFY(rig.ui.messages.empty());
 }
 

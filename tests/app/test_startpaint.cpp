@@ -1,12 +1,16 @@
 // The window's first paint is complete: both plot panes and the Smith chart
 // arrive with it, each painted once before the event loop first goes idle, at
 // their final place and size; and an automatic cycle repaints each of them once.
+// A lone analyser is searched for only once that first paint is complete, and
+// connected then.
 #include "app/mainwindow.h"
+#include "app/portwatch.h"
 #include "app/velquorapp.h"
 #include "data/settings.h"
 #include "plots/plotcolumn.h"
 #include "plots/xybase.h"
 #include "smith/smithchart.h"
+#include "tests/simprocess.h"
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
@@ -17,7 +21,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
 #include <map>
+#include <span>
 
 namespace {
 
@@ -32,7 +39,12 @@ public:
         QWidget* parentAtFirst = nullptr;
         QSize sizeAtFirst;
     };
-    PaintLog() { qApp->installEventFilter(this); }
+    explicit PaintLog(std::span<QWidget* const> watched = {})
+    {
+        qApp->installEventFilter(this);
+        for (QWidget* w : watched)
+            Watch(w);
+    }
     void Watch(QWidget* w) { m_entries[w]; }
     const Entry& Of(QWidget* w) const { return m_entries.at(w); }
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -59,6 +71,12 @@ private:
     std::map<QWidget*, Entry> m_entries;
 };
 
+// The surfaces of the first paint: both plot panes and the Smith chart.
+std::array<QWidget*, 3> Surfaces(const TVelquorApp& app)
+{
+    return {app.frmXYBase->PaintBox(1), app.frmXYBase->PaintBox(2), app.frmMain->pbSmith};
+}
+
 // Runs the event loop until it has nothing left to do.
 void RunUntilIdle()
 {
@@ -81,6 +99,7 @@ private slots:
     void firstPaintIsComplete_data();
     void firstPaintIsComplete();
     void cycleRepaintsEachSurfaceOnce();
+    void loneAnalyserAfterFirstPaint();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -154,10 +173,8 @@ void TestStartPaint::cycleRepaintsEachSurfaceOnce()
 {
     TVelquorApp app;
     TfrmMain* w = app.frmMain;
-    PaintLog log;
-    QWidget* surfaces[] = {app.frmXYBase->PaintBox(1), app.frmXYBase->PaintBox(2), w->pbSmith};
-    for (QWidget* surface : surfaces)
-        log.Watch(surface);
+    const auto surfaces = Surfaces(app);
+    PaintLog log(surfaces);
     w->show();
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
@@ -184,6 +201,39 @@ void TestStartPaint::cycleRepaintsEachSurfaceOnce()
         QCOMPARE(app.frmXYBase->DrawCount(2), app.frmXYBase->DrawCount(1));
     }
     QCOMPARE(app.frmXYBase->State().PointCount, SweepPoints);
+}
+
+void TestStartPaint::loneAnalyserAfterFirstPaint()
+{
+    SimServer sim;
+    QVERIFY(sim.start({"--model", "h4"}));
+    WriteIniString("ports", "3", sim.path.toStdString());
+    TVelquorApp app;
+    TfrmMain* w = app.frmMain;
+    const auto surfaces = Surfaces(app);
+    PaintLog log(surfaces);
+    // the pseudo-terminal as the analyser on its USB id, which a terminal has not
+    int searches = 0;
+    int paintedAtSearch = -1;
+    w->PortWatch->SetLister([&] {
+        ++searches;
+        paintedAtSearch = int(std::count_if(surfaces.begin(), surfaces.end(),
+                                            [&](QWidget* s) { return log.Of(s).paints > 0; }));
+        TSerialDeviceInfo d;
+        d.comNumber = 3;
+        d.path = sim.path;
+        d.hasUsbId = true;
+        d.vendorId = kAnalyserVendorId;
+        d.productId = kAnalyserProductId;
+        d.isAnalyser = true;
+        return QList<TSerialDeviceInfo>{d};
+    });
+    w->show();
+    w->activateWindow();
+    QTRY_COMPARE(w->StatusText(0), QStringLiteral("COM 3"));
+    QCOMPARE(searches, 1);
+    QCOMPARE(paintedAtSearch, 3);
+    QCOMPARE(ReadIniInt("port", "nr", 0), 3);
 }
 
 QTEST_MAIN(TestStartPaint)

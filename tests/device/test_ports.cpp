@@ -77,6 +77,11 @@ private slots:
     void init();
     void portDevicePath_data();
     void portDevicePath();
+    void portNumberThroughLinks_data();
+    void portNumberThroughLinks();
+    void portMapReadsOnce();
+    void usbTerminals();
+    void watchListing();
     void portNumberFromName_data();
     void portNumberFromName();
     void listDosDevices_data();
@@ -139,6 +144,110 @@ void TestPorts::portDevicePath()
     QCOMPARE(QString::fromStdString(PortDevicePath(n)), path);
     if (!path.isEmpty())
         QCOMPARE(PortNumberOf(path.toStdString()), n);
+}
+
+void TestPorts::portNumberThroughLinks_data()
+{
+    // "ports" entries (n=path, paths relative to the scratch folder unless absolute) and the device asked about
+    QTest::addColumn<QStringList>("mapped");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("n");
+    QTest::newRow("mapped by a link, asked by the device") << QStringList{"6=link"} << "sim" << 6;
+    QTest::newRow("mapped by the device, asked by a link") << QStringList{"6=sim"} << "link" << 6;
+    QTest::newRow("a link to a link") << QStringList{"8=link2"} << "sim" << 8;
+    QTest::newRow("two numbers for one device: the lower") << QStringList{"9=link", "4=sim"} << "link" << 4;
+    QTest::newRow("mapped elsewhere") << QStringList{"6=absent"} << "sim" << 0;
+    QTest::newRow("asked about a missing device by its name") << QStringList{"7=absent"} << "absent" << 7;
+    QTest::newRow("a fixed name") << QStringList{} << "/dev/ttyUSB3" << 14;
+}
+
+void TestPorts::portNumberThroughLinks()
+{
+    QFETCH(QStringList, mapped);
+    QFETCH(QString, asked);
+    QFETCH(int, n);
+    QTemporaryDir dir;
+    const auto at = [&](const QString& name) { return name.startsWith('/') ? name : dir.filePath(name); };
+    QVERIFY(QFile::link(m_simPath, at("sim")));
+    QVERIFY(QFile::link(at("sim"), at("link")));
+    QVERIFY(QFile::link(at("link"), at("link2")));
+    for (const QString& entry : mapped)
+        WriteIniString("ports", entry.section('=', 0, 0).toStdString(), at(entry.section('=', 1)).toStdString());
+    QCOMPARE(PortNumberOf(at(asked).toStdString()), n);
+    QCOMPARE(TPortMap().NumberOf(at(asked).toStdString()), n);
+}
+
+void TestPorts::portMapReadsOnce()
+{
+    WriteIniString("ports", "3", m_simPath.toStdString());
+    const TPortMap map;
+    // what the settings said when the map was made, whatever they say now
+    WriteIniString("ports", "3", "/dev/pts/elsewhere");
+    WriteIniString("ports", "5", m_simPath.toStdString());
+    QCOMPARE(QString::fromStdString(map.Path(3)), m_simPath);
+    QVERIFY(map.Mapped(3));
+    QCOMPARE(QString::fromStdString(map.Path(5)), QString("/dev/ttyACM4"));
+    QVERIFY(!map.Mapped(5));
+    QCOMPARE(map.NumberOf(m_simPath.toStdString()), 3);
+    QCOMPARE(PortNumberOf(m_simPath.toStdString()), 5);
+    QCOMPARE(QString::fromStdString(map.Path(0)), QString());
+    QCOMPARE(QString::fromStdString(map.Path(kMaxPort + 1)), QString());
+    QVERIFY(!map.Mapped(kMaxPort + 1));
+}
+
+void TestPorts::usbTerminals()
+{
+    // the kernel's tty class folder as it looks: each terminal a folder whose
+    // "device" leads into the device tree, the USB ids one or two levels up
+    QTemporaryDir sys;
+    const auto make = [&](const QString& file, const QByteArray& text = {}) {
+        QDir().mkpath(QFileInfo(sys.filePath(file)).path());
+        QFile f(sys.filePath(file));
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const auto terminal = [&](const QString& name, const QString& device) {
+        QDir().mkpath(sys.filePath("class/" + name));
+        QDir().mkpath(sys.filePath(device));
+        return QFile::link(sys.filePath(device), sys.filePath("class/" + name + "/device"));
+    };
+    // CDC ACM: "device" is the USB interface, the ids are on its parent
+    QVERIFY(make("devices/usb1/1-1/idVendor", "0483\n") && make("devices/usb1/1-1/idProduct", "5740\n"));
+    QVERIFY(terminal("ttyACM0", "devices/usb1/1-1/1-1:1.0"));
+    // a USB serial converter: "device" is its port below the interface
+    QVERIFY(make("devices/usb1/1-2/idVendor", "0403\n") && make("devices/usb1/1-2/idProduct", "6001\n"));
+    QVERIFY(terminal("ttyUSB0", "devices/usb1/1-2/1-2:1.0/ttyUSB0"));
+    // a board's own serial port, a virtual console, and ids no one can read
+    QVERIFY(terminal("ttyS0", "devices/pnp0/00:00"));
+    QVERIFY(make("class/tty1/dev", "4:1\n"));
+    QVERIFY(make("devices/usb1/1-3/idVendor", "nanovna\n") && make("devices/usb1/1-3/idProduct", "5740\n"));
+    QVERIFY(terminal("ttyACM1", "devices/usb1/1-3/1-3:1.0"));
+
+    QStringList found;
+    for (const TUsbTerminal& t : UsbTerminals(sys.filePath("class"), "/dev"))
+        found << QStringLiteral("%1 %2:%3").arg(t.path).arg(t.vendorId, 4, 16, QChar('0')).arg(t.productId, 4, 16, QChar('0'));
+    found.sort();
+    QCOMPARE(found, QStringList({"/dev/ttyACM0 0483:5740", "/dev/ttyUSB0 0403:6001"}));
+    QVERIFY(UsbTerminals(sys.filePath("absent")).isEmpty());
+}
+
+void TestPorts::watchListing()
+{
+    // what the watch sees: the mapped devices with their numbers, absent ones too,
+    // and no one's permissions looked into
+    WriteIniString("ports", "6", m_simPath.toStdString());
+    WriteIniString("ports", "7", m_dir.filePath("absent").toStdString());
+    const QList<TSerialDeviceInfo> devices = ListSerialDevices(TDeviceDetail::Identity);
+    const auto find = [&](int n) {
+        return std::find_if(devices.begin(), devices.end(), [n](const TSerialDeviceInfo& d) { return d.comNumber == n; });
+    };
+    QVERIFY(find(6) != devices.end());
+    QCOMPARE(find(6)->path, m_simPath);
+    QVERIFY(find(6)->exists);
+    QVERIFY(!find(6)->isAnalyser);
+    QVERIFY(find(6)->hint.isEmpty());
+    QVERIFY(find(7) != devices.end());
+    QVERIFY(!find(7)->exists);
+    QVERIFY(find(7)->hint.isEmpty());
 }
 
 void TestPorts::portNumberFromName_data()
