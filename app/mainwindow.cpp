@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 
-#include "app/markers.h"
+#include "session/markers.h"
 #include "app/markertable.h"
 #include "app/markertools.h"
 

@@ -3,7 +3,7 @@
 #include "analysis/limit.h"
 #include "analysis/numtext.h"
 #include "analysis/table.h"
-#include "app/markers.h"
+#include "session/markers.h"
 #include "data/fileio.h"
 #include "data/numfmt.h"
 #include "data/settings.h"

@@ -1,6 +1,6 @@
 #include "app/markertools.h"
 
-#include "app/markers.h"
+#include "session/markers.h"
 #include "app/markertable.h"
 #include "plots/xybase.h"
 #include "smith/smithchart.h"

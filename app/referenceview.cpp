@@ -3,7 +3,7 @@
 #include "analysis/display.h"
 #include "app/displaymenu.h"
 #include "app/mainwindow.h"
-#include "app/references.h"
+#include "session/references.h"
 #include "plots/plotfeed.h"
 #include "plots/xybase.h"
 #include "smith/smithchart.h"
@@ -89,7 +89,7 @@ void TfrmReferences::Fill()
         auto* item = new QListWidgetItem(r.name, lbReferences);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(r.shown ? Qt::Checked : Qt::Unchecked);
-        item->setForeground(TReferences::Color(i));
+        item->setForeground(QColor(TReferences::Color(i)));
         item->setToolTip(r.file);
         cbDifference->addItem(r.name);
     }
@@ -197,13 +197,13 @@ void TReferenceView::Refresh()
             continue;
         const double delay = display.DelaySeconds();
         smith.push_back({delay == 0.0 ? r.sweep.S11Data : withoutLineDelay(r.sweep, delay).S11Data,
-                         TReferences::Color(i).rgb(), Qt::DashLine});
+                         QColor(TReferences::Color(i)).rgb(), Qt::DashLine});
         // beside a difference the panes have other axes: the references stay on the chart only;
         // the usual floor, since a difference just left still has its own in the panes
         if (xy && base < 0)
             for (int pane : {1, 2})
                 if (pane == 1 || r.sweep.HasS21)
-                    for (TPlotTrace& t : ReferenceTracesAs(r.sweep, pane, display, kPlotMagMin, TReferences::Color(i)))
+                    for (TPlotTrace& t : ReferenceTracesAs(r.sweep, pane, display, kPlotMagMin, QColor(TReferences::Color(i))))
                         panes[size_t(pane - 1)].push_back(std::move(t));
     }
     // until the window is first shown there is nothing to draw on

@@ -7,7 +7,7 @@
 #include "app/mainwindow.h"
 #include "app/picturecommands.h"
 #include "app/portmenu.h"
-#include "app/references.h"
+#include "session/references.h"
 #include "app/velquorapp.h"
 #include "data/datafile.h"
 #include "data/fileio.h"

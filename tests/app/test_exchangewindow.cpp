@@ -4,7 +4,7 @@
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "app/picturecommands.h"
-#include "app/references.h"
+#include "session/references.h"
 #include "app/referenceview.h"
 #include "app/velquorapp.h"
 #include "device/measurementcontrol.h"

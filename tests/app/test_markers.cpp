@@ -1,6 +1,6 @@
 // Markers on the shown sweep, their table window and named marker sets in the
 // real settings file: loads whose readouts are known by hand.
-#include "app/markers.h"
+#include "session/markers.h"
 #include "app/markertable.h"
 #include "app/markertools.h"
 #include "app/mainwindow.h"
