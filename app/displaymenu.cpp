@@ -32,9 +32,10 @@ constexpr Choice kS21Choices[] = {{PaneQuantity::Db, "dB magnitude", "s21db"},
 
 // ---- TDisplayMenu ----
 
-TDisplayMenu::TDisplayMenu(QWidget* window)
-    : QObject(window), m_window(window), m_settings(TDisplaySettings::Read(&m_unreadable))
+TDisplayMenu::TDisplayMenu(QWidget* window, TDisplaySettings& settings)
+    : QObject(window), m_window(window), m_settings(settings)
 {
+    m_settings = TDisplaySettings::Read(&m_unreadable);
     setObjectName(QStringLiteral("displayMenu"));
     Execute = [](QDialog* dialog) { return dialog->exec(); };
 }
