@@ -221,7 +221,7 @@ void TfrmMain::WireDeviceControls()
     });
     // Panel 1 is otherwise unused: it shows how far a fetch has come.
     connect(Controls, &TMeasurementControl::progressChanged, this, [this](const QString& text) { SetStatusText(1, text); });
-    MarkerTools = new TMarkerTools(this, &Document->Markers());
+    MarkerTools = new TMarkerTools(this, &Document->Markers(), &Document->MarkerModel());
     MarkerTools->Panes = [this] { return frmXYBase; };
     MarkerTools->Chart = [this] { return Chart(); };
     MarkerTools->Follow(*Document);

@@ -17,10 +17,10 @@ const QRgb TMarkerTools::kColors[kColorCount] = {qRgb(230, 120, 0), qRgb(0, 150,
                                                  qRgb(0, 140, 170), qRgb(200, 0, 90),  qRgb(120, 90, 0),
                                                  qRgb(60, 60, 230), qRgb(110, 110, 110)};
 
-TMarkerTools::TMarkerTools(QWidget* window, TMarkers* markers) : QObject(window)
+TMarkerTools::TMarkerTools(QWidget* window, TMarkers* markers, TMarkerModel* model) : QObject(window)
 {
     Markers = markers ? markers : new TMarkers(this);
-    Table = new TMarkerTable(*Markers, window);
+    Table = new TMarkerTable(*Markers, window, model);
     connect(Markers, &TMarkers::changed, this, &TMarkerTools::draw);
     connect(Markers, &TMarkers::selectionChanged, this, &TMarkerTools::draw);
 }

@@ -13,6 +13,7 @@
 class QAction;
 class QMenu;
 class QWidget;
+class TMarkerModel;
 class TMarkerTable;
 class TMarkers;
 class TSmithChart;
@@ -26,8 +27,8 @@ public:
     static constexpr int kColorCount = 8;
     static const QRgb kColors[kColorCount];   // M1..M8
 
-    // markers may be another's (the sweep document's); without them the tools make their own.
-    explicit TMarkerTools(QWidget* window, TMarkers* markers = nullptr);
+    // markers and their model may be another's (the sweep document's); without them the tools make their own.
+    explicit TMarkerTools(QWidget* window, TMarkers* markers = nullptr, TMarkerModel* model = nullptr);
 
     // Appends "markers" to the view menu and opens the table where it was left open.
     void Install(QMenu* view1);
