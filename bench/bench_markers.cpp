@@ -6,7 +6,7 @@
 #include "bench/bench_app.h"
 #include "bench/bench_sweeps.h"
 
-#include "app/markers.h"
+#include "session/markers.h"
 #include "app/markertable.h"
 #include "app/markertools.h"
 #include "plots/plotfeed.h"

@@ -7,7 +7,8 @@
 #include "app/mainwindow.h"
 #include "app/picturecommands.h"
 #include "app/portmenu.h"
-#include "app/references.h"
+#include "session/references.h"
+#include "session/sweepdocument.h"
 #include "app/velquorapp.h"
 #include "data/datafile.h"
 #include "data/fileio.h"
@@ -367,7 +368,7 @@ private:
             chart.SetExtraTraces(w.Chart()->ExtraTraces());
             TDataFld buffer(static_cast<size_t>(n));
             // with a delay taken out, the chart shows what the window shows
-            SetSmithData(chart, buffer, m_o.display.delayPs != 0.0 ? w.ShownSweep().S11Data : record.S11Data);
+            SetSmithData(chart, buffer, m_o.display.delayPs != 0.0 ? w.Document->Shown().S11Data : record.S11Data);
             return chart.Image();
         }
         const int pane = m_o.view == "s11" ? 1 : 2;

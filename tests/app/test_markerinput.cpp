@@ -4,7 +4,7 @@
 // and a table whose cells show their whole text.
 #include "app/displaymenu.h"
 #include "app/mainwindow.h"
-#include "app/markers.h"
+#include "session/markers.h"
 #include "app/markertable.h"
 #include "app/markertools.h"
 #include "app/velquorapp.h"

@@ -3,10 +3,10 @@
 // the grid the panes have on screen.
 #include "app/displaymenu.h"
 #include "app/mainwindow.h"
-#include "app/markers.h"
+#include "session/markers.h"
 #include "app/markertools.h"
 #include "app/picturecommands.h"
-#include "app/references.h"
+#include "session/references.h"
 #include "app/velquorapp.h"
 #include "data/settings.h"
 #include "plots/xybase.h"

@@ -6,11 +6,11 @@
 #include "analysis/grid.h"
 #include "data/sweep.h"
 
-#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 struct TReference {
@@ -47,8 +47,8 @@ public:
     // and named in the returned list.
     QStringList Restore();
 
-    // Reference i's colour: subdued, distinct from the sweep's own.
-    static QColor Color(int i);
+    // Reference i's colour as 0xRRGGBB: subdued, distinct from the sweep's own.
+    static std::uint32_t Color(int i);
     // Trace 1 (S11) or 2 (S21) of the sweep minus that of reference i, on the
     // sweep's frequencies; NaN where the reference does not reach. A line's
     // one-way delay, when given, is taken out of the reference first (the

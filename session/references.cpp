@@ -1,4 +1,4 @@
-#include "app/references.h"
+#include "session/references.h"
 
 #include "analysis/display.h"
 #include "data/datafile.h"
@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,9 +48,9 @@ TReferences::TReferences(QObject* parent) : QObject(parent)
     setObjectName(QStringLiteral("references"));
 }
 
-QColor TReferences::Color(int i)
+std::uint32_t TReferences::Color(int i)
 {
-    static const QColor kColors[kMax] = {{150, 150, 150}, {205, 150, 70}, {120, 170, 120}, {170, 130, 190}};
+    static const std::uint32_t kColors[kMax] = {0x969696, 0xcd9646, 0x78aa78, 0xaa82be};
     return kColors[size_t(std::clamp(i, 0, kMax - 1))];
 }
 

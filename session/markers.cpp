@@ -1,4 +1,4 @@
-#include "app/markers.h"
+#include "session/markers.h"
 
 #include "analysis/numtext.h"
 #include "data/numfmt.h"
