@@ -248,8 +248,8 @@ void TestSimMenu::cableTypedIn()
     QVERIFY(entry("simCable")->isChecked());
     fetch();
     std::complex<double> s11, s21;
-    menu().Simulator()->cable()->Response(SweepPointHz(w->Sweep, 50), s11, s21);
-    QVERIFY(std::abs(std::complex<double>(w->S11Data[50].re, w->S11Data[50].im) - s11) < 1e-4);
+    menu().Simulator()->cable()->Response(SweepPointHz(w->Document->Sweep(), 50), s11, s21);
+    QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[50].re, w->Document->Sweep().S11Data[50].im) - s11) < 1e-4);
 
     // cancelled: what was connected stays, and the cable is offered next time
     entry("simOpen")->trigger();
