@@ -5,7 +5,7 @@
 // shows follows the document.
 #include "app/displaychoices.h"
 #include "data/sweep.h"
-#include "device/commands.h"
+#include "protocol/commands.h"
 #include "device/userinterface.h"
 #include "smith/smithview.h"
 

@@ -2,7 +2,7 @@
 // The "COM port" menu: discovery of the ports each time it opens, the choice
 // of one, the device-manager window and the simulated analyser.
 #include "device/ports.h"
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 #include "device/userinterface.h"
 
 #include <QIcon>

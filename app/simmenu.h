@@ -6,7 +6,7 @@
 // connect each standard as a step asks for it, so the wizard can be tried
 // without hardware.
 #include "device/calibration.h"
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 
 #include <QObject>
 

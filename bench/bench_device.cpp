@@ -6,10 +6,10 @@
 #include "bench/bench_app.h"
 #include <QProcess>
 
-#include "device/commands.h"
-#include "device/linesplitter.h"
+#include "protocol/commands.h"
+#include "protocol/linesplitter.h"
 #include "device/serialportlink.h"
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 #include "device/simulatedlink.h"
 #include "device/vnadevice.h"
 

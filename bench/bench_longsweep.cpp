@@ -6,7 +6,7 @@
 
 #include "bench/bench_app.h"
 
-#include "device/firmware.h"
+#include "protocol/firmware.h"
 #include "device/serialportlink.h"
 #include "device/vnadevice.h"
 

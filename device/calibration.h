@@ -2,8 +2,8 @@
 // The analyser's own calibration, its slots and its IF bandwidth: reading the
 // firmware's replies (plain functions, fed text by the tests) and the commands
 // themselves, each through TVNADevice::RunTextCommand with a deadline of its own.
-#include "device/firmware.h"
-#include "device/firmware/family.h"
+#include "protocol/firmware.h"
+#include "protocol/firmware/family.h"
 
 #include <cstdint>
 #include <string>

@@ -2,7 +2,7 @@
 // The simulated analyser as a link: its replies come back through the event
 // queue, after the delay its faults ask for, and strictly in order.
 #include "device/seriallink.h"
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 
 #include <deque>
 #include <functional>

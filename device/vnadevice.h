@@ -4,10 +4,10 @@
 // send a command and wait for the reply. Usable without any window: questions,
 // messages and log lines go through IVNAUserInterface, the rest through signals.
 #include "data/sweep.h"
-#include "device/commands.h"
-#include "device/firmware.h"
-#include "device/firmware/family.h"
-#include "device/linesplitter.h"
+#include "protocol/commands.h"
+#include "protocol/firmware.h"
+#include "protocol/firmware/family.h"
+#include "protocol/linesplitter.h"
 #include "device/seriallink.h"
 #include "device/userinterface.h"
 #include "device/waitpump.h"

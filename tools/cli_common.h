@@ -3,7 +3,7 @@
 // data or Touchstone file, and writing one by the output's kind.
 #include "analysis/limit.h"
 #include "data/sweep.h"
-#include "device/simcable.h"
+#include "sim/simcable.h"
 
 #include <optional>
 #include <set>

@@ -2,7 +2,7 @@
 // tests through a real serial port and for trying the program without hardware.
 // Prints the terminal's path on one line and serves until SIGTERM or SIGINT.
 #include "data/numfmt.h"
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 
 #include <cerrno>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "device/commands.h"
-#include "device/linesplitter.h"
+#include "protocol/commands.h"
+#include "protocol/linesplitter.h"
 
 #include <QtTest>
 

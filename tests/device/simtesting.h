@@ -2,7 +2,7 @@
 // Talking to the simulated analyser's engine directly: one command, its reply
 // cut into echo, body and prompt, and the numbers in it.
 #include "data/numfmt.h"
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Sweeps beyond the classic cycle: what the firmware says of itself, the
 // segment plan, and joined sweeps against the simulated analyser on a clock
 // that moves only when the device waits.
-#include "device/firmware.h"
+#include "protocol/firmware.h"
 #include "device/vnadevice.h"
 #include "devicetesting.h"
 

@@ -2,7 +2,7 @@
 // and the commands against the simulated analyser on a clock that moves only
 // when the device waits.
 #include "device/calibration.h"
-#include "device/firmware/families.h"
+#include "protocol/firmware/families.h"
 #include "device/vnadevice.h"
 #include "devicetesting.h"
 

@@ -1,8 +1,8 @@
 // The simulated analyser's shell: what the operations rely on and what the
 // fault switches change.
-#include "device/commands.h"
-#include "device/linesplitter.h"
-#include "device/simanalyser.h"
+#include "protocol/commands.h"
+#include "protocol/linesplitter.h"
+#include "sim/simanalyser.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // Cables for the simulated analyser: what a CABLE text reads as and why one
 // is refused, S11 and S21 against the lines' closed forms, and the cable on
 // the analyser's ports behind its errors and its calibration.
-#include "device/simcable.h"
+#include "sim/simcable.h"
 #include "simtesting.h"
 
 #include <QtTest>

@@ -2,7 +2,7 @@
 // limits, and the three ways to read a sweep (data, scan, scan_bin), which must
 // agree sample for sample.
 #include "data/sweep.h"
-#include "device/simshell.h"
+#include "sim/simshell.h"
 #include "simtesting.h"
 #include "tests/simprocess.h"
 

@@ -1,7 +1,7 @@
 // Bytes from the analyser through the line splitter and the packet handler,
 // under every command kind and both decimal separators.
-#include "device/commands.h"
-#include "device/linesplitter.h"
+#include "protocol/commands.h"
+#include "protocol/linesplitter.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // that notices a stalled event loop, the samples an analyser should have sent,
 // and the process's own memory and descriptor counts.
 #include "data/sweep.h"
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 #include "tests/simprocess.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The simulated analyser's pacing and noise switches, which the fault table
 // drives through velquor-sim: what leaves, in which pieces, and when.
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 
 #include <QtTest>
 

@@ -2,7 +2,7 @@
 // hertz text and never said, and a correction rebuilt from the slot last saved
 // or recalled at every scan, resume and range change (main.c:304, 924, 1076).
 #include "data/numfmt.h"
-#include "device/firmware/families.h"
+#include "protocol/firmware/families.h"
 
 namespace {
 

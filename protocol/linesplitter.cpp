@@ -1,4 +1,4 @@
-#include "device/linesplitter.h"
+#include "protocol/linesplitter.h"
 
 void LineSplitter::setStopString(std::string_view stop)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The families this program knows; each defined in its own file.
-#include "device/firmware/family.h"
+#include "protocol/firmware/family.h"
 
 const TFirmwareFamily& OriginalFamily();
 const TFirmwareFamily& NanoVNADFamily();

@@ -1,7 +1,7 @@
 #pragma once
 // Pieces the simulated analyser's command handlers share: how the shell cuts
 // and reads its words, prints samples, and which bandwidths it offers.
-#include "device/simcalibration.h"
+#include "sim/simcalibration.h"
 
 #include <cstdint>
 #include <iterator>

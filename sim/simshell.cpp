@@ -1,12 +1,12 @@
 // NanoVNA-D and NanoVNA-H (DiSlord's code, hugen's limits and quirks), and the
 // helpers every model shares.
-#include "device/simshell.h"
+#include "sim/simshell.h"
 
 #include "data/textutil.h"
 
 #include "data/numfmt.h"
 #include "data/sweep.h"
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "device/simcable.h"
+#include "sim/simcable.h"
 
 #include "data/numfmt.h"
 

@@ -1,4 +1,4 @@
-#include "device/firmware.h"
+#include "protocol/firmware.h"
 
 #include "data/numfmt.h"
 #include "data/textutil.h"

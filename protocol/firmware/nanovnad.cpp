@@ -1,7 +1,7 @@
-#include "device/firmware/nanovnad.h"
+#include "protocol/firmware/nanovnad.h"
 
 #include "data/textutil.h"
-#include "device/firmware/families.h"
+#include "protocol/firmware/families.h"
 
 #include <algorithm>
 #include <charconv>

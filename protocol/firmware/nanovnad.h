@@ -1,7 +1,7 @@
 #pragma once
 // NanoVNA-D (DiSlord): up to 401 points on the H4 board, scan_bin, an IF
 // bandwidth set by divider. NanoVNA-H is built from the same code.
-#include "device/firmware/family.h"
+#include "protocol/firmware/family.h"
 
 class NanoVNADFamilyImpl : public TFirmwareFamily {
 public:

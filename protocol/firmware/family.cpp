@@ -1,8 +1,8 @@
-#include "device/firmware/family.h"
+#include "protocol/firmware/family.h"
 
 #include "data/numfmt.h"
 #include "data/textutil.h"
-#include "device/firmware/families.h"
+#include "protocol/firmware/families.h"
 
 #include <algorithm>
 #include <cmath>

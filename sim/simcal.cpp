@@ -1,8 +1,8 @@
 // The simulated analyser's calibration, its slots, and the hidden command
 // that says what is connected to the ports.
 #include "data/numfmt.h"
-#include "device/simanalyser.h"
-#include "device/simshell.h"
+#include "sim/simanalyser.h"
+#include "sim/simshell.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "device/simcalibration.h"
+#include "sim/simcalibration.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // slot last saved or recalled at every scan, resume and range change.
 #include "data/numfmt.h"
 #include "data/sweep.h"
-#include "device/simanalyser.h"
-#include "device/simshell.h"
+#include "sim/simanalyser.h"
+#include "sim/simshell.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 // Adding a family: one file with a class derived from TFirmwareFamily (copy the
 // nearest one), one line in Families() (family.cpp), a model in the simulated
 // analyser built from that firmware's source, and a row in the family tests.
-#include "device/firmware.h"
+#include "protocol/firmware.h"
 
 #include <cstdint>
 #include <string>

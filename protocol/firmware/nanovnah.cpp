@@ -2,8 +2,8 @@
 // 1.2.43 swaps `sweep span` and `sweep cw` (nanovna.h:333 against main.c:1625),
 // which is why the device only ever sends `sweep a b [n]`; its 401-point H4
 // powers up at 101 points (nanovna.h:278-290).
-#include "device/firmware/families.h"
-#include "device/firmware/nanovnad.h"
+#include "protocol/firmware/families.h"
+#include "protocol/firmware/nanovnad.h"
 
 namespace {
 

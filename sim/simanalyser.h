@@ -1,8 +1,8 @@
 #pragma once
 // A model of the analyser's text shell, plain C++ and deterministic: bytes in,
 // reply bytes out. The in-process link and velquor-sim both serve it.
-#include "device/simcable.h"
-#include "device/simcalibration.h"
+#include "sim/simcable.h"
+#include "sim/simcalibration.h"
 
 #include <array>
 #include <complex>

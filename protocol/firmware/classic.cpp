@@ -1,6 +1,6 @@
 // An analyser that answers none of version, info and help, or answers them in a
 // way no family here recognises: it gets the classic cycle and nothing more.
-#include "device/firmware/family.h"
+#include "protocol/firmware/family.h"
 
 namespace {
 

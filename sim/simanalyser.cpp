@@ -1,8 +1,8 @@
-#include "device/simanalyser.h"
+#include "sim/simanalyser.h"
 
 #include "data/numfmt.h"
 #include "data/sweep.h"
-#include "device/simshell.h"
+#include "sim/simshell.h"
 
 #include <algorithm>
 #include <cmath>
