@@ -67,7 +67,7 @@ bool TDisplaySettings::PaneChanged(int pane) const
     const TPaneScaleChoice& s = Scale(pane);
     const TPaneScaleChoice& usual = quantityRow(PaneQuantity::Db).scale;
     return quantity[paneAt(pane)] != PaneQuantity::Db || unwrapPhase || DelaySeconds() != 0.0 || s.autoScale
-           || s.min != usual.min || s.max != usual.max;
+           || s.min != usual.min || s.max != usual.max || (pane == 1 && gate.on);
 }
 
 TDisplaySettings TDisplaySettings::Read(QStringList* unreadable)
@@ -105,6 +105,14 @@ TDisplaySettings TDisplaySettings::Read(QStringList* unreadable)
     d.zoomed = std::isfinite(zMin) && std::isfinite(zMax) && zMin != zMax;
     d.zoomMinMHz = d.zoomed ? std::min(zMin, zMax) : 0.0;
     d.zoomMaxMHz = d.zoomed ? std::max(zMin, zMax) : 0.0;
+    TGateChoice& g = d.gate;
+    g.startNs = readNumber(ini, "gate.startns", 0.0, unreadable, -1e9, 1e9);
+    g.stopNs = readNumber(ini, "gate.stopns", 0.0, unreadable, -1e9, 1e9);
+    const std::string window = ini.String(kSection, "gate.window", "");
+    if (!window.empty() && !parseWindow(window, g.window) && unreadable)
+        *unreadable << QStringLiteral("gate.window=") + QString::fromStdString(window);
+    // a gate that cannot be applied as written stays off rather than gating at random
+    g.on = ini.Bool(kSection, "gate", false) && g.Valid();
     return d;
 }
 
@@ -133,6 +141,20 @@ void TDisplaySettings::Write() const
     WriteIniStrings(kSection, v);
 }
 
+void TDisplaySettings::WriteGate() const
+{
+    const std::vector<std::pair<std::string, std::string>> v{{"gate", gate.on ? "1" : "0"},
+                                                             {"gate.startns", numberText(gate.startNs)},
+                                                             {"gate.stopns", numberText(gate.stopNs)},
+                                                             {"gate.window", windowName(gate.window)}};
+    WriteIniStrings(kSection, v);
+}
+
+bool TGateChoice::Valid() const
+{
+    return std::isfinite(startNs) && std::isfinite(stopNs) && startNs < stopNs;
+}
+
 QString PaneCaptionFor(const TDisplaySettings& d, int pane)
 {
     QString caption = pane == 1 ? QStringLiteral("S11") : QStringLiteral("S21");
@@ -143,6 +165,9 @@ QString PaneCaptionFor(const TDisplaySettings& d, int pane)
         const double ps = std::round(seconds * 1e13 * (pane == 1 ? 2.0 : 1.0)) / 10.0;
         caption += QStringLiteral(", %1 ps removed").arg(QLocale::c().toString(ps, 'f', ps == std::round(ps) ? 0 : 1));
     }
+    if (pane == 1 && d.gate.on)
+        caption += QStringLiteral(", gated %1 to %2 ns")
+                       .arg(QLocale::c().toString(d.gate.startNs, 'g', 6), QLocale::c().toString(d.gate.stopNs, 'g', 6));
     return caption;
 }
 

@@ -5,6 +5,7 @@
 // the data or fixed) and the frequency zoom. Kept in the
 // settings file's [display] section; the defaults are the usual picture.
 #include "analysis/display.h"
+#include "analysis/timedomain.h"
 #include "data/sweep.h"
 
 #include <QString>
@@ -20,6 +21,20 @@ using TPaneScales = std::array<TPaneScaleChoice, kPaneQuantityCount>;
 inline constexpr double kMaxDelayPs = 1e9;
 inline constexpr double kMaxCableMetres = 1e5;
 
+// A time gate over S11, off by default: of the reflections only those whose
+// round trip from the reference plane (after the line's delay is taken out)
+// lies between start and stop are kept, and panes, chart and readouts show
+// that gated copy; files keep the measurement. Kept in the section [gate],
+// written only when the gate is set, so a user who never gates has none.
+struct TGateChoice {
+    bool on = false;
+    double startNs = 0.0, stopNs = 0.0;
+    TdrWindow window;   // Kaiser 6
+
+    // A gate that can be applied: start before stop, both finite.
+    bool Valid() const;
+};
+
 struct TDisplaySettings {
     std::array<PaneQuantity, 2> quantity{PaneQuantity::Db, PaneQuantity::Db};
     bool unwrapPhase = false;
@@ -32,6 +47,7 @@ struct TDisplaySettings {
     std::array<TPaneScales, 2> scale = DefaultScales();
     bool zoomed = false;
     double zoomMinMHz = 0.0, zoomMaxMHz = 0.0;
+    TGateChoice gate;
 
     static std::array<TPaneScales, 2> DefaultScales();
     // The one-way delay in seconds the choices take out; 0 for none.
@@ -45,6 +61,7 @@ struct TDisplaySettings {
     // left at their defaults and named, "key=value", in unreadable.
     static TDisplaySettings Read(QStringList* unreadable = nullptr);
     void Write() const;
+    void WriteGate() const;
 };
 
 // The pane's caption with what is changed in it ("S11", "S11, 85 ps removed").

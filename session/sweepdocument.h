@@ -4,7 +4,8 @@
 // frequencies) and turns it into what is shown, in this order and nowhere else:
 //   1. averaging on the PC (the mean of the last N analyser sweeps; a file stands as it is),
 //   2. the line's electrical delay of the display choices taken out,
-//   3. what each pane shows of that (the display choices' quantities; drawn by the views).
+//   3. the time gate of the display choices applied to S11, when it is on,
+//   4. what each pane shows of that (the display choices' quantities; drawn by the views).
 // It holds the references, the markers (which stand on the shown sweep) and the
 // display choices. The analyser and file open hand it a sweep through
 // SetMeasured; every view follows the one signal changed().
@@ -49,6 +50,11 @@ public:
     const TSweepRecord& Measured() const { return m_measured; }
     const TSweepRecord& Sweep() const { return m_averaged ? m_mean : m_measured; }
     const TSweepRecord& Shown();
+    // The shown sweep before the time gate: what a time-domain view transforms.
+    const TSweepRecord& ShownBeforeGate();
+    // Why the gate that is on does not gate the shown sweep (it does not fit
+    // this sweep's grid or time range); empty when it does or is off.
+    const QString& GateError();
 
     // Averaging: a new depth starts the mean afresh; the sweep shown stays until the next cycle.
     SweepAverager& Averager() { return m_averager; }
@@ -67,6 +73,9 @@ signals:
     void changed(unsigned what);
 
 private:
+    // S11 of the shown sweep through the gate into m_gated; false, with the reason kept, when it cannot be.
+    bool gate(const TSweepRecord& shown);
+
     TSweepRecord m_measured;
     TSweepRecord m_mean;
     bool m_averaged = false;   // m_mean holds the sweep (averaging on, from the analyser)
@@ -76,6 +85,9 @@ private:
     SweepAverager m_averager;
     TDisplaySettings m_display;
     TShownSweep m_shown;
+    TSweepRecord m_gated;
+    QString m_gateError;
+    const TSweepRecord* m_ungatedSweep = nullptr;
     const TSweepRecord* m_shownSweep = nullptr;   // null: to be taken again
     double m_shownDelay = 0.0;
     TReferences* m_references;

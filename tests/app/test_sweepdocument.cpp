@@ -1,6 +1,7 @@
 // The sweep document without any window: the order from measured to shown
 // (averaging of the analyser's cycles only, then the line's delay), the one
 // signal saying what changed, and the markers' table model.
+#include "data/fileio.h"
 #include "data/settings.h"
 #include "session/markermodel.h"
 #include "session/markers.h"
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <complex>
 #include <memory>
 
 namespace {
@@ -29,6 +31,26 @@ TSweepRecord flat(int n, float s11)
     return r;
 }
 
+// 1,001 points over 1..1001 MHz: a small reflection 0.3 m out (2 ns round
+// trip) and a large one 100 ns out, each a delayed constant.
+TSweepRecord twoReflections()
+{
+    TSweepRecord r;
+    const int n = 1001;
+    r.S11Data.resize(n);
+    r.S21Data.assign(n, TVNASample{0.25f, -0.5f});
+    for (int i = 0; i < n; ++i) {
+        const double hz = 1e6 + 1e6 * i;
+        r.FreqHz.push_back(hz);
+        const std::complex<double> s = 0.2 * std::polar(1.0, -2 * M_PI * hz * 2e-9)
+                                       + 0.6 * std::polar(1.0, -2 * M_PI * hz * 100e-9);
+        r.S11Data[size_t(i)] = {float(s.real()), float(s.imag())};
+    }
+    r.StartFreq = 1e6f;
+    r.StopFreq = 1001e6f;
+    return r;
+}
+
 } // namespace
 
 class TestSweepDocument : public QObject {
@@ -40,6 +62,9 @@ private slots:
     void delayComesOutAfterTheAveraging();
     void oneSignalSaysWhatChanged();
     void markerModelRowsAndTypedFrequencies();
+    void gateShowsTheFarReflectionAlone();
+    void gateThatDoesNotFitLeavesTheSweepAsItIs();
+    void gateKeptInTheSettingsOnlyOnceSet();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -153,6 +178,92 @@ void TestSweepDocument::markerModelRowsAndTypedFrequencies()
     const int last = model.rowCount() - 1;
     QVERIFY(!(model.flags(model.index(last, TMarkerModel::kFrequencyColumn)) & Qt::ItemIsEditable));
     QVERIFY(!model.setData(model.index(last, TMarkerModel::kFrequencyColumn), QStringLiteral("1.1 MHz")));
+}
+
+void TestSweepDocument::gateShowsTheFarReflectionAlone()
+{
+    TSweepDocument doc;
+    doc.SetMeasured(twoReflections());
+    TGateChoice& g = doc.DisplayChoices().gate;
+    g.on = true;
+    g.startNs = 80.0;
+    g.stopNs = 120.0;
+    doc.DisplayChoicesChanged();
+    const TSweepRecord& shown = doc.Shown();
+    QVERIFY2(doc.GateError().isEmpty(), qPrintable(doc.GateError()));
+    QVERIFY(&shown != &doc.Sweep());
+    QCOMPARE(&doc.ShownBeforeGate(), &doc.Sweep());
+    // away from the band's edges the near reflection is gone and the far one stays
+    double worst = 0.0;
+    for (int i = 100; i <= 900; ++i) {
+        const double hz = shown.FreqHz[size_t(i)];
+        const std::complex<double> far = 0.6 * std::polar(1.0, -2 * M_PI * hz * 100e-9);
+        const std::complex<double> got(shown.S11Data[size_t(i)].re, shown.S11Data[size_t(i)].im);
+        worst = std::max(worst, std::abs(got - far));
+    }
+    QVERIFY2(worst < 0.01, qPrintable(QString::number(worst)));
+    // S21, the measurement and what a save writes keep every sample
+    QCOMPARE(shown.S21Data[500].re, 0.25f);
+    QCOMPARE(doc.Sweep().S11Data[500].re, twoReflections().S11Data[500].re);
+    QVERIFY(doc.Display().PaneChanged(1));
+    QVERIFY(!doc.Display().PaneChanged(2));
+    QCOMPARE(PaneCaptionFor(doc.Display(), 1), QStringLiteral("S11, gated 80 to 120 ns"));
+    QCOMPARE(PaneCaptionFor(doc.Display(), 2), QStringLiteral("S21"));
+    // off again: the sweep itself
+    g.on = false;
+    doc.DisplayChoicesChanged();
+    QCOMPARE(&doc.Shown(), &doc.Sweep());
+}
+
+void TestSweepDocument::gateThatDoesNotFitLeavesTheSweepAsItIs()
+{
+    TSweepDocument doc;
+    doc.SetMeasured(twoReflections());
+    TGateChoice& g = doc.DisplayChoices().gate;
+    g.on = true;
+    // a 1 MHz step repeats every 1000 ns: times past 500 ns wrap round
+    g.startNs = 80.0;
+    g.stopNs = 900.0;
+    doc.DisplayChoicesChanged();
+    QCOMPARE(&doc.Shown(), &doc.Sweep());
+    QVERIFY(!doc.GateError().isEmpty());
+    // a sweep it fits is gated again, and the reason goes
+    g.stopNs = 120.0;
+    doc.DisplayChoicesChanged();
+    QVERIFY(&doc.Shown() != &doc.Sweep());
+    QVERIFY(doc.GateError().isEmpty());
+}
+
+void TestSweepDocument::gateKeptInTheSettingsOnlyOnceSet()
+{
+    const std::string ini = m_dir->filePath(QStringLiteral("ini")).toStdString();
+    TDisplaySettings d;
+    d.delayPs = 10.0;
+    d.Write();
+    std::string text, error;
+    QVERIFY(ReadTextFile(ini, text, &error));
+    QVERIFY2(text.find("gate") == std::string::npos, text.c_str());
+
+    d.gate.on = true;
+    d.gate.startNs = 1.5;
+    d.gate.stopNs = 20.0;
+    d.gate.window = {TdrWindow::Kind::Hann, 6.0};
+    d.WriteGate();
+    QStringList unreadable;
+    const TDisplaySettings back = TDisplaySettings::Read(&unreadable);
+    QCOMPARE(unreadable, QStringList());
+    QVERIFY(back.gate.on);
+    QCOMPARE(back.gate.startNs, 1.5);
+    QCOMPARE(back.gate.stopNs, 20.0);
+    QVERIFY(back.gate.window.kind == TdrWindow::Kind::Hann);
+    QCOMPARE(back.delayPs, 10.0);
+
+    // a hand edit that cannot gate leaves the gate off and names what it could not read
+    WriteIniStrings("display", std::vector<std::pair<std::string, std::string>>{
+                                   {"gate.stopns", "1"}, {"gate.window", "triangle"}});
+    const TDisplaySettings edited = TDisplaySettings::Read(&unreadable);
+    QVERIFY(!edited.gate.on);
+    QCOMPARE(unreadable, QStringList{QStringLiteral("gate.window=triangle")});
 }
 
 QTEST_MAIN(TestSweepDocument)
