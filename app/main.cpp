@@ -22,6 +22,8 @@ constexpr const char* kHelp =
     "view menu:\n"
     "  points, pause between sweeps, average sweeps\n"
     "  markers            markers window; a click on a pane or the chart places a marker\n"
+    "  time domain        S11 against distance or time: low-pass impulse, step as impedance,\n"
+    "                     band-pass; window, velocity factor, marker, largest reflection\n"
     "  S11 pane shows     dB magnitude, VSWR, return loss, or R, X and |Z|\n"
     "  S21 pane shows     dB magnitude or group delay\n"
     "  unwrapped phase    phase continued across +-180 degrees\n"

@@ -3,6 +3,7 @@
 // file commands.
 #include "app/mainwindow.h"
 
+#include "analysis/numtext.h"
 #include "app/displaymenu.h"
 #include "app/exchangecommands.h"
 #include "app/averaging.h"
@@ -17,6 +18,7 @@
 #include "app/portmenu.h"
 #include "app/simmenu.h"
 #include "app/sweepoptions.h"
+#include "app/tdrwindow.h"
 #include "app/portwatch.h"
 #include "device/measurementcontrol.h"
 #include "device/vnadevice.h"
@@ -108,6 +110,8 @@ void TfrmMain::PlotSweep()
     // the markers stand on the same shown sweep; the delay is taken out once per sweep
     if (MarkerTools)
         MarkerTools->SetSweep(shown);
+    if (auto* tdr = findChild<TTdrWindow*>(QString(), Qt::FindDirectChildrenOnly))
+        tdr->SetSweep(shown);
 }
 
 void TfrmMain::RedrawSweep()
@@ -182,6 +186,13 @@ void TfrmMain::WireDeviceControls()
     MarkerTools->Chart = [this] { return Chart(); };
     MarkerTools->Install(view1);
     MarkerTools->Markers->RestorePlacement();
+    // the time-domain window asks for the harmonic grid's start as the start field would
+    auto* tdr = new TTdrWindow(this);
+    tdr->Install(view1);
+    connect(tdr, &TTdrWindow::startWanted, this, [this](double hz) {
+        Controls->btSetFrqClick(QString::fromStdString(mhzText(hz, LocaleDecimalSeparator())), edStopF->text(), true,
+                                edStopF->isModified());
+    });
     Display = new TDisplayMenu(this);
     Display->Install(view1);
     Display->Redraw = [this] { RedrawSweep(); };
@@ -257,6 +268,8 @@ TFileCommands& TfrmMain::FileCommands()
                 SetSmithData(*SmithChart, SmithBuffer, ShownSweep());
             if (MarkerTools)
                 MarkerTools->SetSweep(ShownSweep());
+            if (auto* tdr = findChild<TTdrWindow*>(QString(), Qt::FindDirectChildrenOnly))
+                tdr->SetSweep(ShownSweep());
         };
         // The program's report of a failed file command: its text in an error box.
         hooks.ShowError = [this](const QString&, const QString& text) { ShowError(text); };

@@ -1,0 +1,541 @@
+#include "app/tdrwindow.h"
+
+#include "analysis/numtext.h"
+#include "app/filecommands.h"
+#include "app/messagedlg.h"
+#include "app/picturecommands.h"
+#include "app/windowplace.h"
+#include "data/settings.h"
+#include "data/sweep.h"
+#include "smith/smithchart.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const char* const kSection = "time domain";
+constexpr double kPresetBeta[3] = {0.0, 6.0, 13.0};
+const char* const kPresetNames[3] = {"minimum", "normal", "maximum"};
+// the impedance axis is fitted to the line, not to what an open end's infinity does to it
+constexpr double kMostOhmsFitted = 250.0;
+
+struct Cable {
+    const char* name;
+    double vf;
+};
+const Cable kCables[] = {{"solid PE (RG-58, RG-213)", 0.66}, {"foam PE", 0.82},   {"foam PE, low loss (LMR)", 0.85},
+                         {"PTFE (RG-316, RG-142)", 0.70},    {"air", 1.00},       {"window line 450 Ω", 0.91},
+                         {"twin-lead 300 Ω", 0.82}};
+
+const TdrWindow::Kind kKinds[] = {TdrWindow::Kind::Rect, TdrWindow::Kind::Hann, TdrWindow::Kind::Hamming,
+                                  TdrWindow::Kind::Kaiser};
+
+// A number typed with either decimal separator, nothing after it.
+bool typedNumber(const QString& typed, double& v)
+{
+    std::string text = typed.trimmed().toStdString();
+    std::replace(text.begin(), text.end(), ',', '.');
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(v);
+}
+
+QString text(double v, int decimals) { return QString::fromStdString(fixedText(v, decimals, LocaleDecimalSeparator())); }
+
+// A time after the port as metres, feet and ns.
+QString place(double seconds, double vf)
+{
+    const double m = distanceMetres(seconds, vf);
+    return QStringLiteral("%1 m (%2 ft, %3 ns)").arg(text(m, 3), text(m * kFeetPerMetre, 3), text(seconds * 1e9, 2));
+}
+
+// The plot: the window's picture of the response, drawn whenever it is painted.
+class TTdrBox : public QWidget {
+public:
+    TTdrBox(const TTdrPlot& plot, QWidget* parent) : QWidget(parent), m_plot(plot)
+    {
+        setObjectName(QStringLiteral("pbPlot"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumSize(320, 200);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        DrawTdrPlot(painter, size(), m_plot);
+    }
+
+private:
+    const TTdrPlot& m_plot;
+};
+
+} // namespace
+
+TTdrWindow::TTdrWindow(QWidget* parent) : TPlacedWindow(kSection, QSize(320, 240), parent)
+{
+    setObjectName(QStringLiteral("frmTimeDomain"));
+    setWindowTitle(QStringLiteral("time domain"));
+    readChoices();
+    buildControls();
+    fillControls();
+    buildCurve();
+    showTexts();
+    resize(900, 560);
+    AskPictureName = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("save picture of the time domain"), QString(),
+                                            QStringLiteral("PNG picture (*.png);;SVG picture (*.svg)"),
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
+    };
+    Confirm = [](const QString& question) {
+        return VNAMessageDlg(question, DlgKind::Confirmation, DlgButton::Yes | DlgButton::Cancel) == DlgResult::Yes;
+    };
+    // the program ends by its main window, which hides this one as it goes
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+void TTdrWindow::buildControls()
+{
+    const auto named = [](auto* w, const char* name) {
+        w->setObjectName(QLatin1String(name));
+        return w;
+    };
+    cbMode = named(new QComboBox(this), "cbMode");
+    cbMode->addItems({QStringLiteral("low-pass impulse"), QStringLiteral("low-pass step (impedance)"),
+                      QStringLiteral("band-pass")});
+    cbWindow = named(new QComboBox(this), "cbWindow");
+    cbWindow->addItems({QStringLiteral("rectangular"), QStringLiteral("Hann"), QStringLiteral("Hamming"),
+                        QStringLiteral("Kaiser")});
+    edBeta = named(new QLineEdit(this), "edBeta");
+    edBeta->setMaximumWidth(60);
+    for (int i = 0; i < 3; ++i) {
+        btPreset[i] = new QPushButton(QLatin1String(kPresetNames[i]), this);
+        btPreset[i]->setToolTip(QStringLiteral("Kaiser β %1").arg(kPresetBeta[i]));
+        connect(btPreset[i], &QPushButton::clicked, this, [this, i] {
+            TdrChoices c = m_choices;
+            c.window = {TdrWindow::Kind::Kaiser, kPresetBeta[i]};
+            takeChoices(c);
+        });
+    }
+    edVf = named(new QLineEdit(this), "edVf");
+    edVf->setMaximumWidth(70);
+    cbCable = named(new QComboBox(this), "cbCable");
+    cbCable->addItem(QStringLiteral("common cables…"));
+    for (const Cable& c : kCables)
+        cbCable->addItem(QStringLiteral("%1 %2").arg(QString::fromUtf8(c.name), QString::fromStdString(fixedText(c.vf, 2))),
+                         c.vf);
+    cbAxis = named(new QComboBox(this), "cbAxis");
+    cbAxis->addItems({QStringLiteral("distance [m]"), QStringLiteral("distance [ft]"), QStringLiteral("time [ns]")});
+    btSavePicture = named(new QPushButton(QStringLiteral("save picture…"), this), "btSavePicture");
+    pbPlot = new TTdrBox(m_plot, this);
+    pbPlot->installEventFilter(this);
+    laRange = named(new QLabel(this), "laRange");
+    laLargest = named(new QLabel(this), "laLargest");
+    laMarker = named(new QLabel(this), "laMarker");
+    laGrid = named(new QLabel(this), "laGrid");
+    laGrid->setWordWrap(true);
+    btSetStart = named(new QPushButton(this), "btSetStart");
+    laError = named(new QLabel(this), "laError");
+    laError->setStyleSheet(QStringLiteral("color: #b00000"));
+    laError->setWordWrap(true);
+    laError->hide();
+
+    auto* row1 = new QHBoxLayout;
+    row1->addWidget(cbMode);
+    row1->addWidget(cbWindow);
+    row1->addWidget(new QLabel(QStringLiteral("β"), this));
+    row1->addWidget(edBeta);
+    for (QPushButton* b : btPreset)
+        row1->addWidget(b);
+    row1->addStretch();
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(new QLabel(QStringLiteral("velocity factor"), this));
+    row2->addWidget(edVf);
+    row2->addWidget(cbCable);
+    row2->addWidget(cbAxis);
+    row2->addStretch();
+    row2->addWidget(btSavePicture);
+    auto* grid = new QHBoxLayout;
+    grid->addWidget(laGrid, 1);
+    grid->addWidget(btSetStart);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row1);
+    layout->addLayout(row2);
+    layout->addWidget(pbPlot, 1);
+    for (QWidget* w : {static_cast<QWidget*>(laRange), static_cast<QWidget*>(laLargest), static_cast<QWidget*>(laMarker)})
+        layout->addWidget(w);
+    layout->addLayout(grid);
+    layout->addWidget(laError);
+
+    connect(cbMode, &QComboBox::activated, this, [this](int i) {
+        TdrChoices c = m_choices;
+        c.mode = std::array{TdrMode::LowpassImpulse, TdrMode::LowpassStep, TdrMode::Bandpass}[size_t(i)];
+        takeChoices(c);
+    });
+    connect(cbWindow, &QComboBox::activated, this, &TTdrWindow::windowPicked);
+    connect(edBeta, &QLineEdit::editingFinished, this, &TTdrWindow::betaEntered);
+    connect(edVf, &QLineEdit::editingFinished, this, &TTdrWindow::vfEntered);
+    connect(cbCable, &QComboBox::activated, this, [this](int i) {
+        if (i <= 0)
+            return;
+        edVf->setText(QString::fromStdString(shortestText(cbCable->itemData(i).toDouble())));
+        cbCable->setCurrentIndex(0);
+        vfEntered();
+    });
+    connect(cbAxis, &QComboBox::activated, this, [this](int i) {
+        TdrChoices c = m_choices;
+        c.axis = std::array{TdrAxis::Metres, TdrAxis::Feet, TdrAxis::Nanoseconds}[size_t(i)];
+        takeChoices(c);
+    });
+    connect(btSetStart, &QPushButton::clicked, this, [this] { emit startWanted(std::round(m_view.HarmonicStartHz())); });
+    connect(btSavePicture, &QPushButton::clicked, this, &TTdrWindow::savePictureClick);
+}
+
+void TTdrWindow::readChoices()
+{
+    QStringList unreadable;
+    const auto read = [&](const char* key, auto parse, auto& value) {
+        const std::string stored = ReadIniString(kSection, key, "");
+        if (!stored.empty() && !parse(stored, value))
+            unreadable << QLatin1String(key);
+    };
+    read("mode", parseTdrMode, m_choices.mode);
+    read("window", parseWindow, m_choices.window);
+    read("axis", parseTdrAxis, m_choices.axis);
+    read("vf", [](const std::string& s, double& v) {
+        double typed = 0.0;
+        if (!typedNumber(QString::fromStdString(s), typed) || !(typed > 0.0 && typed <= 1.0))
+            return false;
+        v = typed;
+        return true;
+    }, m_choices.velocityFactor);
+    if (!unreadable.isEmpty()) {
+        m_unreadable = QStringLiteral("settings [time domain] not readable, the defaults used: ")
+                       + unreadable.join(QStringLiteral(", "));
+    }
+}
+
+void TTdrWindow::fillControls()
+{
+    cbMode->setCurrentIndex(int(m_choices.mode));
+    cbWindow->setCurrentIndex(int(std::find(std::begin(kKinds), std::end(kKinds), m_choices.window.kind) - kKinds));
+    edBeta->setText(QString::fromStdString(shortestText(m_choices.window.beta)));
+    edBeta->setEnabled(m_choices.window.kind == TdrWindow::Kind::Kaiser);
+    edVf->setText(QString::fromStdString(shortestText(m_choices.velocityFactor)));
+    cbAxis->setCurrentIndex(int(m_choices.axis));
+    if (!m_unreadable.isEmpty()) {
+        refuse(m_unreadable);
+        m_unreadable.clear();
+    }
+}
+
+void TTdrWindow::Install(QMenu* view1)
+{
+    timeDomain1 = view1->addAction(QStringLiteral("time domain"));
+    timeDomain1->setObjectName(QStringLiteral("timeDomain1"));
+    timeDomain1->setCheckable(true);
+    connect(timeDomain1, &QAction::triggered, this, [this](bool on) {
+        setVisible(on);
+        if (on) {
+            raise();
+            activateWindow();
+        }
+    });
+    connect(this, &TTdrWindow::visibilityChanged, timeDomain1, &QAction::setChecked);
+    Restore();
+}
+
+void TTdrWindow::Opened()
+{
+    if (m_dirty)
+        recompute();
+}
+
+void TTdrWindow::SetSweep(const TSweepRecord& sweep)
+{
+    const std::vector<double> hz = SweepFrequencies(sweep);
+    m_hz.assign(hz.begin(), hz.end());
+    m_s.resize(sweep.S11Data.size());
+    for (size_t i = 0; i < m_s.size(); ++i)
+        m_s[i] = {double(sweep.S11Data[i].re), double(sweep.S11Data[i].im)};
+    m_haveSweep = true;
+    recompute();
+}
+
+void TTdrWindow::recompute()
+{
+    // a closed window transforms nothing until it opens
+    if (!isVisible()) {
+        m_dirty = true;
+        return;
+    }
+    m_dirty = false;
+    if (m_haveSweep)
+        m_view = tdrView(m_s, m_hz, m_choices);
+    if (m_marker >= 0)
+        m_marker = m_view.Count() > 0 ? int(m_view.IndexAt(m_markerSeconds)) : -1;
+    buildCurve();
+    showTexts();
+    pbPlot->update();
+}
+
+void TTdrWindow::buildCurve()
+{
+    const TdrMode mode = m_choices.mode;
+    TTdrPlot p;
+    p.xTitle = cbAxis->itemText(int(m_choices.axis));
+    p.yTitle = mode == TdrMode::LowpassStep ? QStringLiteral("Z [Ω]")
+                                            : (mode == TdrMode::Bandpass ? QStringLiteral("|ρ|") : QStringLiteral("ρ"));
+    p.caption = QStringLiteral("S11 %1, %2, vf %3")
+                    .arg(cbMode->itemText(int(mode)), QString::fromStdString(windowName(m_choices.window)),
+                         QString::fromStdString(shortestText(m_choices.velocityFactor)));
+    const bool drawn = m_haveSweep && m_view.error.empty() && m_view.Count() > 1;
+    if (!drawn) {
+        m_curve.clear();
+        p.emptyText = m_haveSweep ? QString::fromStdString(m_view.error) : QStringLiteral("no sweep yet");
+        p.y = m_curve;
+        m_plot = p;
+        return;
+    }
+    const size_t count = m_view.Count();
+    m_curve.resize(count);
+    double lo = mode == TdrMode::LowpassStep ? 50.0 : 0.0, hi = lo;
+    for (size_t k = 0; k < count; ++k) {
+        const double v = m_view.Shown(mode, k);
+        m_curve[k] = v;
+        const double fitted = mode == TdrMode::LowpassStep ? std::clamp(v, 0.0, kMostOhmsFitted) : v;
+        if (std::isfinite(fitted)) {
+            lo = std::min(lo, fitted);
+            hi = std::max(hi, fitted);
+        }
+    }
+    TdrFitRange(lo, hi, p.yMin, p.yMax);
+    p.y = m_curve;
+    p.xStep = tdrAxisValue(m_view.impulse.dt, m_choices);
+    p.xMax = tdrAxisValue(m_view.impulse.aliasFree, m_choices);
+    if (m_marker >= 0) {
+        p.marker = true;
+        p.markerX = double(m_marker) * p.xStep;
+        p.markerY = m_curve[size_t(m_marker)];
+        p.markerLabel = QStringLiteral("M");
+    }
+    m_plot = p;
+}
+
+void TTdrWindow::showTexts()
+{
+    const bool have = m_haveSweep && m_view.error.empty() && m_view.Count() > 0;
+    const double vf = m_choices.velocityFactor;
+    laRange->setText(have ? QStringLiteral("resolution %1; alias-free to %2")
+                                .arg(place(m_view.impulse.resolution, vf), place(m_view.impulse.aliasFree, vf))
+                          : QString());
+    QString largest;
+    if (have && m_view.hasLargest) {
+        const TdrPeak& p = m_view.largest;
+        const bool bandpass = m_choices.mode == TdrMode::Bandpass;
+        largest = QStringLiteral("largest reflection: %1, |ρ| %2").arg(place(p.seconds, vf), text(p.rho, 3));
+        const QString end = bandpass ? QStringLiteral("open or short end")
+                                     : (m_view.largestSign < 0.0 ? QStringLiteral("short end") : QStringLiteral("open end"));
+        largest += p.rho >= kTdrEndReflection
+                       ? QStringLiteral("\ncable length to its %1: %2 m").arg(end, text(distanceMetres(p.seconds, vf), 3))
+                       : QStringLiteral("\nno open or short end: the largest |ρ| is %1, below %2")
+                             .arg(text(p.rho, 3), text(kTdrEndReflection, 1));
+    } else if (have) {
+        largest = QStringLiteral("no reflection above |ρ| %1").arg(text(kTdrLeastReflection, 2));
+    }
+    laLargest->setText(largest);
+    QString marker = QStringLiteral("marker: click the plot; Left and Right move it");
+    if (have && m_marker >= 0) {
+        const TdrReading r = m_view.ReadingAt(size_t(m_marker), vf);
+        marker = m_choices.mode == TdrMode::Bandpass
+                     ? QStringLiteral("marker: %1, |ρ| %2").arg(place(r.seconds, vf), text(r.rho, 4))
+                     : QStringLiteral("marker: %1, impulse ρ %2, step ρ %3, Z %4 Ω")
+                           .arg(place(r.seconds, vf), text(r.rho, 4),
+                                text(m_view.step[m_view.Zero() + size_t(m_marker)], 4), text(r.ohms, 2));
+    }
+    laMarker->setText(marker);
+    const bool offGrid = have && m_choices.mode != TdrMode::Bandpass && m_view.impulse.interpolated;
+    laGrid->setVisible(offGrid);
+    btSetStart->setVisible(offGrid);
+    if (offGrid) {
+        const double start = m_hz.front(), step = (m_hz.back() - m_hz.front()) / double(m_hz.size() - 1);
+        const QString harmonic = QString::fromStdString(mhzText(std::round(m_view.HarmonicStartHz()), LocaleDecimalSeparator()));
+        laGrid->setText(QStringLiteral("The sweep starts at %1 MHz, not at its step of %2 MHz: low-pass needs "
+                                       "start = step, so it was extrapolated to DC and resampled. A start of "
+                                       "stop / points, %3 MHz, at this stop and point count needs neither.")
+                            .arg(QString::fromStdString(mhzText(start, LocaleDecimalSeparator())),
+                                 QString::fromStdString(mhzText(step, LocaleDecimalSeparator())), harmonic));
+        btSetStart->setText(QStringLiteral("set start to %1 MHz").arg(harmonic));
+    }
+}
+
+bool TTdrWindow::refuse(const QString& message)
+{
+    laError->setText(message);
+    laError->show();
+    return false;
+}
+
+void TTdrWindow::takeChoices(const TdrChoices& c)
+{
+    laError->hide();
+    const bool transform = c.mode != m_choices.mode || c.window.kind != m_choices.window.kind
+                           || c.window.beta != m_choices.window.beta;
+    m_choices = c;
+    fillControls();
+    const std::pair<std::string, std::string> values[] = {{"mode", tdrModeName(c.mode)},
+                                                          {"window", windowName(c.window)},
+                                                          {"vf", shortestText(c.velocityFactor)},
+                                                          {"axis", tdrAxisName(c.axis)}};
+    WriteIniStrings(kSection, values);
+    if (transform) {
+        recompute();
+        return;
+    }
+    buildCurve();
+    showTexts();
+    pbPlot->update();
+}
+
+void TTdrWindow::windowPicked()
+{
+    TdrChoices c = m_choices;
+    c.window.kind = kKinds[cbWindow->currentIndex()];
+    if (c.window.kind != TdrWindow::Kind::Kaiser) {
+        c.window.beta = 0.0;
+    } else if (!typedNumber(edBeta->text(), c.window.beta) || c.window.beta < 0.0 || c.window.beta > 100.0) {
+        c.window.beta = 6.0;
+    }
+    takeChoices(c);
+}
+
+void TTdrWindow::betaEntered()
+{
+    double beta = 0.0;
+    if (!edBeta->isEnabled() || edBeta->text().trimmed() == QString::fromStdString(shortestText(m_choices.window.beta)))
+        return;
+    if (!typedNumber(edBeta->text(), beta) || beta < 0.0 || beta > 100.0) {
+        refuse(QStringLiteral("β \"%1\": a number from 0 to 100 is accepted (0 minimum, 6 normal, 13 maximum); "
+                              "β %2 kept.")
+                   .arg(edBeta->text().trimmed(), QString::fromStdString(shortestText(m_choices.window.beta))));
+        return;
+    }
+    TdrChoices c = m_choices;
+    c.window.beta = beta;
+    takeChoices(c);
+}
+
+void TTdrWindow::vfEntered()
+{
+    double vf = 0.0;
+    if (edVf->text().trimmed() == QString::fromStdString(shortestText(m_choices.velocityFactor)))
+        return;
+    if (!typedNumber(edVf->text(), vf) || !(vf > 0.0 && vf <= 1.0)) {
+        refuse(QStringLiteral("velocity factor \"%1\": a number above 0 and at most 1 is accepted (0.66 solid PE); "
+                              "%2 kept.")
+                   .arg(edVf->text().trimmed(), QString::fromStdString(shortestText(m_choices.velocityFactor))));
+        return;
+    }
+    TdrChoices c = m_choices;
+    c.velocityFactor = vf;
+    takeChoices(c);
+}
+
+void TTdrWindow::PlaceMarker(double seconds)
+{
+    if (m_view.Count() == 0)
+        return;
+    m_marker = int(m_view.IndexAt(seconds));
+    m_markerSeconds = m_view.impulse.TimeAt(m_view.Zero() + size_t(m_marker));
+    buildCurve();
+    showTexts();
+    pbPlot->update();
+}
+
+bool TTdrWindow::StepMarker(int samples)
+{
+    if (m_marker < 0)
+        return false;
+    const long long to = std::clamp<long long>(m_marker + (long long)samples, 0, (long long)m_view.Count() - 1);
+    if (to == m_marker)
+        return false;
+    PlaceMarker(m_view.impulse.TimeAt(m_view.Zero() + size_t(to)));
+    return true;
+}
+
+bool TTdrWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Close)
+        SaveState();
+    if (watched != pbPlot || m_view.Count() == 0 || !(m_plot.xStep > 0.0))
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton)
+            return false;
+        const double x = TdrPlotXAt(pbPlot->size(), m_plot, int(e->position().x()));
+        PlaceMarker(m_view.impulse.TimeAt(m_view.Zero()) + x / m_plot.xStep * m_view.impulse.dt);
+        pbPlot->setFocus();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Left && key != Qt::Key_Right)
+            return false;
+        // a step of about one pixel column: many samples share one at long sweeps
+        const QRect area = TdrPlotArea(pbPlot->size(), m_plot);
+        const int perColumn = std::max(1, int(std::lround(m_plot.xMax / m_plot.xStep / std::max(1, area.width()))));
+        StepMarker(key == Qt::Key_Left ? -perColumn : perColumn);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QImage TTdrWindow::Picture(QSize size) const
+{
+    return RenderTdrPlot(m_plot, size);
+}
+
+bool TTdrWindow::SavePicture(const QString& fileName, QString* error) const
+{
+    const QSize size = pbPlot->size();
+    return SavePictureFile(
+        fileName, [&] { return Picture(size); },
+        [&] { return SvgDocument(size, windowTitle(), [&](QPainter& painter) { DrawTdrPlot(painter, size, m_plot); }); },
+        error);
+}
+
+void TTdrWindow::savePictureClick()
+{
+    const QString name = AskPictureName ? AskPictureName() : QString();
+    if (name.isEmpty())
+        return;
+    const bool picture = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
+                         || name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    const QString question = picture ? ReplaceQuestion(name) : QString();
+    if (!question.isEmpty() && Confirm && !Confirm(question))
+        return;
+    QString error;
+    if (SavePicture(name, &error))
+        laError->hide();
+    else
+        refuse(error);
+}
