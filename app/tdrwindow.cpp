@@ -44,6 +44,9 @@ const Cable kCables[] = {{"solid PE (RG-58, RG-213)", 0.66}, {"foam PE", 0.82}, 
                          {"PTFE (RG-316, RG-142)", 0.70},    {"air", 1.00},       {"window line 450 Ω", 0.91},
                          {"twin-lead 300 Ω", 0.82}};
 
+const char* const kModeTitles[] = {"low-pass impulse", "low-pass step (impedance)", "band-pass"};
+const char* const kAxisTitles[] = {"distance [m]", "distance [ft]", "time [ns]"};
+
 const TdrWindow::Kind kKinds[] = {TdrWindow::Kind::Rect, TdrWindow::Kind::Hann, TdrWindow::Kind::Hamming,
                                   TdrWindow::Kind::Kaiser};
 
@@ -94,10 +97,6 @@ TTdrWindow::TTdrWindow(QWidget* parent) : TPlacedWindow(kSection, QSize(320, 240
     setObjectName(QStringLiteral("frmTimeDomain"));
     setWindowTitle(QStringLiteral("time domain"));
     readChoices();
-    buildControls();
-    fillControls();
-    buildCurve();
-    showTexts();
     resize(900, 560);
     AskPictureName = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("save picture of the time domain"), QString(),
@@ -119,8 +118,8 @@ void TTdrWindow::buildControls()
         return w;
     };
     cbMode = named(new QComboBox(this), "cbMode");
-    cbMode->addItems({QStringLiteral("low-pass impulse"), QStringLiteral("low-pass step (impedance)"),
-                      QStringLiteral("band-pass")});
+    for (const char* title : kModeTitles)
+        cbMode->addItem(QLatin1String(title));
     cbWindow = named(new QComboBox(this), "cbWindow");
     cbWindow->addItems({QStringLiteral("rectangular"), QStringLiteral("Hann"), QStringLiteral("Hamming"),
                         QStringLiteral("Kaiser")});
@@ -143,7 +142,8 @@ void TTdrWindow::buildControls()
         cbCable->addItem(QStringLiteral("%1 %2").arg(QString::fromUtf8(c.name), QString::fromStdString(fixedText(c.vf, 2))),
                          c.vf);
     cbAxis = named(new QComboBox(this), "cbAxis");
-    cbAxis->addItems({QStringLiteral("distance [m]"), QStringLiteral("distance [ft]"), QStringLiteral("time [ns]")});
+    for (const char* title : kAxisTitles)
+        cbAxis->addItem(QLatin1String(title));
     btSavePicture = named(new QPushButton(QStringLiteral("save picture…"), this), "btSavePicture");
     pbPlot = new TTdrBox(m_plot, this);
     pbPlot->installEventFilter(this);
@@ -263,6 +263,18 @@ void TTdrWindow::Install(QMenu* view1)
     Restore();
 }
 
+void TTdrWindow::setVisible(bool visible)
+{
+    // the controls are made when the window first opens: a program that never
+    // opens it starts no later for it
+    if (visible && !cbMode) {
+        buildControls();
+        fillControls();
+        m_dirty = true;
+    }
+    TPlacedWindow::setVisible(visible);
+}
+
 void TTdrWindow::Opened()
 {
     if (m_dirty)
@@ -301,11 +313,11 @@ void TTdrWindow::buildCurve()
 {
     const TdrMode mode = m_choices.mode;
     TTdrPlot p;
-    p.xTitle = cbAxis->itemText(int(m_choices.axis));
+    p.xTitle = QLatin1String(kAxisTitles[int(m_choices.axis)]);
     p.yTitle = mode == TdrMode::LowpassStep ? QStringLiteral("Z [Ω]")
                                             : (mode == TdrMode::Bandpass ? QStringLiteral("|ρ|") : QStringLiteral("ρ"));
     p.caption = QStringLiteral("S11 %1, %2, vf %3")
-                    .arg(cbMode->itemText(int(mode)), QString::fromStdString(windowName(m_choices.window)),
+                    .arg(QLatin1String(kModeTitles[int(mode)]), QString::fromStdString(windowName(m_choices.window)),
                          QString::fromStdString(shortestText(m_choices.velocityFactor)));
     const bool drawn = m_haveSweep && m_view.error.empty() && m_view.Count() > 1;
     if (!drawn) {
@@ -461,7 +473,7 @@ void TTdrWindow::vfEntered()
 
 void TTdrWindow::PlaceMarker(double seconds)
 {
-    if (m_view.Count() == 0)
+    if (m_view.Count() == 0 || !isVisible())
         return;
     m_marker = int(m_view.IndexAt(seconds));
     m_markerSeconds = m_view.impulse.TimeAt(m_view.Zero() + size_t(m_marker));

@@ -29,11 +29,13 @@ class TTdrWindow : public TPlacedWindow {
     Q_OBJECT
 public:
     explicit TTdrWindow(QWidget* parent = nullptr);
+    // Makes the controls on first showing.
+    void setVisible(bool visible) override;
 
     // Appends "time domain…" to the view menu and opens the window where it was left open.
     void Install(QMenu* view1);
     // The sweep now shown: transformed and drawn at once while the window is
-    // open, else when it opens.
+    // open, else when it opens. The controls below exist once it has been shown.
     void SetSweep(const TSweepRecord& sweep);
 
     const TdrChoices& Choices() const { return m_choices; }

@@ -237,6 +237,7 @@ void TestTdrWindow::choicesKeptInTheSettingsFile()
     QCOMPARE(ReadIniInt("time domain", "width", 0), 700);
     TTdrWindow again;
     QCOMPARE(int(again.Choices().mode), int(TdrMode::LowpassStep));
+    again.show();
     QCOMPARE(again.Choices().window.beta, 13.0);
     QCOMPARE(again.Choices().velocityFactor, 0.82);
     QCOMPARE(again.cbAxis->currentText(), QStringLiteral("distance [ft]"));
@@ -245,6 +246,7 @@ void TestTdrWindow::choicesKeptInTheSettingsFile()
     QVERIFY(WriteIniString("time domain", "vf", "fast"));
     TTdrWindow third;
     QCOMPARE(third.Choices().velocityFactor, 0.66);
+    third.show();
     QVERIFY(third.laError->text().contains("not readable") && third.laError->text().contains("vf"));
     // open when the program ended: open at the next start, where it was
     {
