@@ -34,6 +34,12 @@ double tdrAxisValue(double seconds, const TdrChoices& c)
     return seconds * 1e9;
 }
 
+double tdrAxisSeconds(double value, const TdrChoices& c)
+{
+    const double one = tdrAxisValue(1.0, c);
+    return one > 0.0 ? value / one : 0.0;
+}
+
 double TdrView::Shown(TdrMode mode, size_t k) const
 {
     if (mode == TdrMode::LowpassStep && !step.empty())

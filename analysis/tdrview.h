@@ -17,6 +17,7 @@ struct TdrChoices {
     TdrWindow window;
     double velocityFactor = 0.66;
     TdrAxis axis = TdrAxis::Metres;
+    double showTo = 0.0;   // the axis' end in its unit; 0 for as far as the response reaches
 };
 
 inline constexpr double kFeetPerMetre = 1.0 / 0.3048;
@@ -31,6 +32,8 @@ const char* tdrAxisName(TdrAxis a);
 
 // What a time reads on the axis: metres or feet of line (round trip), or ns.
 double tdrAxisValue(double seconds, const TdrChoices& c);
+// The time an axis value stands for.
+double tdrAxisSeconds(double value, const TdrChoices& c);
 
 struct TdrReading {
     double seconds = 0.0;

@@ -4,10 +4,10 @@
 #include "app/filecommands.h"
 #include "app/messagedlg.h"
 #include "app/picturecommands.h"
+#include "app/tdrreadouts.h"
 #include "app/windowplace.h"
 #include "data/settings.h"
 #include "data/sweep.h"
-#include "smith/smithchart.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -59,14 +59,12 @@ bool typedNumber(const QString& typed, double& v)
     return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(v);
 }
 
-QString text(double v, int decimals) { return QString::fromStdString(fixedText(v, decimals, LocaleDecimalSeparator())); }
+bool betaAccepted(double v) { return v >= 0.0 && v <= 100.0; }
+bool vfAccepted(double v) { return v > 0.0 && v <= 1.0; }
+bool showToAccepted(double v) { return v > 0.0 && v <= 1e9; }
 
-// A time after the port as metres, feet and ns.
-QString place(double seconds, double vf)
-{
-    const double m = distanceMetres(seconds, vf);
-    return QStringLiteral("%1 m (%2 ft, %3 ns)").arg(text(m, 3), text(m * kFeetPerMetre, 3), text(seconds * 1e9, 2));
-}
+// A choice's number as its field shows it.
+QString shownNumber(double v) { return QString::fromStdString(shortestText(v)); }
 
 // The plot: the window's picture of the response, drawn whenever it is painted.
 class TTdrBox : public QWidget {
@@ -134,6 +132,10 @@ void TTdrWindow::buildControls()
             takeChoices(c);
         });
     }
+    edShowTo = named(new QLineEdit(this), "edShowTo");
+    edShowTo->setMaximumWidth(70);
+    edShowTo->setPlaceholderText(QStringLiteral("all"));
+    laShowToUnit = new QLabel(this);
     edVf = named(new QLineEdit(this), "edVf");
     edVf->setMaximumWidth(70);
     cbCable = named(new QComboBox(this), "cbCable");
@@ -171,6 +173,9 @@ void TTdrWindow::buildControls()
     row2->addWidget(edVf);
     row2->addWidget(cbCable);
     row2->addWidget(cbAxis);
+    row2->addWidget(new QLabel(QStringLiteral("show to"), this));
+    row2->addWidget(edShowTo);
+    row2->addWidget(laShowToUnit);
     row2->addStretch();
     row2->addWidget(btSavePicture);
     auto* grid = new QHBoxLayout;
@@ -193,6 +198,7 @@ void TTdrWindow::buildControls()
     connect(cbWindow, &QComboBox::activated, this, &TTdrWindow::windowPicked);
     connect(edBeta, &QLineEdit::editingFinished, this, &TTdrWindow::betaEntered);
     connect(edVf, &QLineEdit::editingFinished, this, &TTdrWindow::vfEntered);
+    connect(edShowTo, &QLineEdit::editingFinished, this, &TTdrWindow::showToEntered);
     connect(cbCable, &QComboBox::activated, this, [this](int i) {
         if (i <= 0)
             return;
@@ -203,6 +209,9 @@ void TTdrWindow::buildControls()
     connect(cbAxis, &QComboBox::activated, this, [this](int i) {
         TdrChoices c = m_choices;
         c.axis = std::array{TdrAxis::Metres, TdrAxis::Feet, TdrAxis::Nanoseconds}[size_t(i)];
+        // the shown range stays where it ends along the line
+        if (c.showTo > 0.0)
+            c.showTo = std::round(tdrAxisValue(tdrAxisSeconds(m_choices.showTo, m_choices), c) * 1000.0) / 1000.0;
         takeChoices(c);
     });
     connect(btSetStart, &QPushButton::clicked, this, [this] { emit startWanted(std::round(m_view.HarmonicStartHz())); });
@@ -220,13 +229,18 @@ void TTdrWindow::readChoices()
     read("mode", parseTdrMode, m_choices.mode);
     read("window", parseWindow, m_choices.window);
     read("axis", parseTdrAxis, m_choices.axis);
-    read("vf", [](const std::string& s, double& v) {
-        double typed = 0.0;
-        if (!typedNumber(QString::fromStdString(s), typed) || !(typed > 0.0 && typed <= 1.0))
-            return false;
-        v = typed;
-        return true;
-    }, m_choices.velocityFactor);
+    // a number as a field would take it
+    const auto number = [](bool (*accepted)(double)) {
+        return [accepted](const std::string& stored, double& v) {
+            double read = 0.0;
+            if (!typedNumber(QString::fromStdString(stored), read) || !accepted(read))
+                return false;
+            v = read;
+            return true;
+        };
+    };
+    read("vf", number(vfAccepted), m_choices.velocityFactor);
+    read("to", number(showToAccepted), m_choices.showTo);
     if (!unreadable.isEmpty()) {
         m_unreadable = QStringLiteral("settings [time domain] not readable, the defaults used: ")
                        + unreadable.join(QStringLiteral(", "));
@@ -241,6 +255,8 @@ void TTdrWindow::fillControls()
     edBeta->setEnabled(m_choices.window.kind == TdrWindow::Kind::Kaiser);
     edVf->setText(QString::fromStdString(shortestText(m_choices.velocityFactor)));
     cbAxis->setCurrentIndex(int(m_choices.axis));
+    edShowTo->setText(m_choices.showTo > 0.0 ? shownNumber(m_choices.showTo) : QString());
+    laShowToUnit->setText(QLatin1String(tdrAxisName(m_choices.axis)));
     if (!m_unreadable.isEmpty()) {
         refuse(m_unreadable);
         m_unreadable.clear();
@@ -327,7 +343,12 @@ void TTdrWindow::buildCurve()
         m_plot = p;
         return;
     }
-    const size_t count = m_view.Count();
+    p.xStep = tdrAxisValue(m_view.impulse.dt, m_choices);
+    p.xMax = tdrAxisValue(m_view.impulse.aliasFree, m_choices);
+    if (m_choices.showTo > 0.0)
+        p.xMax = std::min(p.xMax, m_choices.showTo);
+    // the curve as far as the axis goes, and fitted to that
+    const size_t count = std::min(m_view.Count(), size_t(std::floor(p.xMax / p.xStep)) + 1);
     m_curve.resize(count);
     double lo = mode == TdrMode::LowpassStep ? 50.0 : 0.0, hi = lo;
     for (size_t k = 0; k < count; ++k) {
@@ -341,12 +362,10 @@ void TTdrWindow::buildCurve()
     }
     TdrFitRange(lo, hi, p.yMin, p.yMax);
     p.y = m_curve;
-    p.xStep = tdrAxisValue(m_view.impulse.dt, m_choices);
-    p.xMax = tdrAxisValue(m_view.impulse.aliasFree, m_choices);
     if (m_marker >= 0) {
         p.marker = true;
         p.markerX = double(m_marker) * p.xStep;
-        p.markerY = m_curve[size_t(m_marker)];
+        p.markerY = m_view.Shown(mode, size_t(m_marker));
         p.markerLabel = QStringLiteral("M");
     }
     m_plot = p;
@@ -356,46 +375,15 @@ void TTdrWindow::showTexts()
 {
     const bool have = m_haveSweep && m_view.error.empty() && m_view.Count() > 0;
     const double vf = m_choices.velocityFactor;
-    laRange->setText(have ? QStringLiteral("resolution %1; alias-free to %2")
-                                .arg(place(m_view.impulse.resolution, vf), place(m_view.impulse.aliasFree, vf))
-                          : QString());
-    QString largest;
-    if (have && m_view.hasLargest) {
-        const TdrPeak& p = m_view.largest;
-        const bool bandpass = m_choices.mode == TdrMode::Bandpass;
-        largest = QStringLiteral("largest reflection: %1, |ρ| %2").arg(place(p.seconds, vf), text(p.rho, 3));
-        const QString end = bandpass ? QStringLiteral("open or short end")
-                                     : (m_view.largestSign < 0.0 ? QStringLiteral("short end") : QStringLiteral("open end"));
-        largest += p.rho >= kTdrEndReflection
-                       ? QStringLiteral("\ncable length to its %1: %2 m").arg(end, text(distanceMetres(p.seconds, vf), 3))
-                       : QStringLiteral("\nno open or short end: the largest |ρ| is %1, below %2")
-                             .arg(text(p.rho, 3), text(kTdrEndReflection, 1));
-    } else if (have) {
-        largest = QStringLiteral("no reflection above |ρ| %1").arg(text(kTdrLeastReflection, 2));
-    }
-    laLargest->setText(largest);
-    QString marker = QStringLiteral("marker: click the plot; Left and Right move it");
-    if (have && m_marker >= 0) {
-        const TdrReading r = m_view.ReadingAt(size_t(m_marker), vf);
-        marker = m_choices.mode == TdrMode::Bandpass
-                     ? QStringLiteral("marker: %1, |ρ| %2").arg(place(r.seconds, vf), text(r.rho, 4))
-                     : QStringLiteral("marker: %1, impulse ρ %2, step ρ %3, Z %4 Ω")
-                           .arg(place(r.seconds, vf), text(r.rho, 4),
-                                text(m_view.step[m_view.Zero() + size_t(m_marker)], 4), text(r.ohms, 2));
-    }
-    laMarker->setText(marker);
+    laRange->setText(have ? TdrRangeText(m_view, vf) : QString());
+    laLargest->setText(have ? TdrLargestText(m_view, m_choices.mode, vf) : QString());
+    laMarker->setText(TdrMarkerText(m_view, m_choices.mode, have ? m_marker : -1, vf));
     const bool offGrid = have && m_choices.mode != TdrMode::Bandpass && m_view.impulse.interpolated;
     laGrid->setVisible(offGrid);
     btSetStart->setVisible(offGrid);
     if (offGrid) {
-        const double start = m_hz.front(), step = (m_hz.back() - m_hz.front()) / double(m_hz.size() - 1);
-        const QString harmonic = QString::fromStdString(mhzText(std::round(m_view.HarmonicStartHz()), LocaleDecimalSeparator()));
-        laGrid->setText(QStringLiteral("The sweep starts at %1 MHz, not at its step of %2 MHz: low-pass needs "
-                                       "start = step, so it was extrapolated to DC and resampled. A start of "
-                                       "stop / points, %3 MHz, at this stop and point count needs neither.")
-                            .arg(QString::fromStdString(mhzText(start, LocaleDecimalSeparator())),
-                                 QString::fromStdString(mhzText(step, LocaleDecimalSeparator())), harmonic));
-        btSetStart->setText(QStringLiteral("set start to %1 MHz").arg(harmonic));
+        laGrid->setText(TdrOffGridText(m_view, m_hz));
+        btSetStart->setText(QStringLiteral("set start to %1 MHz").arg(TdrHarmonicStartText(m_view)));
     }
 }
 
@@ -416,7 +404,8 @@ void TTdrWindow::takeChoices(const TdrChoices& c)
     const std::pair<std::string, std::string> values[] = {{"mode", tdrModeName(c.mode)},
                                                           {"window", windowName(c.window)},
                                                           {"vf", shortestText(c.velocityFactor)},
-                                                          {"axis", tdrAxisName(c.axis)}};
+                                                          {"axis", tdrAxisName(c.axis)},
+                                                          {"to", c.showTo > 0.0 ? shortestText(c.showTo) : ""}};
     WriteIniStrings(kSection, values);
     if (transform) {
         recompute();
@@ -433,42 +422,57 @@ void TTdrWindow::windowPicked()
     c.window.kind = kKinds[cbWindow->currentIndex()];
     if (c.window.kind != TdrWindow::Kind::Kaiser) {
         c.window.beta = 0.0;
-    } else if (!typedNumber(edBeta->text(), c.window.beta) || c.window.beta < 0.0 || c.window.beta > 100.0) {
+    } else if (!typedNumber(edBeta->text(), c.window.beta) || !betaAccepted(c.window.beta)) {
         c.window.beta = 6.0;
     }
     takeChoices(c);
 }
 
+bool TTdrWindow::typed(QLineEdit* field, double current, bool (*accepted)(double), const char* what,
+                       const char* rule, double& out)
+{
+    const QString text = field->text().trimmed();
+    const QString kept = shownNumber(current);
+    if (text == kept)
+        return false;
+    if (typedNumber(text, out) && accepted(out))
+        return true;
+    refuse(QStringLiteral("%1 \"%2\": %3; %4 kept.")
+               .arg(QString::fromUtf8(what), text, QString::fromUtf8(rule),
+                    field == edShowTo && current == 0.0 ? QStringLiteral("the whole range") : kept));
+    return false;
+}
+
 void TTdrWindow::betaEntered()
 {
-    double beta = 0.0;
-    if (!edBeta->isEnabled() || edBeta->text().trimmed() == QString::fromStdString(shortestText(m_choices.window.beta)))
-        return;
-    if (!typedNumber(edBeta->text(), beta) || beta < 0.0 || beta > 100.0) {
-        refuse(QStringLiteral("β \"%1\": a number from 0 to 100 is accepted (0 minimum, 6 normal, 13 maximum); "
-                              "β %2 kept.")
-                   .arg(edBeta->text().trimmed(), QString::fromStdString(shortestText(m_choices.window.beta))));
-        return;
-    }
     TdrChoices c = m_choices;
-    c.window.beta = beta;
-    takeChoices(c);
+    if (edBeta->isEnabled()
+        && typed(edBeta, c.window.beta, betaAccepted, "β",
+                 "a number from 0 to 100 is accepted (0 minimum, 6 normal, 13 maximum)", c.window.beta))
+        takeChoices(c);
 }
 
 void TTdrWindow::vfEntered()
 {
-    double vf = 0.0;
-    if (edVf->text().trimmed() == QString::fromStdString(shortestText(m_choices.velocityFactor)))
-        return;
-    if (!typedNumber(edVf->text(), vf) || !(vf > 0.0 && vf <= 1.0)) {
-        refuse(QStringLiteral("velocity factor \"%1\": a number above 0 and at most 1 is accepted (0.66 solid PE); "
-                              "%2 kept.")
-                   .arg(edVf->text().trimmed(), QString::fromStdString(shortestText(m_choices.velocityFactor))));
+    TdrChoices c = m_choices;
+    if (typed(edVf, c.velocityFactor, vfAccepted, "velocity factor",
+              "a number above 0 and at most 1 is accepted (0.66 solid PE)", c.velocityFactor))
+        takeChoices(c);
+}
+
+void TTdrWindow::showToEntered()
+{
+    TdrChoices c = m_choices;
+    // nothing typed: as far as the response reaches
+    if (edShowTo->text().trimmed().isEmpty()) {
+        c.showTo = 0.0;
+        if (m_choices.showTo != 0.0)
+            takeChoices(c);
         return;
     }
-    TdrChoices c = m_choices;
-    c.velocityFactor = vf;
-    takeChoices(c);
+    if (typed(edShowTo, c.showTo, showToAccepted, "show to",
+              "a distance or time above 0 in the axis' unit is accepted, or nothing for the whole range", c.showTo))
+        takeChoices(c);
 }
 
 void TTdrWindow::PlaceMarker(double seconds)

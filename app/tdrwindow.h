@@ -61,6 +61,8 @@ public:
     QLineEdit* edBeta = nullptr;
     QPushButton* btPreset[3] = {};   // minimum, normal, maximum
     QLineEdit* edVf = nullptr;
+    QLineEdit* edShowTo = nullptr;   // the axis' end; empty for as far as the response reaches
+    QLabel* laShowToUnit = nullptr;
     QComboBox* cbCable = nullptr;
     QComboBox* cbAxis = nullptr;
     QWidget* pbPlot = nullptr;
@@ -90,6 +92,11 @@ private:
     bool refuse(const QString& text);
     void betaEntered();
     void vfEntered();
+    void showToEntered();
+    // The number typed into field when it is new and accepted takes it; a
+    // refused one is said, naming what and the rule, and current is kept.
+    bool typed(QLineEdit* field, double current, bool (*accepted)(double), const char* what, const char* rule,
+               double& out);
     void windowPicked();
     void recompute();
     void buildCurve();

@@ -211,6 +211,16 @@ void TestTdrWindow::markerReadsTheLine()
     QCOMPARE(tdr.MarkerIndex(), before);
     // the step reads the line's impedance; the impulse its reflections
     QVERIFY(std::abs(r.rho) < 0.05);
+    // the axis shown to 20 m: a click at its right end is 20 m down the line
+    tdr.edShowTo->setText("20");
+    emit tdr.edShowTo->editingFinished();
+    QTest::mouseClick(tdr.pbPlot, Qt::LeftButton, {}, QPoint(tdr.pbPlot->width() - 1, tdr.pbPlot->height() / 2));
+    const double end = tdr.View().ReadingAt(size_t(tdr.MarkerIndex()), 0.66).metres;
+    QVERIFY2(std::abs(end - 20.0) < 0.1, qPrintable(QString::number(end)));
+    // and emptied, as far as the response reaches again
+    tdr.edShowTo->clear();
+    emit tdr.edShowTo->editingFinished();
+    QCOMPARE(tdr.Choices().showTo, 0.0);
 }
 
 void TestTdrWindow::choicesKeptInTheSettingsFile()
@@ -223,7 +233,12 @@ void TestTdrWindow::choicesKeptInTheSettingsFile()
         const int foam = tdr.cbCable->findText("foam PE 0.82");
         QVERIFY(foam > 0);
         emit tdr.cbCable->activated(foam);
+        tdr.edShowTo->setText("20");
+        emit tdr.edShowTo->editingFinished();
+        QCOMPARE(ReadIniString("time domain", "to", ""), std::string("20"));
+        // 20 m are 65.617 ft: the axis changes, the range's end along the line does not
         emit tdr.cbAxis->activated(1);
+        QCOMPARE(tdr.edShowTo->text(), QStringLiteral("65.617"));
         QCOMPARE(tdr.edVf->text(), QStringLiteral("0.82"));
         tdr.move(40, 50);
         tdr.resize(700, 500);
@@ -233,6 +248,7 @@ void TestTdrWindow::choicesKeptInTheSettingsFile()
     QCOMPARE(ReadIniString("time domain", "window", ""), std::string("kaiser:13"));
     QCOMPARE(ReadIniString("time domain", "vf", ""), std::string("0.82"));
     QCOMPARE(ReadIniString("time domain", "axis", ""), std::string("ft"));
+    QCOMPARE(ReadIniString("time domain", "to", ""), std::string("65.617"));
     QCOMPARE(ReadIniBool("time domain", "open", true), false);
     QCOMPARE(ReadIniInt("time domain", "width", 0), 700);
     TTdrWindow again;
@@ -242,6 +258,7 @@ void TestTdrWindow::choicesKeptInTheSettingsFile()
     QCOMPARE(again.Choices().velocityFactor, 0.82);
     QCOMPARE(again.cbAxis->currentText(), QStringLiteral("distance [ft]"));
     QCOMPARE(again.edBeta->text(), QStringLiteral("13"));
+    QCOMPARE(again.edShowTo->text(), QStringLiteral("65.617"));
     // a hand-edited value that cannot be read: the default, and said
     QVERIFY(WriteIniString("time domain", "vf", "fast"));
     TTdrWindow third;
@@ -271,6 +288,7 @@ void TestTdrWindow::refusedInputChangesNothing_data()
     QTest::newRow("vf not a number") << "edVf" << "0.6x" << "velocity factor \"0.6x\"";
     QTest::newRow("beta below 0") << "edBeta" << "-1" << "β \"-1\": a number from 0 to 100";
     QTest::newRow("beta empty") << "edBeta" << "" << "β \"\": a number from 0 to 100";
+    QTest::newRow("show to below 0") << "edShowTo" << "-5" << "show to \"-5\": a distance or time above 0";
 }
 
 void TestTdrWindow::refusedInputChangesNothing()
@@ -294,6 +312,7 @@ void TestTdrWindow::refusedInputChangesNothing()
              qPrintable(tdr.laError->text()));
     QCOMPARE(tdr.Choices().velocityFactor, before.velocityFactor);
     QCOMPARE(tdr.Choices().window.beta, before.window.beta);
+    QCOMPARE(tdr.Choices().showTo, before.showTo);
     QCOMPARE(tdr.laLargest->text(), largest);
     QCOMPARE(iniBytes(), stored);
     // a good value then goes through and takes the message away
