@@ -90,6 +90,7 @@ private slots:
     void init();
     void cleanup() { m_dir.reset(); }
     void followsEverySweep();
+    void neverOpenedLeavesNoTrace();
     void findsTheLineEnd_data();
     void findsTheLineEnd();
     void markerReadsTheLine();
@@ -133,8 +134,27 @@ void TestTdrWindow::followsEverySweep()
     // a file opened is a sweep shown too
     QVERIFY(OpenFixture(w, "golden_gentle.csv", m_dir->filePath("sweep.csv")));
     QCOMPARE(tdr->View().points, w->Sweep.Points());
+    // a sweep no transform takes is said where the curve would be, and nothing is read of it
+    TSweepRecord uneven = endedLine(101, 10.0, 0.66, 1.0);
+    uneven.FreqHz[50] += 0.3e6;
+    ShowSweep(w, uneven);
+    QVERIFY2(tdr->View().error == "a time response needs equally spaced frequencies (points 50 and 51 are not)",
+             tdr->View().error.c_str());
+    QVERIFY(tdr->laLargest->text().isEmpty() && tdr->laRange->text().isEmpty());
     tdr->close();
     QVERIFY(!entry->isChecked());
+}
+
+void TestTdrWindow::neverOpenedLeavesNoTrace()
+{
+    {
+        TVelquorApp app;
+        QVERIFY(ShowWindow(app.frmMain));
+        ShowSweep(app.frmMain, endedLine(1001, 10.0, 0.66, 1.0));
+        app.frmMain->close();
+    }
+    QVERIFY(!iniBytes().isEmpty());
+    QVERIFY(!iniBytes().contains("[time domain]"));
 }
 
 void TestTdrWindow::findsTheLineEnd_data()
