@@ -154,12 +154,17 @@ bool TPictureCommands::Save(TPictureArea area, const QString& fileName, QString*
         fileName, [&] { return Picture(area); }, [&] { return Svg(area); }, error);
 }
 
-void TPictureCommands::Copy(TPictureArea area) const
+void CopyPicture(const QImage& image, const QByteArray& svg)
 {
     auto* data = new QMimeData;
-    data->setImageData(Picture(area));
-    data->setData(QStringLiteral("image/svg+xml"), Svg(area));
+    data->setImageData(image);
+    data->setData(QStringLiteral("image/svg+xml"), svg);
     QApplication::clipboard()->setMimeData(data);
+}
+
+void TPictureCommands::Copy(TPictureArea area) const
+{
+    CopyPicture(Picture(area), Svg(area));
 }
 
 void TPictureCommands::savePictureClick()

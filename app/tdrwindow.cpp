@@ -147,6 +147,7 @@ void TTdrWindow::buildControls()
     for (const char* title : kAxisTitles)
         cbAxis->addItem(QLatin1String(title));
     btSavePicture = named(new QPushButton(QStringLiteral("save picture…"), this), "btSavePicture");
+    btCopyPicture = named(new QPushButton(QStringLiteral("copy picture"), this), "btCopyPicture");
     pbPlot = new TTdrBox(m_plot, this);
     pbPlot->installEventFilter(this);
     laRange = named(new QLabel(this), "laRange");
@@ -177,7 +178,10 @@ void TTdrWindow::buildControls()
     row2->addWidget(edShowTo);
     row2->addWidget(laShowToUnit);
     row2->addStretch();
-    row2->addWidget(btSavePicture);
+    auto* marker = new QHBoxLayout;
+    marker->addWidget(laMarker, 1);
+    marker->addWidget(btSavePicture);
+    marker->addWidget(btCopyPicture);
     auto* grid = new QHBoxLayout;
     grid->addWidget(laGrid, 1);
     grid->addWidget(btSetStart);
@@ -185,8 +189,9 @@ void TTdrWindow::buildControls()
     layout->addLayout(row1);
     layout->addLayout(row2);
     layout->addWidget(pbPlot, 1);
-    for (QWidget* w : {static_cast<QWidget*>(laRange), static_cast<QWidget*>(laLargest), static_cast<QWidget*>(laMarker)})
-        layout->addWidget(w);
+    layout->addWidget(laRange);
+    layout->addWidget(laLargest);
+    layout->addLayout(marker);
     layout->addLayout(grid);
     layout->addWidget(laError);
 
@@ -216,6 +221,7 @@ void TTdrWindow::buildControls()
     });
     connect(btSetStart, &QPushButton::clicked, this, [this] { emit startWanted(std::round(m_view.HarmonicStartHz())); });
     connect(btSavePicture, &QPushButton::clicked, this, &TTdrWindow::savePictureClick);
+    connect(btCopyPicture, &QPushButton::clicked, this, [this] { CopyPicture(Picture(pbPlot->size()), Svg(pbPlot->size())); });
 }
 
 void TTdrWindow::readChoices()
@@ -530,13 +536,15 @@ QImage TTdrWindow::Picture(QSize size) const
     return RenderTdrPlot(m_plot, size);
 }
 
+QByteArray TTdrWindow::Svg(QSize size) const
+{
+    return SvgDocument(size, windowTitle(), [&](QPainter& painter) { DrawTdrPlot(painter, size, m_plot); });
+}
+
 bool TTdrWindow::SavePicture(const QString& fileName, QString* error) const
 {
     const QSize size = pbPlot->size();
-    return SavePictureFile(
-        fileName, [&] { return Picture(size); },
-        [&] { return SvgDocument(size, windowTitle(), [&](QPainter& painter) { DrawTdrPlot(painter, size, m_plot); }); },
-        error);
+    return SavePictureFile(fileName, [&] { return Picture(size); }, [&] { return Svg(size); }, error);
 }
 
 void TTdrWindow::savePictureClick()

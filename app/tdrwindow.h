@@ -49,6 +49,8 @@ public:
 
     // The plot as the window shows it, in this size.
     QImage Picture(QSize size) const;
+    // The same as lines and text.
+    QByteArray Svg(QSize size) const;
     // PNG or SVG as the name ends; false with the reason in error.
     bool SavePicture(const QString& fileName, QString* error) const;
     // Asks for a picture's file name; tests replace it.
@@ -73,6 +75,7 @@ public:
     QPushButton* btSetStart = nullptr;
     QLabel* laError = nullptr;
     QPushButton* btSavePicture = nullptr;
+    QPushButton* btCopyPicture = nullptr;   // the picture and its SVG onto the clipboard
     QAction* timeDomain1 = nullptr;
 
 signals:

@@ -14,7 +14,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -406,6 +409,12 @@ void TestTdrWindow::picturesSaved()
     QVERIFY(text.contains("<svg") && text.contains("distance [m]"));
     QVERIFY(tdr.laError->text().contains("a picture is named .png or .svg"));
     QVERIFY(!QFile::exists(m_dir->filePath("tdr.bmp")));
+    // copied: the same picture and SVG, for whoever pastes either
+    tdr.btCopyPicture->click();
+    const QMimeData* pasted = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(pasted && pasted->hasImage());
+    QCOMPARE(qvariant_cast<QImage>(pasted->imageData()).size(), tdr.pbPlot->size());
+    QCOMPARE(pasted->data("image/svg+xml"), tdr.Svg(tdr.pbPlot->size()));
     // saving over one asks first; no leaves it as it was
     const qint64 size = QFileInfo(png).size();
     tdr.SetSweep(endedLine(1001, 20.0, 0.66, 1.0));
