@@ -3,6 +3,7 @@
 // file commands.
 #include "app/mainwindow.h"
 
+#include "analysis/numtext.h"
 #include "app/displaymenu.h"
 #include "app/exchangecommands.h"
 #include "app/averaging.h"
@@ -17,6 +18,7 @@
 #include "app/portmenu.h"
 #include "app/simmenu.h"
 #include "app/sweepoptions.h"
+#include "app/tdrwindow.h"
 #include "app/portwatch.h"
 #include "session/sweepdocument.h"
 #include "device/measurementcontrol.h"
@@ -227,6 +229,18 @@ void TfrmMain::WireDeviceControls()
     MarkerTools->Follow(*Document);
     MarkerTools->Install(view1);
     MarkerTools->Markers->RestorePlacement();
+    // the time-domain window transforms the shown sweep before any gate, and asks for the harmonic
+    // grid's start as the start field would
+    auto* tdr = new TTdrWindow(this);
+    tdr->Install(view1);
+    connect(Document, &TSweepDocument::changed, tdr, [this, tdr](unsigned what) {
+        if (what & (TSweepDocument::SweepChanged | TSweepDocument::DisplayChanged))
+            tdr->SetSweep(Document->ShownBeforeGate());
+    });
+    connect(tdr, &TTdrWindow::startWanted, this, [this](double hz) {
+        Controls->btSetFrqClick(QString::fromStdString(mhzText(hz, LocaleDecimalSeparator())), edStopF->text(), true,
+                                edStopF->isModified());
+    });
     Display = new TDisplayMenu(this, Document->DisplayChoices());
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };

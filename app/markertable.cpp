@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -56,7 +54,8 @@ bool editing(const QTableWidget* table)
 } // namespace
 
 TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent, TMarkerModel* model)
-    : QWidget(parent, Qt::Window), m_markers(markers), m_model(model ? model : new TMarkerModel(markers, this))
+    : TPlacedWindow(kSection, QSize(200, 120), parent), m_markers(markers),
+      m_model(model ? model : new TMarkerModel(markers, this))
 {
     if (!m_model->DecimalSeparator)
         m_model->DecimalSeparator = [] { return LocaleDecimalSeparator(); };
@@ -144,58 +143,13 @@ TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent, TMarkerModel* mod
     connect(btSaveSet, &QPushButton::clicked, this, &TMarkerTable::saveSetClick);
     connect(btLoadSet, &QPushButton::clicked, this, &TMarkerTable::loadSetClick);
     connect(btDeleteSet, &QPushButton::clicked, this, &TMarkerTable::deleteSetClick);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &TMarkerTable::SaveState);
     fillSets();
 }
 
-void TMarkerTable::Restore()
+void TMarkerTable::Opened()
 {
-    const int w = ReadIniInt(kSection, "width", 0);
-    const int h = ReadIniInt(kSection, "height", 0);
-    if (w >= 200 && h >= 120) {
-        const QRect stored(ReadIniInt(kSection, "left", 0), ReadIniInt(kSection, "top", 0), w, h);
-        // a place on a screen that is no longer there is not restored
-        const QScreen* screen = QGuiApplication::screenAt(stored.topLeft());
-        if (screen)
-            setGeometry(stored);
-        else
-            resize(w, h);
-    }
-    if (ReadIniBool(kSection, "open", false))
-        show();
-}
-
-void TMarkerTable::SaveState()
-{
-    // open unless closed by hand: the main window closing first hides it as well
-    const bool open = !isHidden();
-    // never shown in this run: its place is the one the file holds
-    if (!m_shown && open == ReadIniBool(kSection, "open", false))
-        return;
-    const QRect g = geometry();
-    WriteIniBool(kSection, "open", open);
-    WriteIniInt(kSection, "left", g.x());
-    WriteIniInt(kSection, "top", g.y());
-    WriteIniInt(kSection, "width", g.width());
-    WriteIniInt(kSection, "height", g.height());
-}
-
-void TMarkerTable::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    m_shown = true;
     if (m_dirty)
         refresh();
-    emit visibilityChanged(true);
-}
-
-void TMarkerTable::hideEvent(QHideEvent* event)
-{
-    QWidget::hideEvent(event);
-    // closed by hand: remembered at once; the program's end saves the open ones
-    if (!QCoreApplication::closingDown() && isHidden())
-        SaveState();
-    emit visibilityChanged(false);
 }
 
 void TMarkerTable::refresh()

@@ -3,7 +3,7 @@
 // base) as the marker model gives them, the search markers, a frequency typed
 // in moves a marker, Ctrl+C copies the tables as text, "save as CSV…", and the
 // named marker sets. It remembers in the settings file whether it was open and where.
-#include <QWidget>
+#include "app/windowplace.h"
 
 #include <functional>
 #include <string>
@@ -16,16 +16,11 @@ class QTableWidget;
 class TMarkerModel;
 class TMarkers;
 
-class TMarkerTable : public QWidget {
+class TMarkerTable : public TPlacedWindow {
     Q_OBJECT
 public:
     // model is the markers' table (the sweep document's); without one the window makes its own.
     explicit TMarkerTable(TMarkers& markers, QWidget* parent = nullptr, TMarkerModel* model = nullptr);
-
-    // Opens it where it was when the settings file says it was open.
-    void Restore();
-    // Open or closed and where, into the settings file (open unless closed by hand).
-    void SaveState();
 
     // Both tables as aligned text, as Ctrl+C copies them.
     std::string Text() const;
@@ -47,12 +42,8 @@ public:
     QPushButton* btLoadSet = nullptr;
     QPushButton* btDeleteSet = nullptr;
 
-signals:
-    void visibilityChanged(bool shown);
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
+    void Opened() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -72,6 +63,5 @@ private:
     TMarkerModel* m_model;
     bool m_filling = false;
     bool m_dirty = true;
-    bool m_shown = false;               // shown at some time in this run
     int m_searchSweep = -1;             // the sweep the search table shows
 };

@@ -74,6 +74,30 @@ QByteArray WidgetSvg(QWidget* widget, const TfrmXYBase* xy)
     });
 }
 
+bool SavePictureFile(const QString& fileName, const std::function<QImage()>& png,
+                     const std::function<QByteArray()>& svg, QString* error)
+{
+    QByteArray bytes;
+    if (endsWith(fileName, ".svg")) {
+        bytes = svg();
+    } else if (endsWith(fileName, ".png")) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        png().save(&buffer, "PNG");
+    } else {
+        if (error)
+            *error = QStringLiteral("%1: a picture is named .png or .svg; nothing was written.").arg(fileName);
+        return false;
+    }
+    std::string why;
+    if (WriteFileAtomically(QFile::encodeName(fileName).toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())),
+                            &why))
+        return true;
+    if (error)
+        *error = QString::fromLocal8Bit(why);
+    return false;
+}
+
 TPictureCommands::TPictureCommands(TfrmMain& window) : QObject(&window), m_window(window)
 {
     setObjectName(QStringLiteral("pictureCommands"));
@@ -126,33 +150,21 @@ QByteArray TPictureCommands::Svg(TPictureArea area) const
 
 bool TPictureCommands::Save(TPictureArea area, const QString& fileName, QString* error) const
 {
-    QByteArray bytes;
-    if (endsWith(fileName, ".svg")) {
-        bytes = Svg(area);
-    } else if (endsWith(fileName, ".png")) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        Picture(area).save(&buffer, "PNG");
-    } else {
-        if (error)
-            *error = QStringLiteral("%1: a picture is named .png or .svg; nothing was written.").arg(fileName);
-        return false;
-    }
-    std::string why;
-    if (WriteFileAtomically(QFile::encodeName(fileName).toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())),
-                            &why))
-        return true;
-    if (error)
-        *error = QString::fromLocal8Bit(why);
-    return false;
+    return SavePictureFile(
+        fileName, [&] { return Picture(area); }, [&] { return Svg(area); }, error);
+}
+
+void CopyPicture(const QImage& image, const QByteArray& svg)
+{
+    auto* data = new QMimeData;
+    data->setImageData(image);
+    data->setData(QStringLiteral("image/svg+xml"), svg);
+    QApplication::clipboard()->setMimeData(data);
 }
 
 void TPictureCommands::Copy(TPictureArea area) const
 {
-    auto* data = new QMimeData;
-    data->setImageData(Picture(area));
-    data->setData(QStringLiteral("image/svg+xml"), Svg(area));
-    QApplication::clipboard()->setMimeData(data);
+    CopyPicture(Picture(area), Svg(area));
 }
 
 void TPictureCommands::savePictureClick()

@@ -26,6 +26,12 @@ enum class TPictureArea { Window, PlotColumn, Smith };
 void DrawPanesAsLines(QPainter& painter, const TfrmXYBase& xy, const QWidget* area);
 // An SVG document of the given size: whatever draw paints.
 QByteArray SvgDocument(QSize size, const QString& title, const std::function<void(QPainter&)>& draw);
+// A picture into fileName: PNG or SVG as the name ends, each made only when
+// wanted; false with the reason in error, and nothing written, otherwise.
+bool SavePictureFile(const QString& fileName, const std::function<QImage()>& png,
+                     const std::function<QByteArray()>& svg, QString* error);
+// A picture and its SVG onto the clipboard, for whoever pastes either.
+void CopyPicture(const QImage& image, const QByteArray& svg);
 // A widget as SVG: its own painting, with the plot panes in it as lines.
 QByteArray WidgetSvg(QWidget* widget, const TfrmXYBase* xy);
 

@@ -1,0 +1,58 @@
+#include "app/windowplace.h"
+
+#include "data/settings.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+TPlacedWindow::TPlacedWindow(const char* section, QSize least, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_section(section), m_least(least)
+{
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &TPlacedWindow::SaveState);
+}
+
+void TPlacedWindow::Restore()
+{
+    const int w = ReadIniInt(m_section, "width", 0);
+    const int h = ReadIniInt(m_section, "height", 0);
+    if (w >= m_least.width() && h >= m_least.height()) {
+        const QRect stored(ReadIniInt(m_section, "left", 0), ReadIniInt(m_section, "top", 0), w, h);
+        if (QGuiApplication::screenAt(stored.topLeft()))
+            setGeometry(stored);
+        else
+            resize(w, h);
+    }
+    if (ReadIniBool(m_section, "open", false))
+        show();
+}
+
+void TPlacedWindow::SaveState()
+{
+    const bool open = !isHidden();
+    if (!m_shown && open == ReadIniBool(m_section, "open", false))
+        return;
+    const QRect g = geometry();
+    WriteIniBool(m_section, "open", open);
+    WriteIniInt(m_section, "left", g.x());
+    WriteIniInt(m_section, "top", g.y());
+    WriteIniInt(m_section, "width", g.width());
+    WriteIniInt(m_section, "height", g.height());
+}
+
+void TPlacedWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_shown = true;
+    Opened();
+    emit visibilityChanged(true);
+}
+
+void TPlacedWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // closed by hand: remembered at once; the program's end saves the open ones
+    if (!QCoreApplication::closingDown() && isHidden())
+        SaveState();
+    emit visibilityChanged(false);
+}
