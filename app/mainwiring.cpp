@@ -308,7 +308,7 @@ void TfrmMain::WireFileCommands()
     for (const auto& [action, run] : {std::pair{exchange->openTouchstone, &TExchangeCommands::openTouchstoneClick},
                                       std::pair{exchange->exportTouchstone, &TExchangeCommands::exportTouchstoneClick},
                                       std::pair{exchange->exportCsv, &TExchangeCommands::exportCsvClick}})
-        connect(action, &QAction::triggered, this, [this, exchange, run] { Device->WhenIdle([exchange, run] { (exchange->*run)(); }); });
+        connect(action, &QAction::triggered, this, [this, exchange, run = run] { Device->WhenIdle([exchange, run] { (exchange->*run)(); }); });
     auto* pictures = new TPictureCommands(*this);
     pictures->Install(file1, exportS2P);
     pictures->ShowError = [this](const QString& text) { ShowError(text); };

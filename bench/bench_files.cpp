@@ -157,6 +157,7 @@ void ConvertThousandFilesInOneRun(benchmark::State& state)
         args.push_back(in);
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -133,7 +133,6 @@ private:
 // ---- template implementation ----
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace xygraph_detail {
 // 1-2-5 steps in descending order, starting at the coarsest not above limit.

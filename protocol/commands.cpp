@@ -79,7 +79,7 @@ bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesE
     bool ok = true;
     if (valuesExpected == 1 || valuesExpected == 2) {
         first = 0.0f;
-        ok = fields.size() >= 1 && ParseDecimal(fields[0], decimalSep, first);
+        ok = !fields.empty() && ParseDecimal(fields[0], decimalSep, first);
     } else {
         first = 0.0f;
     }

@@ -144,7 +144,7 @@ void TestEndToEnd::analyserGoesAway()
                                     : QStringList{"--target", "data 1", "--vanish-after", "41"}));
     connect(&device, &TVNADevice::progressChanged, this, [&](const QString& text) {
         if (text.startsWith("fetching 101/") && how == "kill")
-            QTimer::singleShot(100, this, [&] { sim.process().kill(); });
+            QTimer::singleShot(100, this, [&] { rig.sim.process().kill(); });
     });
     control.btStartAutoClick();
     control.Timer1Timer();

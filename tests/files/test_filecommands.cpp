@@ -86,7 +86,7 @@ private slots:
 private:
     // Runs action inside the comment window's modal loop once it is up; closes
     // the window afterwards if the action did not, so a fault fails instead of hanging.
-    void whileCommentOpen(std::function<void()> action);
+    void whileCommentOpen(const std::function<void()>& action);
     static void pressOn(QWidget* target, int key);
 
     std::unique_ptr<QWidget> m_main;
@@ -149,7 +149,7 @@ void TestFileCommands::cleanup()
     QLocale::setDefault(QLocale::c());
 }
 
-void TestFileCommands::whileCommentOpen(std::function<void()> action)
+void TestFileCommands::whileCommentOpen(const std::function<void()>& action)
 {
     TfrmComment* w = m_comment;
     QTimer::singleShot(0, w, [w, action] {

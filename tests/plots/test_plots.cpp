@@ -429,7 +429,7 @@ void TestPlots::pointsSpanFrequencyRange()
     }
     // Neighbouring points are a hundredth of the span apart: point 1 is already down at -70.
     const int x1 = ColumnOf(10 + 1.9, 10, 200, plot);
-    QVERIFY(PixelsWith(img, kCurveMag, QRect(x1 - 1, RowOf(-70, -80, 0, plot) - 1, 3, 3)).size() > 0);
+    QVERIFY(!PixelsWith(img, kCurveMag, QRect(x1 - 1, RowOf(-70, -80, 0, plot) - 1, 3, 3)).empty());
 }
 
 void TestPlots::tinyPanesDrawNothing_data()
