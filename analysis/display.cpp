@@ -9,27 +9,6 @@
 
 namespace {
 
-struct Word {
-    PaneQuantity q;
-    const char* word;
-    const char* title;
-};
-constexpr Word kWords[] = {
-    {PaneQuantity::Db, "db", "mag [dB]"},
-    {PaneQuantity::Vswr, "vswr", "VSWR"},
-    {PaneQuantity::ReturnLoss, "returnloss", "RL [dB]"},
-    {PaneQuantity::Impedance, "impedance", "R, X, |Z| [\xE2\x84\xA6]"},
-    {PaneQuantity::GroupDelay, "groupdelay", "delay [ns]"},
-};
-
-const Word& entry(PaneQuantity q)
-{
-    for (const Word& w : kWords)
-        if (w.q == q)
-            return w;
-    return kWords[0];
-}
-
 // 1, 2 or 5 times a power of ten, the smallest not below x.
 double stepAtLeast(double x)
 {
@@ -41,17 +20,6 @@ double stepAtLeast(double x)
 }
 
 } // namespace
-
-const char* quantityWord(PaneQuantity q) { return entry(q).word; }
-const char* quantityTitle(PaneQuantity q) { return entry(q).title; }
-
-PaneQuantity quantityFromWord(const std::string& word)
-{
-    for (const Word& w : kWords)
-        if (word == w.word)
-            return w.q;
-    return PaneQuantity::Db;
-}
 
 TSweepRecord withoutLineDelay(const TSweepRecord& sweep, double seconds)
 {
@@ -78,27 +46,7 @@ PaneCurves paneCurves(const TSweepRecord& sweep, int pane, PaneQuantity q, bool 
     for (size_t i = 0; i < n; ++i)
         c.mhz[i] = hz[i] / kMHz;
 
-    const size_t curves = q == PaneQuantity::Impedance ? 3 : 1;
-    c.left.assign(curves, std::vector<double>(n));
-    std::vector<double> delay;
-    if (q == PaneQuantity::GroupDelay)
-        delay = groupDelay(std::span(samples).first(n), std::span(hz).first(n));
-    for (size_t i = 0; i < n; ++i) {
-        const Complex g = toComplex(samples[i]);
-        switch (q) {
-        case PaneQuantity::Db: c.left[0][i] = magnitudeDb(g); break;
-        case PaneQuantity::Vswr: c.left[0][i] = vswr(g); break;
-        case PaneQuantity::ReturnLoss: c.left[0][i] = returnLossDb(g); break;
-        case PaneQuantity::GroupDelay: c.left[0][i] = delay[i] * 1e9; break;
-        case PaneQuantity::Impedance: {
-            const Impedance z = impedanceFromReflection(g.real(), g.imag());
-            c.left[0][i] = z.r;
-            c.left[1][i] = z.x;
-            c.left[2][i] = std::hypot(z.r, z.x);
-            break;
-        }
-        }
-    }
+    c.left = quantityRow(q).curves(std::span(samples).first(n), std::span(hz).first(n));
     if (unwrapPhase) {
         c.phase = unwrappedPhaseDeg(std::span(samples).first(n));
     } else {
@@ -144,4 +92,27 @@ bool fitRangeAwayFromTotalReflection(std::span<const std::vector<double>> curves
             if (std::abs(toComplex(samples[i])) >= kNearlyAll)
                 curve[i] = std::nan("");
     return fitRange(kept, lo, hi) || fitRange(curves, lo, hi);
+}
+
+void paneAxisRange(PaneQuantity q, std::span<const std::vector<double>> curves, std::span<const TVNASample> samples,
+                   const TPaneScaleChoice& s, double& lo, double& hi)
+{
+    const TQuantity& row = quantityRow(q);
+    lo = s.min;
+    hi = s.max;
+    if (s.autoScale) {
+        const bool fitted = row.fit == QuantityFit::AwayFromTotalReflection
+                                ? fitRangeAwayFromTotalReflection(curves, samples, lo, hi)
+                                : fitRange(curves, lo, hi);
+        if (!fitted) {
+            lo = s.min;
+            hi = s.max;
+        }
+    }
+    if (row.floorFixed) {
+        // the floor up to the chosen maximum, or less where the data stay lower
+        const double floor = row.scale.min;
+        lo = floor;
+        hi = s.autoScale ? std::min(std::max(hi, floor + 0.1), s.max) : s.max;
+    }
 }

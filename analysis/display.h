@@ -2,26 +2,19 @@
 // What a plot pane can show of a sweep besides dB and wrapped phase: VSWR,
 // return loss, impedance, group delay and unwrapped phase; a line's delay taken
 // out of a whole sweep; and an axis range that fits a set of curves.
+#include "analysis/quantity.h"
 #include "data/sweep.h"
 
 #include <span>
 #include <string>
 #include <vector>
 
-enum class PaneQuantity { Db, Vswr, ReturnLoss, Impedance, GroupDelay };
-
-// The settings word of a quantity and back (unknown words give Db).
-const char* quantityWord(PaneQuantity q);
-PaneQuantity quantityFromWord(const std::string& word);
-// The left axis title of a quantity.
-const char* quantityTitle(PaneQuantity q);
-
 // The sweep with a line of this one-way delay taken out: S11 passes it twice
 // (there and back), S21 once. 0 gives the sweep unchanged.
 TSweepRecord withoutLineDelay(const TSweepRecord& sweep, double seconds);
 
-// One pane's curves in the units of the quantity: one left curve, or R, X and
-// |Z| in ohms for Impedance; the phase in degrees as measured (wrapped into
+// One pane's curves in the units of the quantity, as its row's function makes
+// them: one left curve, or R, X and |Z| in ohms for Impedance; the phase in degrees as measured (wrapped into
 // (-180, 180] or continued). Points that have no finite
 // value (VSWR of |G| >= 1, return loss of a perfect match, an open's impedance,
 // group delay with neighbours at one frequency) are infinite or NaN.
@@ -44,3 +37,10 @@ bool fitRange(std::span<const std::vector<double>> curves, double& lo, double& h
 // a short or an open R, X and |Z| run to extremes that would flatten the rest.
 bool fitRangeAwayFromTotalReflection(std::span<const std::vector<double>> curves, std::span<const TVNASample> samples,
                                      double& lo, double& hi);
+
+// A pane's left axis for the quantity: the chosen limits, or fitted to the
+// curves as the quantity's row says (the chosen limits where nothing is
+// finite); a fixed floor stays, and its fitted top stops at the chosen max.
+// samples are the pane's, for the fits that look at the reflection.
+void paneAxisRange(PaneQuantity q, std::span<const std::vector<double>> curves, std::span<const TVNASample> samples,
+                   const TPaneScaleChoice& s, double& lo, double& hi);

@@ -9,10 +9,8 @@
 
 namespace {
 
-constexpr double kVswrFloor = 1.0;
-// further curves of the impedance view: X and |Z| beside R in the magnitude colour
-const QColor kReactanceColor(0, 160, 0);
-const QColor kModulusColor(200, 120, 0);
+// a quantity's further curves beside its own in the magnitude colour (X and |Z| beside R)
+const QColor kFurtherColors[] = {QColor(0, 160, 0), QColor(200, 120, 0)};
 
 size_t paneAt(int pane) { return pane == 1 ? 0 : 1; }
 
@@ -64,38 +62,21 @@ bool PlotPaneAs(TfrmXYBase& xy, int pane, const TSweepRecord& shown, const TDisp
     const PaneCurves c = paneCurves(shown, pane, q, d.unwrapPhase);
     TPaneView view;
     view.set = true;
-    view.title = QString::fromUtf8(quantityTitle(q));
-    const TPaneScaleChoice& s = d.Scale(pane);
-    view.min = s.min;
-    view.max = s.max;
-    if (s.autoScale) {
-        const bool fitted = q == PaneQuantity::Impedance
-                                ? fitRangeAwayFromTotalReflection(c.left, shown.S11Data, view.min, view.max)
-                                : fitRange(c.left, view.min, view.max);
-        if (!fitted) {
-            view.min = s.min;
-            view.max = s.max;
-        }
-    }
-    if (q == PaneQuantity::Vswr) {
-        // 1 up to the chosen maximum, or less where the data stay lower
-        view.min = kVswrFloor;
-        view.max = s.autoScale ? std::min(std::max(view.max, kVswrFloor + 0.1), s.max) : s.max;
-    }
+    view.title = QString::fromStdString(quantityTitle(q));
+    paneAxisRange(q, c.left, pane == 1 ? shown.S11Data : shown.S21Data, d.Scale(pane), view.min, view.max);
     view.phiMin = kPlotPhiMin;
     view.phiMax = kPlotPhiMax;
     if (d.unwrapPhase)
         fitRange(std::span(&c.phase, 1), view.phiMin, view.phiMax);
-    if (q == PaneQuantity::Impedance) {
-        view.ownName = QStringLiteral("R");
-        const QColor colors[] = {kReactanceColor, kModulusColor};
-        const QString names[] = {QStringLiteral("X"), QStringLiteral("|Z|")};
-        for (size_t k = 1; k < c.left.size(); ++k) {
+    const std::array<const char*, 3>& names = quantityRow(q).curveNames;
+    if (names[0]) {
+        view.ownName = QString::fromUtf8(names[0]);
+        for (size_t k = 1; k < c.left.size() && k < names.size(); ++k) {
             TPlotTrace t;
             t.freqMHz = c.mhz;
             t.mag = drawable(c.left[k]);
-            t.color = colors[k - 1];
-            t.name = names[k - 1];
+            t.color = kFurtherColors[k - 1];
+            t.name = QString::fromUtf8(names[k]);
             view.curves.push_back(std::move(t));
         }
     }
@@ -112,14 +93,12 @@ void SetAxesAs(TfrmXYBase& xy, int pane, float startHz, float stopHz, const TDis
         SetSweepAxes(xy, pane, startHz, stopHz);
         return;
     }
-    // no data to fit: the fixed limits stand in
     const PaneQuantity q = d.quantity[paneAt(pane)];
-    const TPaneScaleChoice& s = d.Scale(pane);
     TPaneView view;
     view.set = true;
-    view.title = QString::fromUtf8(quantityTitle(q));
-    view.min = q == PaneQuantity::Vswr ? kVswrFloor : s.min;
-    view.max = s.max;
+    view.title = QString::fromStdString(quantityTitle(q));
+    // no data to fit: the fixed limits stand in
+    paneAxisRange(q, {}, {}, d.Scale(pane), view.min, view.max);
     xy.SetPaneView(pane, std::move(view));
     xy.SetAxes(pane, PaneCaptionFor(d, pane), float(startHz / kMHz), float(stopHz / kMHz), kPlotMagMin, kPlotMagMax,
                kPlotPhiMin, kPlotPhiMax);

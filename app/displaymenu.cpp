@@ -15,19 +15,6 @@ namespace {
 
 constexpr int kMinZoomPixels = 3;   // a shorter drag is a slip, not a span
 
-struct Choice {
-    PaneQuantity q;
-    const char* caption;
-    const char* name;
-};
-constexpr Choice kS11Choices[] = {{PaneQuantity::Db, "dB magnitude", "s11db"},
-                                  {PaneQuantity::Vswr, "VSWR", "s11vswr"},
-                                  {PaneQuantity::ReturnLoss, "return loss", "s11returnloss"},
-                                  {PaneQuantity::Impedance, "R, X and |Z|", "s11impedance"}};
-constexpr Choice kS21Choices[] = {{PaneQuantity::Db, "dB magnitude", "s21db"},
-                                  {PaneQuantity::GroupDelay, "group delay", "s21groupdelay"}};
-
-
 } // namespace
 
 // ---- TDisplayMenu ----
@@ -48,20 +35,16 @@ void TDisplayMenu::Install(QMenu* view1)
         (pane == 1 ? s11Menu : s21Menu) = menu;
         auto* group = new QActionGroup(menu);
         m_group[pane - 1] = group;
-        const auto add = [&](const Choice& c) {
-            QAction* a = menu->addAction(QString::fromUtf8(c.caption));
-            a->setObjectName(QString::fromLatin1(c.name));
+        for (const TQuantity& row : kQuantities) {
+            if (!quantityOnPane(pane, row.q))
+                continue;
+            QAction* a = menu->addAction(QString::fromUtf8(row.menuText));
+            a->setObjectName(QString::fromLatin1(paneWord(pane)) + QLatin1String(row.word));
             a->setCheckable(true);
-            a->setData(int(c.q));
+            a->setData(int(row.q));
             group->addAction(a);
-            connect(a, &QAction::triggered, this, [this, pane, q = c.q] { setQuantity(pane, q); });
-        };
-        if (pane == 1)
-            for (const Choice& c : kS11Choices)
-                add(c);
-        else
-            for (const Choice& c : kS21Choices)
-                add(c);
+            connect(a, &QAction::triggered, this, [this, pane, q = row.q] { setQuantity(pane, q); });
+        }
     }
     unwrapPhase = view1->addAction(QStringLiteral("unwrapped phase"));
     unwrapPhase->setObjectName(QStringLiteral("unwrapPhase"));

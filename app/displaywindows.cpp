@@ -29,6 +29,17 @@ constexpr double kMaxScaleLimit = 1e12;
 
 QString shown(double v) { return QLocale::c().toString(v, 'g', 10); }
 
+// What the window says of the quantities whose bottom is fixed.
+QString floorNotes()
+{
+    QStringList notes;
+    for (const TQuantity& row : kQuantities)
+        if (row.floorFixed)
+            notes << QStringLiteral("%1 runs from %2 to its max; fitted, it stops there too.")
+                         .arg(QString::fromStdString(quantityTitle(row.q)), shown(row.scale.min));
+    return notes.join(QLatin1Char(' '));
+}
+
 QLabel* errorLabel()
 {
     auto* label = new QLabel;
@@ -164,13 +175,13 @@ TfrmScale::TfrmScale(QWidget* parent) : QDialog(parent)
         grid->addWidget(edMin[i], i + 1, 2);
         grid->addWidget(edMax[i], i + 1, 3);
         connect(cbAuto[i], &QCheckBox::toggled, this, [this, i](bool on) {
-            edMin[i]->setEnabled(!on && !m_vswr[i]);
-            edMax[i]->setEnabled(!on || m_vswr[i]);
+            edMin[i]->setEnabled(!on && !floorFixed(i));
+            edMax[i]->setEnabled(!on || floorFixed(i));
         });
     }
     laError = errorLabel();
     grid->addWidget(laError, 3, 0, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("VSWR runs from 1 to its max; fitted, it stops there too.")), 4, 0, 1, 4);
+    grid->addWidget(new QLabel(floorNotes()), 4, 0, 1, 4);
     QDialogButtonBox* buttons = okCancel(this, btOk);
     grid->addWidget(buttons, 5, 0, 1, 4);
     connect(btOk, &QPushButton::clicked, this, [this] {
@@ -185,8 +196,8 @@ void TfrmScale::Fill(const TDisplaySettings& d)
     for (int i = 0; i < 2; ++i) {
         const int pane = i + 1;
         const PaneQuantity q = d.quantity[size_t(i)];
-        m_vswr[i] = q == PaneQuantity::Vswr;
-        laWhat[i]->setText((pane == 1 ? QStringLiteral("S11 ") : QStringLiteral("S21 ")) + QString::fromUtf8(quantityTitle(q)));
+        m_quantity[i] = q;
+        laWhat[i]->setText((pane == 1 ? QStringLiteral("S11 ") : QStringLiteral("S21 ")) + QString::fromStdString(quantityTitle(q)));
         const TPaneScaleChoice& s = d.Scale(pane);
         edMin[i]->setText(shown(s.min));
         edMax[i]->setText(shown(s.max));
@@ -205,13 +216,16 @@ bool TfrmScale::Take(TDisplaySettings& d)
         s.autoScale = cbAuto[i]->isChecked();
         // the fields are checked also while the pane is fitted: they are kept for when it is not
         for (const auto& [field, name, value] : {std::tuple{edMin[i], "min", &s.min}, std::tuple{edMax[i], "max", &s.max}})
-            if (!(m_vswr[i] && field == edMin[i]) && (!number(field, *value) || std::fabs(*value) > kMaxScaleLimit))
+            if (!(floorFixed(i) && field == edMin[i]) && (!number(field, *value) || std::fabs(*value) > kMaxScaleLimit))
                 return refuse(laError, QStringLiteral("%1 %2 %3: a number from -1e12 to 1e12 is accepted.")
                                            .arg(what, QLatin1String(name), quoted(field)));
-        if (m_vswr[i]) {
-            s.min = 1.0;
-            if (!(s.max > 1.0))
-                return refuse(laError, QStringLiteral("%1 max %2: the VSWR max must be above 1.").arg(what, quoted(edMax[i])));
+        if (floorFixed(i)) {
+            const PaneQuantity q = m_quantity[i];
+            s.min = quantityRow(q).scale.min;
+            if (!(s.max > s.min))
+                return refuse(laError, QStringLiteral("%1 max %2: the %3 max must be above %4.")
+                                           .arg(what, quoted(edMax[i]), QString::fromStdString(quantityTitle(q)),
+                                                shown(s.min)));
         }
         if (!(s.min < s.max))
             return refuse(laError, QStringLiteral("%1: min %2 must be below max %3.")

@@ -46,5 +46,7 @@ public:
     QPushButton* btOk;
 
 private:
-    bool m_vswr[2] = {false, false};
+    // what each pane shows as the window was filled: a fixed bottom (VSWR's 1) is not asked for
+    PaneQuantity m_quantity[2] = {PaneQuantity::Db, PaneQuantity::Db};
+    bool floorFixed(int i) const { return quantityRow(m_quantity[i]).floorFixed; }
 };

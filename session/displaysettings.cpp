@@ -12,9 +12,6 @@
 namespace {
 
 constexpr const char* kSection = "display";
-constexpr double kVswrFloor = 1.0;
-// the panes' usual dB range
-constexpr double kDbMin = -80.0, kDbMax = 0.0;
 
 size_t at(PaneQuantity q) { return static_cast<size_t>(q); }
 size_t paneAt(int pane) { return pane == 1 ? 0 : 1; }
@@ -38,29 +35,18 @@ double readNumber(const TIniSnapshot& ini, const std::string& key, double fallba
     return fallback;
 }
 
-std::string scaleKey(int pane, PaneQuantity q, const char* what)
+std::string scaleKey(int pane, const TQuantity& row, const char* what)
 {
-    return std::string(pane == 1 ? "s11" : "s21") + "." + quantityWord(q) + "." + what;
-}
-
-// Quantities a pane may show.
-bool allowed(int pane, PaneQuantity q)
-{
-    if (pane == 1)
-        return q != PaneQuantity::GroupDelay;
-    return q == PaneQuantity::Db || q == PaneQuantity::GroupDelay;
+    return std::string(paneWord(pane)) + "." + row.word + "." + what;
 }
 
 } // namespace
 
-std::array<std::array<TPaneScaleChoice, 5>, 2> TDisplaySettings::DefaultScales()
+std::array<TPaneScales, 2> TDisplaySettings::DefaultScales()
 {
-    std::array<TPaneScaleChoice, 5> one{};
-    one[at(PaneQuantity::Db)] = {false, kDbMin, kDbMax};
-    one[at(PaneQuantity::Vswr)] = {false, kVswrFloor, 10.0};
-    one[at(PaneQuantity::ReturnLoss)] = {false, 0.0, 40.0};
-    one[at(PaneQuantity::Impedance)] = {true, -100.0, 300.0};
-    one[at(PaneQuantity::GroupDelay)] = {true, 0.0, 100.0};
+    TPaneScales one{};
+    for (const TQuantity& row : kQuantities)
+        one[at(row.q)] = row.scale;
     return {one, one};
 }
 
@@ -79,8 +65,9 @@ TPaneScaleChoice& TDisplaySettings::Scale(int pane) { return scale[paneAt(pane)]
 bool TDisplaySettings::PaneChanged(int pane) const
 {
     const TPaneScaleChoice& s = Scale(pane);
+    const TPaneScaleChoice& usual = quantityRow(PaneQuantity::Db).scale;
     return quantity[paneAt(pane)] != PaneQuantity::Db || unwrapPhase || DelaySeconds() != 0.0 || s.autoScale
-           || s.min != kDbMin || s.max != kDbMax;
+           || s.min != usual.min || s.max != usual.max;
 }
 
 TDisplaySettings TDisplaySettings::Read(QStringList* unreadable)
@@ -89,19 +76,18 @@ TDisplaySettings TDisplaySettings::Read(QStringList* unreadable)
     const TIniSnapshot ini;
     TDisplaySettings d;
     for (int pane : {1, 2}) {
-        const char* key = pane == 1 ? "s11" : "s21";
+        const char* key = paneWord(pane);
         const std::string word = ini.String(kSection, key, "db");
-        const PaneQuantity q = quantityFromWord(word);
-        const bool known = word == quantityWord(q) && allowed(pane, q);
-        d.quantity[paneAt(pane)] = known ? q : PaneQuantity::Db;
+        const TQuantity* named = quantityNamed(word);
+        const bool known = named && quantityOnPane(pane, named->q);
+        d.quantity[paneAt(pane)] = known ? named->q : PaneQuantity::Db;
         if (!known && unreadable)
             *unreadable << QStringLiteral("%1=%2").arg(QLatin1String(key), QString::fromStdString(word));
-        for (PaneQuantity k : {PaneQuantity::Db, PaneQuantity::Vswr, PaneQuantity::ReturnLoss, PaneQuantity::Impedance,
-                               PaneQuantity::GroupDelay}) {
-            TPaneScaleChoice& s = d.scale[paneAt(pane)][at(k)];
+        for (const TQuantity& k : kQuantities) {
+            TPaneScaleChoice& s = d.scale[paneAt(pane)][at(k.q)];
             const TPaneScaleChoice fallback = s;
             s.autoScale = ini.Bool(kSection, scaleKey(pane, k, "auto"), s.autoScale);
-            s.min = k == PaneQuantity::Vswr ? kVswrFloor : readNumber(ini, scaleKey(pane, k, "min"), s.min, unreadable);
+            s.min = k.floorFixed ? k.scale.min : readNumber(ini, scaleKey(pane, k, "min"), s.min, unreadable);
             s.max = readNumber(ini, scaleKey(pane, k, "max"), s.max, unreadable);
             if (!(s.min < s.max)) {   // a hand-edited file: the defaults rather than an empty axis
                 s.min = fallback.min;
@@ -128,13 +114,12 @@ void TDisplaySettings::Write() const
     std::vector<std::pair<std::string, std::string>> v{{"s11", quantityWord(quantity[0])},
                                                        {"s21", quantityWord(quantity[1])}};
     for (int pane : {1, 2})
-        for (PaneQuantity k : {PaneQuantity::Db, PaneQuantity::Vswr, PaneQuantity::ReturnLoss, PaneQuantity::Impedance,
-                               PaneQuantity::GroupDelay}) {
-            if (!allowed(pane, k))
+        for (const TQuantity& k : kQuantities) {
+            if (!quantityOnPane(pane, k.q))
                 continue;
-            const TPaneScaleChoice& s = scale[paneAt(pane)][at(k)];
+            const TPaneScaleChoice& s = scale[paneAt(pane)][at(k.q)];
             v.emplace_back(scaleKey(pane, k, "auto"), s.autoScale ? "1" : "0");
-            if (k != PaneQuantity::Vswr)
+            if (!k.floorFixed)
                 v.emplace_back(scaleKey(pane, k, "min"), numberText(s.min));
             v.emplace_back(scaleKey(pane, k, "max"), numberText(s.max));
         }

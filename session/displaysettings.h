@@ -1,6 +1,6 @@
 #pragma once
-// The display choices: the quantity of each pane (S11: dB, VSWR, return loss
-// or R, X, |Z|; S21: dB or group delay), wrapped or unwrapped phase, a line's
+// The display choices: the quantity of each pane (a row of kQuantities that
+// the pane offers), wrapped or unwrapped phase, a line's
 // delay taken out before anything is drawn or read out, each pane's vertical
 // scale (fitted to the data or fixed) and the frequency zoom. Kept in the
 // settings file's [display] section; the defaults are the usual picture.
@@ -12,12 +12,9 @@
 
 #include <array>
 
-// A pane's vertical scale for one quantity: fitted to the data, or fixed
-// limits (for VSWR the bottom is always 1 and max is the chosen maximum).
-struct TPaneScaleChoice {
-    bool autoScale = false;
-    double min = 0.0, max = 0.0;
-};
+// Each quantity's scale (TPaneScaleChoice), by PaneQuantity; for a fixed
+// floor (VSWR) min is the floor and max the chosen maximum.
+using TPaneScales = std::array<TPaneScaleChoice, kPaneQuantityCount>;
 
 // What the delay may be: beyond these a number is a slip, not a line.
 inline constexpr double kMaxDelayPs = 1e9;
@@ -31,12 +28,12 @@ struct TDisplaySettings {
     double delayPs = 0.0;
     double cableMetres = 0.0;
     double velocityFactor = 0.66;
-    // each pane's scale for each quantity, by PaneQuantity
-    std::array<std::array<TPaneScaleChoice, 5>, 2> scale = DefaultScales();
+    // each pane's scale for each quantity
+    std::array<TPaneScales, 2> scale = DefaultScales();
     bool zoomed = false;
     double zoomMinMHz = 0.0, zoomMaxMHz = 0.0;
 
-    static std::array<std::array<TPaneScaleChoice, 5>, 2> DefaultScales();
+    static std::array<TPaneScales, 2> DefaultScales();
     // The one-way delay in seconds the choices take out; 0 for none.
     double DelaySeconds() const;
     const TPaneScaleChoice& Scale(int pane) const;

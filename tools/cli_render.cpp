@@ -35,7 +35,8 @@
 namespace cli {
 namespace {
 
-const char* kRenderHelp =
+// The help around the words of the panes' quantities, which come from their table.
+const char* kRenderHelpHead =
     "usage: velquor-cli render IN OUT [--view smith|s11|s21|window] [--size WxH] [--colors 1|2]\n"
     "                          [--partial] [--reference FILE]... [--s11 Q] [--s21 Q] [--unwrap]\n"
     "                          [--delay PS]\n"
@@ -48,7 +49,9 @@ const char* kRenderHelp =
     "The user's settings are neither read nor changed.\n"
     "--reference FILE (up to 4 times) draws a data or Touchstone file under the sweep as a\n"
     "reference trace, as the window does.\n"
-    "The view menu's display choices: --s11 db|vswr|returnloss|impedance, --s21 db|groupdelay,\n"
+    "The view menu's display choices: ";
+const char* kRenderHelpTail =
+    ",\n"
     "--unwrap (phase continued across +-180), --delay PS (a line of PS picoseconds one way\n"
     "taken out: S11 passes it twice). Scales as in a first start: dB -80..0, VSWR 1..10,\n"
     "return loss 0..40 dB, impedance and group delay fitted to the data.\n"
@@ -72,13 +75,35 @@ struct RenderOptions {
     bool displayChosen = false;
 };
 
+// The settings words of the quantities the pane offers: "db|vswr", "db or groupdelay".
+std::string paneWords(int pane, const char* between, const char* last)
+{
+    std::vector<const char*> words;
+    for (const TQuantity& row : kQuantities)
+        if (quantityOnPane(pane, row.q))
+            words.push_back(row.word);
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == words.size() ? last : between) + std::string(words[i]);
+    return out;
+}
+
+std::string renderHelp()
+{
+    std::string help = kRenderHelpHead;
+    for (int pane : {1, 2})
+        help += std::string(pane == 1 ? "" : ", ") + "--" + paneWord(pane) + " " + paneWords(pane, "|", "|");
+    return help + kRenderHelpTail;
+}
+
 // A pane's quantity by its settings word, among those the pane offers.
 bool paneQuantity(const std::string& word, int pane, PaneQuantity& q)
 {
-    q = quantityFromWord(word);
-    if (q == PaneQuantity::Db && word != "db")
+    const TQuantity* row = quantityNamed(word);
+    if (!row || !quantityOnPane(pane, row->q))
         return false;
-    return pane == 1 ? q != PaneQuantity::GroupDelay : (q == PaneQuantity::Db || q == PaneQuantity::GroupDelay);
+    q = row->q;
+    return true;
 }
 
 // Qt's name of the picture format an extension names; null for any other.
@@ -159,7 +184,7 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
             const int pane = a == "--s11" ? 1 : 2;
             PaneQuantity q;
             if (!hasValue || !paneQuantity(argv[i + 1], pane, q)) {
-                Error(a + (pane == 1 ? " takes db, vswr, returnloss or impedance" : " takes db or groupdelay"));
+                Error(a + " takes " + paneWords(pane, ", ", " or "));
                 return false;
             }
             ++i;
@@ -365,7 +390,7 @@ private:
 int RunRender(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << kRenderHelp;
+        std::cout << renderHelp();
         return kOk;
     }
     RenderOptions o;
