@@ -16,7 +16,8 @@ const std::vector<int>& TSweepAveraging::Choices()
     return v;
 }
 
-TSweepAveraging::TSweepAveraging(QObject* parent) : QObject(parent)
+TSweepAveraging::TSweepAveraging(QObject* parent, SweepAverager* averager)
+    : QObject(parent), m_averager(averager ? *averager : m_own)
 {
     setObjectName(QStringLiteral("sweepAveraging"));
 }
@@ -49,7 +50,7 @@ void TSweepAveraging::Restore()
     if (m_group)
         for (QAction* a : m_group->actions())
             a->setChecked(a->objectName() == QStringLiteral("average%1").arg(Depth()));
-    showCount();
+    ShowCount();
 }
 
 void TSweepAveraging::SetDepth(int n)
@@ -61,7 +62,7 @@ void TSweepAveraging::SetDepth(int n)
     if (m_group)
         for (QAction* a : m_group->actions())
             a->setChecked(a->objectName() == QStringLiteral("average%1").arg(n));
-    showCount();
+    ShowCount();
 }
 
 void TSweepAveraging::Apply(TSweepRecord& sweep)
@@ -69,10 +70,10 @@ void TSweepAveraging::Apply(TSweepRecord& sweep)
     if (Depth() <= 1)
         return;   // off: the sweep stays exactly as measured
     sweep = m_averager.add(sweep);
-    showCount();
+    ShowCount();
 }
 
-void TSweepAveraging::showCount()
+void TSweepAveraging::ShowCount()
 {
     if (!laAverage)
         return;

@@ -2,6 +2,7 @@
 // Averaging on the PC: the shown sweep becomes the complex mean of the last N
 // whole cycles ("average sweeps" in the view menu, kept in the settings file),
 // with the count in the status bar while it fills. Off (1) touches nothing.
+// The averager may be another's (the sweep document's, which applies it itself).
 #include "analysis/average.h"
 
 #include <QObject>
@@ -18,7 +19,7 @@ class TSweepAveraging : public QObject {
 public:
     static const std::vector<int>& Choices();   // 1 (off) first
 
-    explicit TSweepAveraging(QObject* parent = nullptr);
+    explicit TSweepAveraging(QObject* parent = nullptr, SweepAverager* averager = nullptr);
 
     void Install(QMenu* view1, QStatusBar* bar);
     // The stored choice.
@@ -26,6 +27,8 @@ public:
     void SetDepth(int n);
     int Depth() const { return m_averager.depth(); }
     int Count() const { return m_averager.count(); }
+    // The count in the status bar, after the averager took a cycle.
+    void ShowCount();
 
     // After a whole cycle, before it is drawn: the sweep becomes the mean.
     void Apply(TSweepRecord& sweep);
@@ -34,8 +37,7 @@ public:
     QLabel* laAverage = nullptr;
 
 private:
-    void showCount();
-
-    SweepAverager m_averager;
+    SweepAverager m_own;
+    SweepAverager& m_averager;
     QActionGroup* m_group = nullptr;
 };

@@ -19,9 +19,10 @@ constexpr int kMinZoomPixels = 3;   // a shorter drag is a slip, not a span
 
 // ---- TDisplayMenu ----
 
-TDisplayMenu::TDisplayMenu(QWidget* window)
-    : QObject(window), m_window(window), m_settings(TDisplaySettings::Read(&m_unreadable))
+TDisplayMenu::TDisplayMenu(QWidget* window, TDisplaySettings& settings)
+    : QObject(window), m_window(window), m_settings(settings)
 {
+    m_settings = TDisplaySettings::Read(&m_unreadable);
     setObjectName(QStringLiteral("displayMenu"));
     Execute = [](QDialog* dialog) { return dialog->exec(); };
 }

@@ -23,7 +23,8 @@ class TfrmXYBase;
 class TDisplayMenu : public QObject {
     Q_OBJECT
 public:
-    explicit TDisplayMenu(QWidget* window);
+    // settings are the choices it reads from the settings file and changes (the sweep document's).
+    TDisplayMenu(QWidget* window, TDisplaySettings& settings);
 
     // Appends the display entries to the view menu, checked as the settings file says.
     void Install(QMenu* view1);
@@ -73,7 +74,7 @@ private:
 
     QWidget* m_window;
     QStringList m_unreadable;
-    TDisplaySettings m_settings;
+    TDisplaySettings& m_settings;
     QPointer<TfrmXYBase> m_xy;
     QPointer<QWidget> m_box[2];
     QActionGroup* m_group[2] = {};

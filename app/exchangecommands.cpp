@@ -5,6 +5,7 @@
 #include "data/stdtouchstone.h"
 #include "data/sweeptable.h"
 #include "data/touchstoneread.h"
+#include "session/sweepdocument.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -33,8 +34,9 @@ const QStringList kTouchstoneFilters{QStringLiteral("Touchstone (*.s1p *.s2p *.S
 
 } // namespace
 
-TExchangeCommands::TExchangeCommands(TSweepRecord& sweep, std::function<TFileCommands&()> files, QWidget* dialogParent)
-    : QObject(dialogParent), m_sweep(sweep), m_files(std::move(files)), m_dialogParent(dialogParent)
+TExchangeCommands::TExchangeCommands(TSweepDocument& document, std::function<TFileCommands&()> files,
+                                     QWidget* dialogParent)
+    : QObject(dialogParent), m_document(document), m_files(std::move(files)), m_dialogParent(dialogParent)
 {
     setObjectName(QStringLiteral("exchangeCommands"));
     ExecuteDialog = [](QFileDialog* dialog) {
@@ -115,7 +117,7 @@ void TExchangeCommands::exportTouchstoneClick()
     how.program = "Velquor " + VelquorVersion();
     how.date = Now ? Now() : std::string();
     std::string error;
-    if (!WriteStandardTouchstone(onDisk(name), m_sweep, how, &error))
+    if (!WriteStandardTouchstone(onDisk(name), m_document.Sweep(), how, &error))
         showError(QString::fromLocal8Bit(error));
 }
 
@@ -130,8 +132,7 @@ void TExchangeCommands::openTouchstoneClick()
         showError(QString::fromLocal8Bit(file.errorText));
         return;
     }
-    m_sweep = std::move(file.sweep);
-    m_files().ShowOpenedSweep(QStringLiteral("Touchstone file: ") + QFileInfo(name).fileName());
+    m_files().TakeOpenedSweep(std::move(file.sweep), QStringLiteral("Touchstone file: ") + QFileInfo(name).fileName());
 }
 
 void TExchangeCommands::exportCsvClick()
@@ -141,6 +142,6 @@ void TExchangeCommands::exportCsvClick()
     if (name.isEmpty() || !m_files().MayWrite(name))
         return;
     std::string error;
-    if (!WriteSweepTable(onDisk(name), m_sweep, &error))
+    if (!WriteSweepTable(onDisk(name), m_document.Sweep(), &error))
         showError(QString::fromLocal8Bit(error));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The file menu's commands for other tools: standard Touchstone out and in,
-// and the spreadsheet table. An opened Touchstone file becomes the shown sweep
-// through the file commands, as an opened data file does.
+// and the spreadsheet table, of the document's sweep. An opened Touchstone file
+// becomes its measured sweep through the file commands, as an opened data file does.
 #include "data/sweep.h"
 
 #include <QObject>
@@ -15,12 +15,13 @@ class QFileDialog;
 class QMenu;
 class QWidget;
 class TFileCommands;
+class TSweepDocument;
 
 class TExchangeCommands : public QObject {
     Q_OBJECT
 public:
     // files is asked for on first use, since the main window makes it late.
-    TExchangeCommands(TSweepRecord& sweep, std::function<TFileCommands&()> files, QWidget* dialogParent);
+    TExchangeCommands(TSweepDocument& document, std::function<TFileCommands&()> files, QWidget* dialogParent);
 
     // Puts the entries into the menu before `before` (at the end when null).
     void Install(QMenu* fileMenu, QAction* before);
@@ -48,7 +49,7 @@ private:
                    QString& last);
     void showError(const QString& text);
 
-    TSweepRecord& m_sweep;
+    TSweepDocument& m_document;
     std::function<TFileCommands&()> m_files;
     QWidget* m_dialogParent;
     QFileDialog* m_openDialog = nullptr;

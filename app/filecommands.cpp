@@ -1,7 +1,5 @@
 #include "app/filecommands.h"
 
-#include "device/vnadevice.h"
-#include "plots/plotfeed.h"
 #include "smith/smithchart.h"
 
 #include "app/commentdialog.h"
@@ -9,6 +7,7 @@
 #include "data/numfmt.h"
 #include "data/sweeptable.h"
 #include "data/touchstone.h"
+#include "session/sweepdocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,9 +51,9 @@ QString ReplaceQuestion(const QString& name)
     return QStringLiteral("%1 exists already.\nReplace it?").arg(QDir::toNativeSeparators(file.absoluteFilePath()));
 }
 
-TFileCommands::TFileCommands(TSweepRecord& sweep, TfrmComment* commentWindow, TFileCommandHooks hooks,
+TFileCommands::TFileCommands(TSweepDocument& document, TfrmComment* commentWindow, TFileCommandHooks hooks,
                              QWidget* dialogParent)
-    : QObject(dialogParent), Hooks(std::move(hooks)), m_sweep(sweep), m_commentWindow(commentWindow)
+    : QObject(dialogParent), Hooks(std::move(hooks)), m_document(document), m_commentWindow(commentWindow)
 {
     OpenDialog1 = new QFileDialog(dialogParent);
     OpenDialog1->setObjectName("OpenDialog1");
@@ -126,9 +125,10 @@ void TFileCommands::save1Click()
     if (m_commentWindow)
         m_commentWindow->AskComment(comment);
     std::string error;
-    if (!WriteDataFile(fileSystemName(name), m_sweep, comment.toStdString(), &error))
+    const TSweepRecord& sweep = m_document.Sweep();
+    if (!WriteDataFile(fileSystemName(name), sweep, comment.toStdString(), &error))
         showError(QString::fromLocal8Bit(error));
-    else if (!m_sweep.HasS21 && Hooks.ShowNote)
+    else if (!sweep.HasS21 && Hooks.ShowNote)
         // a data file always carries both traces
         Hooks.ShowNote(QStringLiteral("%1 has no S21 trace: the file holds zeros in its place.")
                            .arg(QFileInfo(name).fileName()));
@@ -149,45 +149,18 @@ void TFileCommands::open1Click()
         } else if (!table.ok) {
             showError(QString::fromLocal8Bit(table.errorText));
         } else {
-            m_sweep = std::move(table.sweep);
-            ShowOpenedSweep(QStringLiteral("table: ") + QFileInfo(name).fileName());
+            TakeOpenedSweep(std::move(table.sweep), QStringLiteral("table: ") + QFileInfo(name).fileName());
         }
         return;
     }
-    CommitDataFile(file, m_sweep);
-    ShowOpenedSweep(QStringLiteral("file comment: ") + commentText(file.comment));
+    TSweepRecord sweep;
+    CommitDataFile(file, sweep);
+    TakeOpenedSweep(std::move(sweep), QStringLiteral("file comment: ") + commentText(file.comment));
 }
 
-void TFileCommands::ShowOpenedSweep(const QString& commentPanel)
+void TFileCommands::TakeOpenedSweep(TSweepRecord sweep, const QString& commentPanel)
 {
-    const double startMHz = m_sweep.StartFreq / kMHz;
-    const double stopMHz = m_sweep.StopFreq / kMHz;
-    const struct {
-        int pane;
-        const char* name;
-        const TVNADataFld& data;
-    } panes[] = {{1, "S11", m_sweep.S11Data}, {2, "S21", m_sweep.S21Data}};
-    for (const auto& p : panes) {
-        if (Hooks.SetAxes)
-            Hooks.SetAxes(p.pane, QString::fromLatin1(p.name), startMHz, stopMHz, kPlotMagMin, kPlotMagMax,
-                          kPlotPhiMin, kPlotPhiMax);
-        if (Hooks.PlotPane)
-            Hooks.PlotPane(p.pane, SweepPoints, p.data);
-    }
-    if (Hooks.RepaintPanes)
-        Hooks.RepaintPanes();
-    if (Hooks.SetCommentPanel)
-        Hooks.SetCommentPanel(commentPanel);
-    if (Hooks.SetFrequencyFields) {
-        const char sep = LocaleDecimalSeparator();
-        Hooks.SetFrequencyFields(FrequencyFieldText(m_sweep.StartFreq, sep), FrequencyFieldText(m_sweep.StopFreq, sep));
-    }
-    if (Hooks.SetSmithRange)
-        Hooks.SetSmithRange(m_sweep.StartFreq, m_sweep.StopFreq, m_sweep.Points());
-    if (Hooks.SetSmithData)
-        Hooks.SetSmithData(m_sweep.S11Data);
-    if (Hooks.SweepShown)
-        Hooks.SweepShown();
+    m_document.SetMeasured(std::move(sweep), TSweepOrigin::File, commentPanel);
 }
 
 void TFileCommands::exportS1PClick()
@@ -207,6 +180,6 @@ void TFileCommands::exportTouchstone(const QString& ext, int ports)
     if (name.isEmpty() || !MayWrite(name))
         return;
     std::string error;
-    if (!WriteTouchstone(ports, fileSystemName(name), m_sweep, LocaleDecimalSeparator(), &error))
+    if (!WriteTouchstone(ports, fileSystemName(name), m_document.Sweep(), LocaleDecimalSeparator(), &error))
         showError(QString::fromLocal8Bit(error));
 }

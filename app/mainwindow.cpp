@@ -12,6 +12,7 @@
 #include "app/messagedlg.h"
 #include "app/settingswrites.h"
 #include "app/whatsnew.h"
+#include "session/sweepdocument.h"
 #include "data/numfmt.h"
 #include "device/vnadevice.h"
 #include "data/settings.h"
@@ -92,9 +93,12 @@ TfrmMain::TfrmMain(QWidget* parent)
         return VNAMessageDlg(text, kind, buttons, 0);
     };
     m_settingsWrites = std::make_unique<TSettingsWrites>(*this);
+    Document = new TSweepDocument;
     WireDeviceControls();
     WireFileCommands();
     FormCreate();
+    // the last of the children, so that the views holding it go first
+    Document->setParent(this);
 }
 
 TfrmMain::~TfrmMain()
@@ -317,19 +321,15 @@ void TfrmMain::FormCreate()
 {
     FirstActivation = true;
     Memo1->clear();
-    S11Data.assign(SweepPoints, TVNASample{});
-    S21Data.assign(SweepPoints, TVNASample{});
-    SmithBuffer.assign(SweepPoints, TVNASample{});
+    m_smithBuffer.assign(SweepPoints, TVNASample{});
     btStopAuto->setEnabled(false);
     for (QLineEdit* ed : {edReal, edImag, edFrq, edXp, edXs, edRp, edRs})
         ed->clear();
-    // the command table is the device's own, filled when it was made
-    StartFreq = kDefaultStartFreq;
-    StopFreq = kDefaultStopFreq;
-    Sweep.StartHz = Sweep.StopHz = 0;
+    // the command table is the device's own, filled when it was made; the
+    // document's sweep is the empty classic one until the first comes in
     const char sep = LocaleDecimalSeparator();
-    edStartF->setText(FrequencyFieldText(StartFreq, sep));
-    edStopF->setText(FrequencyFieldText(StopFreq, sep));
+    edStartF->setText(FrequencyFieldText(Document->Sweep().StartFreq, sep));
+    edStopF->setText(FrequencyFieldText(Document->Sweep().StopFreq, sep));
     Memo1->hide();
 }
 
@@ -355,7 +355,7 @@ void TfrmMain::SetUpPicture()
         frmXYBase->AttachPane(1, paRight->paS11());
         frmXYBase->AttachPane(2, paRight->paS21());
     }
-    SetAxesBoth(StartFreq, StopFreq);
+    SetAxesBoth(Document->Sweep().StartFreq, Document->Sweep().StopFreq);
     const struct {
         QCheckBox* box;
         const char* key;

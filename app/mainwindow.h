@@ -1,7 +1,8 @@
 #pragma once
 // The main window: the program's one working window and its controller. It owns
-// the sweep record, the Smith chart and the panels the plot panes live in, lays
-// out the controls and wires them to the operations of their areas.
+// the sweep document, the Smith chart and the panels the plot panes live in, lays
+// out the controls and wires them to the operations of their areas; what it
+// shows follows the document.
 #include "plots/displaychoices.h"
 #include "data/sweep.h"
 #include "device/commands.h"
@@ -32,6 +33,7 @@ class TMeasurementControl;
 class TPlotColumn;
 class TPortMenu;
 class TSmithChart;
+class TSweepDocument;
 class TSweepOptions;
 class TPortWatch;
 class TSettingsWrites;
@@ -63,13 +65,8 @@ public:
     bool FormKeyDown(QKeyEvent* event);
 
     void ApplyColorSet(int number);
-    // A fetched sweep into both panes and onto the Smith chart, and to the markers.
+    // The document's shown sweep into both panes and onto the Smith chart, and to the markers.
     void PlotSweep();
-    // The sweep as panes, chart and readouts show it: the measurement, or with
-    // the electrical delay of the display choices taken out.
-    const TSweepRecord& ShownSweep();
-    // The shown sweep drawn again everywhere after a display choice changed.
-    void RedrawSweep();
 
     // Menu handlers.
     void colorset11Click() { ApplyColorSet(1); }
@@ -98,13 +95,8 @@ public:
     // The file menu's commands, made on first use (the comment window comes after this window).
     TFileCommands& FileCommands();
 
-    // The sweep record and the device's command state.
-    TSweepRecord Sweep;
-    TVNADataFld& S11Data = Sweep.S11Data;
-    TVNADataFld& S21Data = Sweep.S21Data;
-    float& StartFreq = Sweep.StartFreq;
-    float& StopFreq = Sweep.StopFreq;
-    TVNADataFld SmithBuffer;
+    // The sweep, from measured to shown, with references, markers and display choices.
+    TSweepDocument* Document = nullptr;
 
     // Controls, by their names in the window.
     QToolBar* ToolBar1;
@@ -168,7 +160,6 @@ public:
     TDisplayMenu* Display = nullptr;
     TPortWatch* PortWatch = nullptr;
     TSmithReadout Readout;
-    TShownSweep m_shown;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -191,6 +182,10 @@ private:
     void RunPlotSwitch(QCheckBox* box);
     void cbSmithClick();
     void SetAxesBoth(float startHz, float stopHz);
+    // What the panes and the chart do when the document changed.
+    void ShowDocument(unsigned what);
+    void DrawSweep();
+    void ShowOpenedSweep();
     void RepaintPanes();
     void ClearLog();
     void WireDeviceControls();
@@ -206,5 +201,6 @@ private:
     std::unique_ptr<TSettingsWrites> m_settingsWrites;
     TKeyPreview* m_keyPreview = nullptr;
     TFileCommands* m_fileCommands = nullptr;
+    TVNADataFld m_smithBuffer;   // the chart's copy of the shown S11
     QLabel* m_statusPanels[3] = {};
 };

@@ -18,6 +18,7 @@
 #include "app/simmenu.h"
 #include "app/sweepoptions.h"
 #include "app/portwatch.h"
+#include "session/sweepdocument.h"
 #include "device/measurementcontrol.h"
 #include "device/vnadevice.h"
 #include "plots/plotcolumn.h"
@@ -82,50 +83,88 @@ void TfrmMain::ClearLog()
     Memo1->clear();
 }
 
-const TSweepRecord& TfrmMain::ShownSweep()
+void TfrmMain::ShowDocument(unsigned what)
 {
-    return m_shown.Of(Sweep, Display ? Display->Settings().DelaySeconds() : 0.0);
+    if (what & TSweepDocument::SweepChanged) {
+        if (Document->Origin() == TSweepOrigin::File)
+            ShowOpenedSweep();
+        else
+            DrawSweep();
+    } else if (what & TSweepDocument::DisplayChanged) {
+        // before the first sweep there is nothing to draw but the axes
+        if (!frmXYBase || frmXYBase->State().PointCount == 0)
+            SetAxesBoth(Document->Sweep().StartFreq, Document->Sweep().StopFreq);
+        else
+            DrawSweep();
+    }
 }
 
-void TfrmMain::PlotSweep()
+void TfrmMain::DrawSweep()
 {
-    const TSweepRecord& shown = ShownSweep();
+    const TSweepRecord& sweep = Document->Sweep();
+    const TSweepRecord& shown = Document->Shown();
     if (frmXYBase) {
         if (Display) {
             Display->AttachPanes(frmXYBase);
-            Display->KeepZoomWithin(StartFreq / kMHz, StopFreq / kMHz);
-            PlotPanesAs(*frmXYBase, shown, Display->Settings(), [this] { ClearLog(); });
+            Display->KeepZoomWithin(sweep.StartFreq / kMHz, sweep.StopFreq / kMHz);
+            PlotPanesAs(*frmXYBase, shown, Document->Display(), [this] { ClearLog(); });
         } else {
             PlotSweepPanes(*frmXYBase, shown, [this] { ClearLog(); });
         }
     }
     if (SmithChart) {
         // the chart takes its range with the whole sweep, never ahead of it
-        SmithChart->SetStartFreq(StartFreq);
-        SmithChart->SetStopFreq(StopFreq);
-        SetSmithData(*SmithChart, SmithBuffer, shown);
+        SmithChart->SetStartFreq(sweep.StartFreq);
+        SmithChart->SetStopFreq(sweep.StopFreq);
+        SetSmithData(*SmithChart, m_smithBuffer, shown);
     }
-    // the markers stand on the same shown sweep; the delay is taken out once per sweep
-    if (MarkerTools)
-        MarkerTools->SetSweep(shown);
 }
 
-void TfrmMain::RedrawSweep()
+void TfrmMain::PlotSweep()
 {
-    // before the first sweep there is nothing to draw but the axes
-    if (!frmXYBase || frmXYBase->State().PointCount == 0) {
-        SetAxesBoth(StartFreq, StopFreq);
-    } else {
-        PlotSweep();
+    DrawSweep();
+    // the markers stand on the same shown sweep; the delay is taken out once per sweep
+    if (MarkerTools)
+        MarkerTools->SetSweep(Document->Shown());
+}
+
+// An opened file on the screen: its own point count and frequencies come with it.
+void TfrmMain::ShowOpenedSweep()
+{
+    const TSweepRecord& sweep = Document->Sweep();
+    const TDisplaySettings& choices = Document->Display();
+    const double startMHz = sweep.StartFreq / kMHz;
+    const double stopMHz = sweep.StopFreq / kMHz;
+    for (int pane : {1, 2}) {
+        if (!frmXYBase)
+            break;
+        const bool changed = choices.PaneChanged(pane);
+        if (!changed)
+            frmXYBase->SetPaneView(pane, {});
+        frmXYBase->SetAxes(pane, changed ? PaneCaptionFor(choices, pane) : QString::fromLatin1(pane == 1 ? "S11" : "S21"),
+                           float(startMHz), float(stopMHz), float(kPlotMagMin), float(kPlotMagMax), float(kPlotPhiMin),
+                           float(kPlotPhiMax));
+        PlotPaneAs(*frmXYBase, pane, Document->Shown(), choices, [this] { ClearLog(); });
     }
-    // references loaded before any sweep follow the choices too
-    if (auto* refs = findChild<TReferenceView*>())
-        refs->Refresh();
+    RepaintPanes();
+    SetStatusText(2, Document->Note());
+    // a field left as the file filled it sends exactly the file's range
+    Device->NoteFieldRange(sweep.StartFreq, sweep.StopFreq);
+    const char sep = LocaleDecimalSeparator();
+    edStartF->setText(FrequencyFieldText(sweep.StartFreq, sep));
+    edStopF->setText(FrequencyFieldText(sweep.StopFreq, sep));
+    if (SmithChart) {
+        SmithChart->SetStartFreq(sweep.StartFreq);
+        SmithChart->SetStopFreq(sweep.StopFreq);
+        SmithChart->SetPointCount(sweep.Points());
+        SetSmithData(*SmithChart, m_smithBuffer, Document->Shown());
+    }
 }
 
 void TfrmMain::WireDeviceControls()
 {
-    Device = new TVNADevice(Sweep, *this, LocaleDecimalSeparator(), this);
+    // the device keeps each cycle until it is whole; then it goes to the document
+    Device = new TVNADevice(*this, LocaleDecimalSeparator(), this);
     Controls = new TMeasurementControl(*Device, *this, this);
     PortMenu = new TPortMenu(*Device, *this, this, this);
     Device->SetDetectOnConnect(true);
@@ -142,7 +181,7 @@ void TfrmMain::WireDeviceControls()
     devicemanger1 = PortMenu->devicemanger1;
     // the analyser's own calibration and bandwidth, and averaging on the PC; both
     // act on a whole cycle before it is drawn
-    auto* averaging = new TSweepAveraging(this);
+    auto* averaging = new TSweepAveraging(this, &Document->Averager());
     averaging->Install(view1, StatusBar1);
     averaging->Restore();
     auto* calibration = new TCalibrationMenu(*Device, *Controls, *this, this, this);
@@ -151,9 +190,15 @@ void TfrmMain::WireDeviceControls()
     calibration->ConnectStandard = [simulator](CalStep step) { return simulator->ConnectFor(step); };
     calibration->StandardsDone = [simulator] { simulator->StepsOver(); };
     PortMenu->CalibrationText = [calibration] { return calibration->StateText(); };
-    connect(Controls, &TMeasurementControl::plotRequested, this, [this, averaging, calibration] {
-        averaging->Apply(Sweep);
+    connect(Controls, &TMeasurementControl::plotRequested, this, [this, calibration] {
         calibration->CheckSweep();
+        Document->SetMeasured(Device->Sweep);
+    });
+    // panes and chart first, then the markers, then the references over them
+    connect(Document, &TSweepDocument::changed, this, &TfrmMain::ShowDocument);
+    connect(Document, &TSweepDocument::changed, averaging, [averaging](unsigned what) {
+        if (what & TSweepDocument::SweepChanged)
+            averaging->ShowCount();
     });
 
     connect(btGetData, &QPushButton::clicked, Controls, &TMeasurementControl::btGetDataClick);
@@ -176,15 +221,15 @@ void TfrmMain::WireDeviceControls()
     });
     // Panel 1 is otherwise unused: it shows how far a fetch has come.
     connect(Controls, &TMeasurementControl::progressChanged, this, [this](const QString& text) { SetStatusText(1, text); });
-    connect(Controls, &TMeasurementControl::plotRequested, this, &TfrmMain::PlotSweep);
-    MarkerTools = new TMarkerTools(this);
+    MarkerTools = new TMarkerTools(this, &Document->Markers(), &Document->MarkerModel());
     MarkerTools->Panes = [this] { return frmXYBase; };
     MarkerTools->Chart = [this] { return Chart(); };
+    MarkerTools->Follow(*Document);
     MarkerTools->Install(view1);
     MarkerTools->Markers->RestorePlacement();
-    Display = new TDisplayMenu(this);
+    Display = new TDisplayMenu(this, Document->DisplayChoices());
     Display->Install(view1);
-    Display->Redraw = [this] { RedrawSweep(); };
+    Display->Redraw = [this] { Document->DisplayChoicesChanged(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };
     if (!Display->Unreadable().isEmpty()) {
         const QString text = QStringLiteral("settings [display] not readable, the defaults used: ")
@@ -222,50 +267,13 @@ TFileCommands& TfrmMain::FileCommands()
 {
     if (!m_fileCommands) {
         TFileCommandHooks hooks;
-        hooks.SetAxes = [this](int pane, const QString& name, double minX, double maxX, double minMag, double maxMag,
-                               double minPhi, double maxPhi) {
-            if (!frmXYBase)
-                return;
-            const bool changed = Display->Settings().PaneChanged(pane);
-            if (!changed)
-                frmXYBase->SetPaneView(pane, {});
-            frmXYBase->SetAxes(pane, changed ? PaneCaptionFor(Display->Settings(), pane) : name, float(minX),
-                               float(maxX), float(minMag), float(maxMag), float(minPhi), float(maxPhi));
-        };
-        // The file was read into Sweep: its own point count and frequencies come with it.
-        hooks.PlotPane = [this](int pane, int, const TVNADataFld&) {
-            if (frmXYBase)
-                PlotPaneAs(*frmXYBase, pane, ShownSweep(), Display->Settings(), [this] { ClearLog(); });
-        };
-        hooks.RepaintPanes = [this] { RepaintPanes(); };
-        hooks.SetCommentPanel = [this](const QString& text) { SetStatusText(2, text); };
-        hooks.SetFrequencyFields = [this](const QString& start, const QString& stop) {
-            // a field left as the file filled it sends exactly the file's range
-            Device->NoteFieldRange(StartFreq, StopFreq);
-            edStartF->setText(start);
-            edStopF->setText(stop);
-        };
-        hooks.SetSmithRange = [this](float startHz, float stopHz, int pointCount) {
-            if (SmithChart) {
-                SmithChart->SetStartFreq(startHz);
-                SmithChart->SetStopFreq(stopHz);
-                SmithChart->SetPointCount(pointCount);
-            }
-        };
-        hooks.SetSmithData = [this](const TVNADataFld&) {
-            if (SmithChart)
-                SetSmithData(*SmithChart, SmithBuffer, ShownSweep());
-            if (MarkerTools)
-                MarkerTools->SetSweep(ShownSweep());
-        };
         // The program's report of a failed file command: its text in an error box.
         hooks.ShowError = [this](const QString&, const QString& text) { ShowError(text); };
         hooks.ShowNote = [this](const QString& text) {
             MessageDlg(text.toStdString(), DlgKind::Information, DlgButton::OK);
         };
         hooks.Confirm = [this](const QString& question) { return Confirm(question); };
-        hooks.SweepShown = [this] { findChild<TReferenceView*>()->Refresh(); };
-        m_fileCommands = new TFileCommands(Sweep, frmComment, std::move(hooks), this);
+        m_fileCommands = new TFileCommands(*Document, frmComment, std::move(hooks), this);
     }
     return *m_fileCommands;
 }
@@ -281,7 +289,7 @@ void TfrmMain::WireFileCommands()
     connect(exportS2P, &QAction::triggered, this,
             [this] { Device->WhenIdle([this] { FileCommands().exportS2PClick(); }); });
 
-    auto* exchange = new TExchangeCommands(Sweep, [this]() -> TFileCommands& { return FileCommands(); }, this);
+    auto* exchange = new TExchangeCommands(*Document, [this]() -> TFileCommands& { return FileCommands(); }, this);
     exchange->Install(file1, exportS2P);
     for (const auto& [action, run] : {std::pair{exchange->openTouchstone, &TExchangeCommands::openTouchstoneClick},
                                       std::pair{exchange->exportTouchstone, &TExchangeCommands::exportTouchstoneClick},
@@ -291,12 +299,10 @@ void TfrmMain::WireFileCommands()
     pictures->Install(file1, exportS2P);
     pictures->ShowError = [this](const QString& text) { ShowError(text); };
 
-    auto* refs = new TReferences(this);
-    auto* refView = new TReferenceView(*this, *refs);
+    TReferences* refs = &Document->References();
+    auto* refView = new TReferenceView(*this, *Document);
     refView->Install(view1);
     refView->ShowError = [this](const QString& text) { ShowError(text); };
-    // after the sweep's own drawing; the panes and the chart exist once the window is shown
-    connect(Controls, &TMeasurementControl::plotRequested, refView, &TReferenceView::Refresh);
     const QStringList lost = refs->Restore();
     if (!lost.isEmpty())
         SetStatusText(1, QStringLiteral("reference not found: ") + lost.join(QStringLiteral("; ")));

@@ -3,6 +3,7 @@
 #include "analysis/limit.h"
 #include "analysis/numtext.h"
 #include "analysis/table.h"
+#include "session/markermodel.h"
 #include "session/markers.h"
 #include "data/fileio.h"
 #include "data/numfmt.h"
@@ -28,7 +29,6 @@
 namespace {
 
 const char* const kSection = "markers";
-constexpr int kFrequencyColumn = 1;
 
 QTableWidgetItem* cell(const std::string& text, bool editable, bool right)
 {
@@ -53,26 +53,23 @@ bool editing(const QTableWidget* table)
     return static_cast<const TMarkerGrid*>(table)->Editing();
 }
 
-QStringList titles(const std::vector<std::string>& v)
-{
-    QStringList out;
-    for (const std::string& s : v)
-        out << QString::fromStdString(s);
-    return out;
-}
-
 } // namespace
 
-TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_markers(markers)
+TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent, TMarkerModel* model)
+    : QWidget(parent, Qt::Window), m_markers(markers), m_model(model ? model : new TMarkerModel(markers, this))
 {
+    if (!m_model->DecimalSeparator)
+        m_model->DecimalSeparator = [] { return LocaleDecimalSeparator(); };
     setObjectName("frmMarkers");
     setWindowTitle(QStringLiteral("markers"));
 
     twMarkers = new TMarkerGrid(this);
     twMarkers->setObjectName("twMarkers");
-    twMarkers->setColumnCount(int(markerColumnTitles(TableFormat::Text).size()));
-    twMarkers->setHorizontalHeaderLabels(titles(markerColumnTitles(TableFormat::Text)));
+    twMarkers->setColumnCount(m_model->columnCount());
+    QStringList headers;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        headers << m_model->headerData(c, Qt::Horizontal).toString();
+    twMarkers->setHorizontalHeaderLabels(headers);
     twMarkers->verticalHeader()->hide();
     twMarkers->setSelectionBehavior(QAbstractItemView::SelectRows);
     twMarkers->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -138,9 +135,9 @@ TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent)
     connect(twMarkers, &QTableWidget::currentCellChanged, this, [this](int row) {
         if (m_filling)
             return;
-        const std::vector<int> owners = m_markers.RowMarkers();
-        if (row >= 0 && size_t(row) < owners.size())
-            m_markers.Select(owners[size_t(row)]);
+        const int m = m_model->RowMarker(row);
+        if (m >= 0)
+            m_markers.Select(m);
     });
     connect(cbDelta, &QComboBox::activated, this, [this](int i) { m_markers.SetDeltaBase(cbDelta->itemData(i).toInt()); });
     connect(btSaveCsv, &QPushButton::clicked, this, &TMarkerTable::saveCsvClick);
@@ -210,32 +207,18 @@ void TMarkerTable::refresh()
     }
     m_dirty = false;
     m_filling = true;
-    const char sep = LocaleDecimalSeparator();
-    const std::vector<MarkerRow> rows = m_markers.Rows();
-    const std::vector<int> owners = m_markers.RowMarkers();
-    int used = 0;
-    for (int m = 0; m < TMarkers::kCount; ++m)
-        used += m_markers.Used(m) ? 1 : 0;
-    const bool room = used < TMarkers::kCount;
-    const int markerRows = int(rows.size());
+    m_model->Update();
+    const int rows = m_model->rowCount();
     // a marker dragged changes a few texts: the items stay, and the columns are
     // measured again only when a text no longer fits its column
-    bool wider = twMarkers->rowCount() != markerRows + 1;
-    twMarkers->setRowCount(markerRows + 1);
-    int selectedRow = -1;
-    for (int r = 0; r < markerRows; ++r) {
-        const std::vector<std::string> cells = markerCells(rows[size_t(r)], TableFormat::Text, sep);
-        const bool own = rows[size_t(r)].label.find('-') == std::string::npos;
-        for (int c = 0; c < int(cells.size()); ++c)
-            wider |= setCell(r, c, cells[size_t(c)], own && c == kFrequencyColumn);
-        if (own && owners[size_t(r)] == m_markers.Selected())
-            selectedRow = r;
-    }
-    // the last row places a new marker at the frequency typed into it
-    for (int c = 0; c < twMarkers->columnCount(); ++c)
-        wider |= setCell(markerRows, c, c == 0 ? "new" : "", c == kFrequencyColumn && room);
+    bool wider = twMarkers->rowCount() != rows;
+    twMarkers->setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < twMarkers->columnCount(); ++c)
+            wider |= setCell(r, c, m_model->Text(r, c), m_model->Editable(r, c));
+    const int selectedRow = m_model->SelectedRow();
     if (selectedRow >= 0 && twMarkers->currentRow() != selectedRow)
-        twMarkers->setCurrentCell(selectedRow, kFrequencyColumn);
+        twMarkers->setCurrentCell(selectedRow, TMarkerModel::kFrequencyColumn);
     if (wider)
         twMarkers->resizeColumnsToContents();
     const int base = m_markers.DeltaBase();
@@ -308,66 +291,30 @@ void TMarkerTable::fillSets()
 
 void TMarkerTable::cellEdited(int row, int column)
 {
-    if (m_filling || column != kFrequencyColumn)
+    if (m_filling || column != TMarkerModel::kFrequencyColumn)
         return;
     const QString typed = twMarkers->item(row, column)->text().trimmed();
-    const std::vector<int> owners = m_markers.RowMarkers();
-    const QString field = size_t(row) < owners.size() ? TMarkers::Label(owners[size_t(row)]) + QStringLiteral(" frequency")
-                                                      : QStringLiteral("new marker frequency");
     double hz = 0.0;
     QString why;
-    if (!typed.isEmpty() && !TakeFrequency(typed, hz, &why)) {
-        report(field + QLatin1Char(' ') + why);
+    if (!typed.isEmpty() && !m_model->TakeFrequency(typed, hz, &why)) {
+        report(m_model->FieldName(row) + QLatin1Char(' ') + why);
         // the cell shows the marker's own frequency again
         QMetaObject::invokeMethod(this, &TMarkerTable::refresh, Qt::QueuedConnection);
         return;
     }
     report(QString());
+    const int m = m_model->RowMarker(row);
     // the edit ends after this signal: the table is filled again once it has
-    QMetaObject::invokeMethod(this, [this, row, typed, hz, owners] {
+    QMetaObject::invokeMethod(this, [this, m, typed, hz] {
         if (typed.isEmpty()) {
             refresh();
-        } else if (size_t(row) < owners.size()) {
-            m_markers.Move(owners[size_t(row)], hz);
+        } else if (m >= 0) {
+            m_markers.Move(m, hz);
         } else if (m_markers.Place(hz) < 0) {
             report(QStringLiteral("All %1 markers are in use.").arg(TMarkers::kCount));
             refresh();
         }
     }, Qt::QueuedConnection);
-}
-
-bool TMarkerTable::TakeFrequency(const QString& typed, double& hz, QString* why) const
-{
-    std::string error;
-    double f = 0.0;
-    if (!parseFrequency(typed.toStdString(), f, &error)) {
-        *why = QString::fromStdString(error);
-        return false;
-    }
-    const std::vector<double>& grid = m_markers.Frequencies();
-    if (!grid.empty()) {
-        // half a step of slack: the end points of a grid in single precision
-        const double lo = std::min(grid.front(), grid.back()), hi = std::max(grid.front(), grid.back());
-        const double slack = grid.size() > 1 ? 0.5 * (hi - lo) / double(grid.size() - 1) : 0.0;
-        if (f < lo - slack || f > hi + slack) {
-            // to the hertz, without the zeros after it
-            const auto mhz = [](double v) {
-                QString t = QString::fromStdString(mhzText(v, LocaleDecimalSeparator()));
-                while (t.contains(QChar(LocaleDecimalSeparator())) && (t.endsWith('0') || t.endsWith(QChar(LocaleDecimalSeparator()))))
-                    t.chop(1);
-                return t;
-            };
-            *why = QStringLiteral("\"%1\" (%2 MHz) lies outside the sweep, %3 to %4 MHz: a marker stands within it")
-                       .arg(typed, mhz(f), mhz(lo), mhz(hi));
-            // a number alone is MHz: hertz typed without their unit land far above any sweep
-            double number = 0.0;
-            if (ParseDecimal(QString(typed).replace(QLatin1Char(','), QLatin1Char('.')).toStdString(), '.', number))
-                *why += QStringLiteral("; a number alone is MHz, hertz need their unit: %1Hz").arg(typed);
-            return false;
-        }
-    }
-    hz = f;
-    return true;
 }
 
 bool TMarkerTable::eventFilter(QObject* watched, QEvent* event)

@@ -1,8 +1,8 @@
 #pragma once
 // The markers window: every marker's readouts (and differences from the delta
-// base), the search markers, a frequency typed in moves a marker, Ctrl+C copies
-// the tables as text, "save as CSV…", and the named marker sets. It remembers
-// in the settings file whether it was open and where.
+// base) as the marker model gives them, the search markers, a frequency typed
+// in moves a marker, Ctrl+C copies the tables as text, "save as CSV…", and the
+// named marker sets. It remembers in the settings file whether it was open and where.
 #include <QWidget>
 
 #include <functional>
@@ -13,12 +13,14 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class TMarkerModel;
 class TMarkers;
 
 class TMarkerTable : public QWidget {
     Q_OBJECT
 public:
-    explicit TMarkerTable(TMarkers& markers, QWidget* parent = nullptr);
+    // model is the markers' table (the sweep document's); without one the window makes its own.
+    explicit TMarkerTable(TMarkers& markers, QWidget* parent = nullptr, TMarkerModel* model = nullptr);
 
     // Opens it where it was when the settings file says it was open.
     void Restore();
@@ -60,9 +62,6 @@ private:
     bool setCell(int row, int column, const std::string& text, bool editable);
     void fillSets();
     void cellEdited(int row, int column);
-    // A typed frequency a marker can take: one parseFrequency reads, within the
-    // sweep when there is one; false after saying why in why.
-    bool TakeFrequency(const QString& typed, double& hz, QString* why) const;
     void saveCsvClick();
     void saveSetClick();
     void loadSetClick();
@@ -70,6 +69,7 @@ private:
     void report(const QString& text);
 
     TMarkers& m_markers;
+    TMarkerModel* m_model;
     bool m_filling = false;
     bool m_dirty = true;
     bool m_shown = false;               // shown at some time in this run

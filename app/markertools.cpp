@@ -3,6 +3,7 @@
 #include "session/markers.h"
 #include "app/markertable.h"
 #include "plots/xybase.h"
+#include "session/sweepdocument.h"
 #include "smith/smithchart.h"
 
 #include <QAction>
@@ -16,10 +17,10 @@ const QRgb TMarkerTools::kColors[kColorCount] = {qRgb(230, 120, 0), qRgb(0, 150,
                                                  qRgb(0, 140, 170), qRgb(200, 0, 90),  qRgb(120, 90, 0),
                                                  qRgb(60, 60, 230), qRgb(110, 110, 110)};
 
-TMarkerTools::TMarkerTools(QWidget* window) : QObject(window)
+TMarkerTools::TMarkerTools(QWidget* window, TMarkers* markers, TMarkerModel* model) : QObject(window)
 {
-    Markers = new TMarkers(this);
-    Table = new TMarkerTable(*Markers, window);
+    Markers = markers ? markers : new TMarkers(this);
+    Table = new TMarkerTable(*Markers, window, model);
     connect(Markers, &TMarkers::changed, this, &TMarkerTools::draw);
     connect(Markers, &TMarkers::selectionChanged, this, &TMarkerTools::draw);
 }
@@ -45,6 +46,16 @@ void TMarkerTools::SetSweep(const TSweepRecord& sweep)
 {
     attach();
     Markers->SetSweep(sweep);
+}
+
+void TMarkerTools::Follow(TSweepDocument& document)
+{
+    connect(&document, &TSweepDocument::changed, this, [this, &document](unsigned what) {
+        // before the first sweep the choices have nothing to redraw
+        if ((what & TSweepDocument::SweepChanged)
+            || ((what & TSweepDocument::DisplayChanged) && document.HasSweep()))
+            SetSweep(document.Shown());
+    });
 }
 
 void TMarkerTools::attach()

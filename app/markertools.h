@@ -13,9 +13,11 @@
 class QAction;
 class QMenu;
 class QWidget;
+class TMarkerModel;
 class TMarkerTable;
 class TMarkers;
 class TSmithChart;
+class TSweepDocument;
 class TfrmXYBase;
 struct TSweepRecord;
 
@@ -25,12 +27,15 @@ public:
     static constexpr int kColorCount = 8;
     static const QRgb kColors[kColorCount];   // M1..M8
 
-    explicit TMarkerTools(QWidget* window);
+    // markers and their model may be another's (the sweep document's); without them the tools make their own.
+    explicit TMarkerTools(QWidget* window, TMarkers* markers = nullptr, TMarkerModel* model = nullptr);
 
     // Appends "markers" to the view menu and opens the table where it was left open.
     void Install(QMenu* view1);
     // The sweep now shown: markers follow it to their frequencies.
     void SetSweep(const TSweepRecord& sweep);
+    // Follows the document: each new sweep, and the choices' redraw of one, as shown.
+    void Follow(TSweepDocument& document);
     // Where the markers are drawn; asked for at each sweep, since they come later than this.
     std::function<TfrmXYBase*()> Panes;
     // A double click took place: takes back the marker its first press placed.

@@ -1,11 +1,12 @@
 #include "app/referenceview.h"
 
 #include "analysis/display.h"
-#include "app/displaymenu.h"
+#include "plots/displaychoices.h"
 #include "app/mainwindow.h"
 #include "session/references.h"
 #include "plots/plotfeed.h"
 #include "plots/xybase.h"
+#include "session/sweepdocument.h"
 #include "smith/smithchart.h"
 
 #include <QAction>
@@ -99,7 +100,8 @@ void TfrmReferences::Fill()
     m_filling = false;
 }
 
-TReferenceView::TReferenceView(TfrmMain& window, TReferences& refs) : QObject(&window), m_window(window), m_refs(refs)
+TReferenceView::TReferenceView(TfrmMain& window, TSweepDocument& document)
+    : QObject(&window), m_window(window), m_document(document), m_refs(document.References())
 {
     setObjectName(QStringLiteral("referenceView"));
     storeReference = new QAction(QStringLiteral("store as reference"), this);
@@ -114,7 +116,7 @@ TReferenceView::TReferenceView(TfrmMain& window, TReferences& refs) : QObject(&w
         Window()->show();
         Window()->raise();
     });
-    connect(&m_refs, &TReferences::changed, this, &TReferenceView::Refresh);
+    connect(&m_document, &TSweepDocument::changed, this, &TReferenceView::Refresh);
     // the panes and the chart are made when the window is first shown: a
     // refresh before then is done once they are there
     m_window.installEventFilter(this);
@@ -157,7 +159,7 @@ TfrmReferences* TReferenceView::Window()
 void TReferenceView::storeReferenceClick()
 {
     QString error;
-    if (!m_refs.Store(m_window.Sweep, &error) && ShowError)
+    if (!m_refs.Store(m_document.Sweep(), &error) && ShowError)
         ShowError(error);
 }
 
@@ -188,7 +190,7 @@ void TReferenceView::Refresh()
     TfrmXYBase* xy = m_window.frmXYBase;
     TSmithChart* chart = m_window.Chart();
     const int base = m_refs.DifferenceFrom();
-    const TDisplaySettings display = m_window.Display ? m_window.Display->Settings() : TDisplaySettings();
+    const TDisplaySettings& display = m_document.Display();
     // beside a difference the panes have other axes: the references stay on the chart only
     std::vector<TSmithTrace> smith = ReferenceSmithTraces(m_refs, display);
     std::array<std::vector<TPlotTrace>, 2> panes = ReferencePaneTraces(m_refs, display);
@@ -210,7 +212,7 @@ void TReferenceView::Refresh()
         return;
     m_differenceShown = true;
     // both with the electrical delay taken out, as the panes show them otherwise
-    const TSweepRecord& sweep = m_window.ShownSweep();
+    const TSweepRecord& sweep = m_document.Shown();
     const TReference& ref = m_refs.At(base);
     for (int pane : {1, 2}) {
         const QString trace = pane == 1 ? QStringLiteral("S11") : QStringLiteral("S21");

@@ -16,6 +16,7 @@ class QMenu;
 class QPushButton;
 class TfrmMain;
 class TReferences;
+class TSweepDocument;
 
 // The references window: each reference with its name, ticked while shown;
 // remove, and the one the panes subtract.
@@ -41,7 +42,8 @@ private:
 class TReferenceView : public QObject {
     Q_OBJECT
 public:
-    TReferenceView(TfrmMain& window, TReferences& refs);
+    // Follows every change of the document: a sweep, the display choices, the references.
+    TReferenceView(TfrmMain& window, TSweepDocument& document);
 
     // "store as reference", "load reference…" and "references…".
     void Install(QMenu* viewMenu);
@@ -65,6 +67,7 @@ protected:
 
 private:
     TfrmMain& m_window;
+    TSweepDocument& m_document;
     TReferences& m_refs;
     TfrmReferences* m_dialog = nullptr;
     QFileDialog* m_open = nullptr;

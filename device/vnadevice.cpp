@@ -89,6 +89,11 @@ TVNADevice::TVNADevice(TSweepRecord& sweep, IVNAUserInterface& ui, char decimalS
     m_splitter.setStopString("\r");
 }
 
+TVNADevice::TVNADevice(IVNAUserInterface& ui, char decimalSep, QObject* parent)
+    : TVNADevice(m_ownSweep, ui, decimalSep, parent)
+{
+}
+
 TVNADevice::~TVNADevice()
 {
     if (m_link) {

@@ -45,8 +45,10 @@ public:
     static constexpr int DataSlices = 50;
     static constexpr int CommandSlices = 10;
 
-    // sweep is the shown sweep: it changes only when a whole cycle succeeded.
+    // sweep is the last whole cycle: it changes only when a whole cycle succeeded.
     TVNADevice(TSweepRecord& sweep, IVNAUserInterface& ui, char decimalSep, QObject* parent = nullptr);
+    // The same with a record of its own, for a window that hands each whole cycle on.
+    TVNADevice(IVNAUserInterface& ui, char decimalSep, QObject* parent = nullptr);
     ~TVNADevice() override;
 
     const TVNACmds Commands;
@@ -212,6 +214,7 @@ private:
     bool m_failed = false;
     QString m_failText;
     TSweepRecord m_rx;
+    TSweepRecord m_ownSweep;   // Sweep when no record was handed in
     // Lines sent whose echo has not come back, oldest first; replies count
     // for the current command only once this is empty.
     std::deque<std::string> m_owed;

@@ -1,10 +1,12 @@
 #include "session/sweepdocument.h"
 
+#include "session/markermodel.h"
 #include "session/markers.h"
 #include "session/references.h"
 
 TSweepDocument::TSweepDocument(QObject* parent)
-    : QObject(parent), m_references(new TReferences(this)), m_markers(new TMarkers(this))
+    : QObject(parent), m_references(new TReferences(this)), m_markers(new TMarkers(this)),
+      m_markerModel(new TMarkerModel(*m_markers, this))
 {
     setObjectName(QStringLiteral("sweepDocument"));
     connect(m_references, &TReferences::changed, this, [this] { emit changed(ReferencesChanged); });

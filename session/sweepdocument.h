@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+class TMarkerModel;
 class TMarkers;
 class TReferences;
 
@@ -59,6 +60,8 @@ public:
 
     TReferences& References() { return *m_references; }
     TMarkers& Markers() { return *m_markers; }
+    // The markers' readouts as a table for the markers window.
+    TMarkerModel& MarkerModel() { return *m_markerModel; }
 
 signals:
     void changed(unsigned what);
@@ -77,4 +80,5 @@ private:
     double m_shownDelay = 0.0;
     TReferences* m_references;
     TMarkers* m_markers;
+    TMarkerModel* m_markerModel;
 };

@@ -3,6 +3,7 @@
 #include "app/commentdialog.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
+#include "session/sweepdocument.h"
 #include "app/portmenu.h"
 #include "app/velquorapp.h"
 #include "app/whatsnew.h"
@@ -457,10 +458,10 @@ void TestApp::fetchWithSimulatedAnalyser()
     TSmithChart* chart = w->Chart();
     QCOMPARE(int(chart->Data().size()), SweepPoints);
     for (int i = 0; i < SweepPoints; ++i) {
-        QCOMPARE(chart->Data()[i].re, w->S11Data[i].re);
-        QCOMPARE(chart->Data()[i].im, w->S11Data[i].im);
+        QCOMPARE(chart->Data()[i].re, w->Document->Sweep().S11Data[i].re);
+        QCOMPARE(chart->Data()[i].im, w->Document->Sweep().S11Data[i].im);
     }
-    QVERIFY(w->S11Data[50].re != 0.0f || w->S11Data[50].im != 0.0f);
+    QVERIFY(w->Document->Sweep().S11Data[50].re != 0.0f || w->Document->Sweep().S11Data[50].im != 0.0f);
 
     // The pointer on sample 50 fills the readout.
     const TVNASample at = chart->Points()[50];
@@ -478,12 +479,14 @@ void TestApp::savedFileOpensIntoTheWindow()
     TFileCommands& files = w->FileCommands();
     const QString path = m_dir->filePath("sweep.csv");
     files.ExecuteDialog = [path](QFileDialog*) { return path; };
-    w->StartFreq = 1.0e6f;
-    w->StopFreq = 31.0e6f;
+    TSweepRecord sweep = w->Document->Sweep();
+    sweep.StartFreq = 1.0e6f;
+    sweep.StopFreq = 31.0e6f;
     for (int i = 0; i < SweepPoints; ++i) {
-        w->S11Data[i] = {0.5f - i * 0.005f, 0.25f};
-        w->S21Data[i] = {0.1f, -0.1f};
+        sweep.S11Data[i] = {0.5f - i * 0.005f, 0.25f};
+        sweep.S21Data[i] = {0.1f, -0.1f};
     }
+    w->Document->SetMeasured(sweep);
     // The comment window is our own modal window over the main window.
     whileModal([w] { w->save1->trigger(); }, [&](QWidget* modal) {
         QCOMPARE(modal, static_cast<QWidget*>(m_app->frmComment));
@@ -509,7 +512,7 @@ void TestApp::savedFileOpensIntoTheWindow()
     QCOMPARE(plot.FreqMax, 31.0f);
     QCOMPARE(w->Chart()->Data()[100].re, 0.0f);
     QCOMPARE(w->Chart()->Data()[0].im, 0.25f);
-    QCOMPARE(w->S21Data[7].im, -0.1f);
+    QCOMPARE(w->Document->Sweep().S21Data[7].im, -0.1f);
 }
 
 void TestApp::frequencyFieldTakesEitherSeparator_data()

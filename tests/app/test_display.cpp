@@ -6,6 +6,7 @@
 #include "app/displaywindows.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
+#include "session/sweepdocument.h"
 #include "session/markers.h"
 #include "app/markertools.h"
 #include "session/references.h"
@@ -313,10 +314,10 @@ void TestDisplay::delayReachesPanesChartAndReadouts()
     QCOMPARE(state().PaneCaption[0], QStringLiteral("S11, 3000 ps removed"));
     QCOMPARE(state().PaneCaption[1], QStringLiteral("S21, 1500 ps removed"));
     // the chart's cursor reads the shown sweep: 100 ohm at every point
-    const TSweepRecord& shown = m_app->frmMain->ShownSweep();
+    const TSweepRecord& shown = m_app->frmMain->Document->Shown();
     QVERIFY(std::fabs(shown.S11Data[77].re - 1.0f / 3.0f) < 1e-5f);
     // the measurement itself, and what a save writes, are untouched
-    QCOMPARE(m_app->frmMain->Sweep.S11Data[77].re, measured.S11Data[77].re);
+    QCOMPARE(m_app->frmMain->Document->Sweep().S11Data[77].re, measured.S11Data[77].re);
     // the same line as a cable: 0.2998 m at velocity factor 0.666... = 1.5 ns
     display().Execute = [w](QDialog* d) {
         w->rbCable->setChecked(true);
@@ -645,7 +646,7 @@ void TestDisplay::referenceAfterADifference()
     show(lineSweep(101, Complex(50.1, 0.0)));
     auto* refs = m_app->frmMain->findChild<TReferences*>();
     QString why;
-    QVERIFY(refs->Store(m_app->frmMain->Sweep, &why));
+    QVERIFY(refs->Store(m_app->frmMain->Document->Sweep(), &why));
     const std::vector<float> before = state().ExtraTraces[0].front().mag;
     QVERIFY(std::fabs(before.front() + 60.0f) < 0.1f);
     refs->SetDifferenceFrom(0);

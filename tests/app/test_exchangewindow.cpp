@@ -3,11 +3,13 @@
 // traces drawn, listed, and brought back at the next start.
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
+#include "session/sweepdocument.h"
 #include "app/picturecommands.h"
 #include "session/references.h"
 #include "app/referenceview.h"
 #include "app/velquorapp.h"
 #include "device/measurementcontrol.h"
+#include "device/vnadevice.h"
 #include "data/datafile.h"
 #include "data/settings.h"
 #include "plots/plotcolumn.h"
@@ -253,7 +255,7 @@ void TestExchangeWindow::referencesDrawnAndListed()
     QCOMPARE(QFileInfo(refs().At(0).file).absolutePath(), QFileInfo(m_dir->path()).absoluteFilePath());
     const TDataFileResult back = LoadDataFile(refs().At(0).file.toStdString(), '.');
     QVERIFY(back.ok);
-    QCOMPARE(back.S11Data.size(), w->Sweep.S11Data.size());
+    QCOMPARE(back.S11Data.size(), w->Document->Sweep().S11Data.size());
     QCOMPARE(refs().At(1).name, QStringLiteral("db_khz.s1p"));
 
     // on both panes (the one-port file only on S11) and on the chart, under the sweep's own curves
@@ -394,7 +396,7 @@ void TestExchangeWindow::differenceInPanes()
     refView().Window()->cbDifference->setCurrentIndex(1);
     QCOMPARE(refs().DifferenceFrom(), 0);
     const TPlotState& state = m_app->frmXYBase->State();
-    const std::vector<TraceDifference> d = refs().Difference(w->Sweep, 0, 1);
+    const std::vector<TraceDifference> d = refs().Difference(w->Document->Sweep(), 0, 1);
     QCOMPARE(state.MagValues[0].size(), d.size());
     for (size_t i = 0; i < d.size(); ++i) {
         QCOMPARE(state.MagValues[0][i], float(d[i].db));
@@ -406,6 +408,7 @@ void TestExchangeWindow::differenceInPanes()
     for (const TraceDifference& v : d)
         QVERIFY(!std::isfinite(v.db) || (state.View[0].min <= v.db && v.db <= state.View[0].max));
     // a new sweep keeps the difference; choosing nothing brings the sweep back
+    w->Device->Sweep = w->Document->Sweep();
     emit w->Controls->plotRequested();
     QCOMPARE(state.MagValues[0][0], float(d[0].db));
     refView().Window()->cbDifference->setCurrentIndex(0);

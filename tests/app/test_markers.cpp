@@ -4,6 +4,7 @@
 #include "app/markertable.h"
 #include "app/markertools.h"
 #include "app/mainwindow.h"
+#include "session/sweepdocument.h"
 #include "app/velquorapp.h"
 #include "plots/xybase.h"
 #include "smith/smithchart.h"
@@ -349,8 +350,8 @@ void TestMarkers::mainWindowFeedsMarkersEachSweep()
     markers.Place(300e6);
     // a file opened is a new sweep too
     QVERIFY(OpenFixture(w, "golden_gentle.csv", m_dir->filePath("sweep.csv")));
-    QCOMPARE(markers.Points(), w->Sweep.Points());
-    QCOMPARE(markers.PointHz(0), SweepPointHz(w->Sweep, markers.Index(0)));
+    QCOMPARE(markers.Points(), w->Document->Sweep().Points());
+    QCOMPARE(markers.PointHz(0), SweepPointHz(w->Document->Sweep(), markers.Index(0)));
 }
 
 void TestMarkers::clickDragAndKeysOnPanesAndChart()

@@ -3,6 +3,7 @@
 // The whole program offscreen on the in-process simulated analyser.
 #include "app/calwizard.h"
 #include "app/mainwindow.h"
+#include "session/sweepdocument.h"
 #include "app/portmenu.h"
 #include "app/simmenu.h"
 #include "app/velquorapp.h"
@@ -129,9 +130,9 @@ void TestSimMenu::standardsReachTheSweep()
     QCOMPARE(menu().Simulator()->standard() == SimStandard::Dut, false);
     fetch();
     // the factory calibration is exact: the standard itself reaches the screen
-    for (int i = 0; i < w->Sweep.Points(); ++i) {
-        QVERIFY(std::abs(std::complex<double>(w->S11Data[size_t(i)].re - s11re, w->S11Data[size_t(i)].im)) < 1e-4);
-        QVERIFY(std::abs(std::complex<double>(w->S21Data[size_t(i)].re - s21re, w->S21Data[size_t(i)].im)) < 1e-4);
+    for (int i = 0; i < w->Document->Sweep().Points(); ++i) {
+        QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[size_t(i)].re - s11re, w->Document->Sweep().S11Data[size_t(i)].im)) < 1e-4);
+        QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S21Data[size_t(i)].re - s21re, w->Document->Sweep().S21Data[size_t(i)].im)) < 1e-4);
     }
     // and back to the device under test
     emit w->ComPortSelect->aboutToShow();
@@ -139,8 +140,8 @@ void TestSimMenu::standardsReachTheSweep()
     entry("simDut")->trigger();
     fetch();
     std::complex<double> s11, s21;
-    SimAnalyser::Response(SweepPointHz(w->Sweep, 50), s11, s21);
-    QVERIFY(std::abs(std::complex<double>(w->S11Data[50].re, w->S11Data[50].im) - s11) < 1e-4);
+    SimAnalyser::Response(SweepPointHz(w->Document->Sweep(), 50), s11, s21);
+    QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[50].re, w->Document->Sweep().S11Data[50].im) - s11) < 1e-4);
     QCOMPARE(m_messages, QStringList());
 }
 
@@ -192,8 +193,8 @@ void TestSimMenu::calibrationWizardWithoutHardware()
     // what was connected before comes back; the new calibration shows the standard as it is
     QCOMPARE(menu().Simulator()->standard(), SimStandard::Short);
     fetch();
-    for (int i = 0; i < w->Sweep.Points(); ++i)
-        QVERIFY(std::abs(std::complex<double>(w->S11Data[size_t(i)].re + 1.0, w->S11Data[size_t(i)].im)) < 0.02);
+    for (int i = 0; i < w->Document->Sweep().Points(); ++i)
+        QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[size_t(i)].re + 1.0, w->Document->Sweep().S11Data[size_t(i)].im)) < 0.02);
     QCOMPARE(m_messages, QStringList());
 }
 

@@ -1,10 +1,13 @@
 // The sweep document without any window: the order from measured to shown
-// (averaging of the analyser's cycles only, then the line's delay), and the one
-// signal saying what changed.
+// (averaging of the analyser's cycles only, then the line's delay), the one
+// signal saying what changed, and the markers' table model.
 #include "data/settings.h"
+#include "session/markermodel.h"
+#include "session/markers.h"
 #include "session/references.h"
 #include "session/sweepdocument.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +39,7 @@ private slots:
     void averagesTheAnalyserNeverAFile();
     void delayComesOutAfterTheAveraging();
     void oneSignalSaysWhatChanged();
+    void markerModelRowsAndTypedFrequencies();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -108,6 +112,47 @@ void TestSweepDocument::oneSignalSaysWhatChanged()
     QCOMPARE(changed[0][0].toUInt(), unsigned(TSweepDocument::SweepChanged));
     QCOMPARE(changed[1][0].toUInt(), unsigned(TSweepDocument::DisplayChanged));
     QCOMPARE(changed[2][0].toUInt(), unsigned(TSweepDocument::ReferencesChanged));
+}
+
+void TestSweepDocument::markerModelRowsAndTypedFrequencies()
+{
+    TSweepDocument doc;
+    TMarkerModel& model = doc.MarkerModel();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TMarkers& markers = doc.Markers();
+    markers.SetSweep(flat(11, 0.2f));
+    // no marker: the "new" row alone, which places one
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("new"));
+    QCOMPARE(model.headerData(TMarkerModel::kFrequencyColumn, Qt::Horizontal).toString(), QStringLiteral("MHz"));
+    const QModelIndex placeAt = model.index(0, TMarkerModel::kFrequencyColumn);
+    QVERIFY(model.flags(placeAt) & Qt::ItemIsEditable);
+    QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(model.setData(placeAt, QStringLiteral("1.3 MHz")));
+    QVERIFY(markers.Used(0));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.RowMarker(0), 0);
+    QCOMPARE(model.RowMarker(1), -1);
+    QCOMPARE(markers.PointHz(0), 1.3e6);
+    // a marker's own row moves it; a frequency outside the sweep is refused and said
+    QVERIFY(model.setData(model.index(0, TMarkerModel::kFrequencyColumn), QStringLiteral("1.5M")));
+    QCOMPARE(markers.PointHz(0), 1.5e6);
+    QVERIFY(!model.setData(model.index(0, TMarkerModel::kFrequencyColumn), QStringLiteral("7 MHz")));
+    QVERIFY2(model.LastError().startsWith(QStringLiteral("M1 frequency \"7 MHz\" (7 MHz) lies outside the sweep")),
+             qPrintable(model.LastError()));
+    QCOMPARE(markers.PointHz(0), 1.5e6);
+    // with a delta base, the differences follow the markers' own rows and take no frequency
+    markers.Place(1.8e6);
+    markers.SetDeltaBase(0);
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.index(2, 0).data().toString(), QStringLiteral("M2-M1"));
+    QVERIFY(!(model.flags(model.index(2, TMarkerModel::kFrequencyColumn)) & Qt::ItemIsEditable));
+    // all eight in use: the "new" row takes nothing
+    for (int k = 2; k < TMarkers::kCount; ++k)
+        markers.Place(1.0e6 + 1e5 * k);
+    const int last = model.rowCount() - 1;
+    QVERIFY(!(model.flags(model.index(last, TMarkerModel::kFrequencyColumn)) & Qt::ItemIsEditable));
+    QVERIFY(!model.setData(model.index(last, TMarkerModel::kFrequencyColumn), QStringLiteral("1.1 MHz")));
 }
 
 QTEST_MAIN(TestSweepDocument)

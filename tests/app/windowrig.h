@@ -4,8 +4,10 @@
 // and sweeps whose readouts are known by hand.
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
+#include "session/sweepdocument.h"
 #include "data/sweep.h"
 #include "device/measurementcontrol.h"
+#include "device/vnadevice.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,7 +32,7 @@ inline bool ShowWindow(TfrmMain* w)
 // A whole cycle's sweep, handed on as a fetch hands it on.
 inline void ShowSweep(TfrmMain* w, const TSweepRecord& sweep)
 {
-    w->Sweep = sweep;
+    w->Device->Sweep = sweep;
     emit w->Controls->plotRequested();
     QCoreApplication::processEvents();
 }

@@ -9,6 +9,7 @@
 #include "data/sweeptable.h"
 #include "plots/plotfeed.h"
 #include "plots/xybase.h"
+#include "session/sweepdocument.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -67,7 +68,10 @@ private slots:
 private:
     std::unique_ptr<QWidget> m_main;
     TfrmXYBase* m_xy = nullptr;
-    TSweepRecord m_sweep;
+    // the document the commands read and fill; the sweep stands as handed in
+    std::unique_ptr<TSweepDocument> m_document;
+    const TSweepRecord& sweep() const { return m_document->Sweep(); }
+    void setSweep(TSweepRecord r) { m_document->SetMeasured(std::move(r)); }
     TFileCommands* m_files = nullptr;
     TExchangeCommands* m_exchange = nullptr;
     QStringList m_errors, m_notes, m_panel, m_titles;
@@ -83,19 +87,26 @@ void TestExchange::init()
     m_main = std::make_unique<QWidget>();
     m_main->resize(600, 500);
     m_xy = new TfrmXYBase(m_main.get());
-    m_sweep = knownSweep();
+    m_document = std::make_unique<TSweepDocument>();
+    setSweep(knownSweep());
     m_errors.clear();
     m_notes.clear();
     m_panel.clear();
     m_titles.clear();
 
     TFileCommandHooks hooks;
-    hooks.PlotPane = [this](int pane, int, const TVNADataFld&) { PlotSweepPane(*m_xy, pane, m_sweep); };
-    hooks.SetCommentPanel = [this](const QString& text) { m_panel << text; };
+    // what a window does with an opened sweep: both panes, and the note in the comment panel
+    connect(m_document.get(), &TSweepDocument::changed, m_xy, [this](unsigned what) {
+        if (!(what & TSweepDocument::SweepChanged) || m_document->Origin() != TSweepOrigin::File)
+            return;
+        for (int pane : {1, 2})
+            PlotSweepPane(*m_xy, pane, sweep());
+        m_panel << m_document->Note();
+    });
     hooks.ShowError = [this](const QString&, const QString& text) { m_errors << text; };
     hooks.ShowNote = [this](const QString& text) { m_notes << text; };
-    m_files = new TFileCommands(m_sweep, nullptr, hooks, m_main.get());
-    m_exchange = new TExchangeCommands(m_sweep, [this]() -> TFileCommands& { return *m_files; }, m_main.get());
+    m_files = new TFileCommands(*m_document, nullptr, hooks, m_main.get());
+    m_exchange = new TExchangeCommands(*m_document, [this]() -> TFileCommands& { return *m_files; }, m_main.get());
     const auto choose = [this](QFileDialog* dialog) {
         m_titles << dialog->windowTitle();
         return m_chosen;
@@ -144,7 +155,7 @@ void TestExchange::exportTouchstone()
     how.program = "Velquor " + VelquorVersion();
     how.date = "2026-01-02T03:04:05";
     const std::string bytes = readBytes(m_chosen);
-    QCOMPARE(bytes, StandardTouchstoneBytes(m_sweep, how));
+    QCOMPARE(bytes, StandardTouchstoneBytes(sweep(), how));
 }
 
 void TestExchange::exportNeedsTouchstoneName()
@@ -173,12 +184,12 @@ void TestExchange::openTouchstone()
     m_chosen = fixture(file.toLatin1().constData());
     m_exchange->openTouchstoneClick();
     QCOMPARE(m_errors, QStringList());
-    QCOMPARE(m_sweep.HasS21, hasS21);
+    QCOMPARE(sweep().HasS21, hasS21);
     if (points > 0)
-        QCOMPARE(m_sweep.Points(), points);
+        QCOMPARE(sweep().Points(), points);
     QCOMPARE(m_panel, QStringList{QStringLiteral("Touchstone file: ") + QFileInfo(m_chosen).fileName()});
     // the S11 pane shows the file; the S21 pane shows a curve only when the file has S21
-    QCOMPARE(int(m_xy->State().MagValues[0].size()), m_sweep.Points());
+    QCOMPARE(int(m_xy->State().MagValues[0].size()), sweep().Points());
     QCOMPARE(m_xy->State().MagValues[1].empty(), !hasS21);
 }
 
@@ -200,14 +211,14 @@ void TestExchange::refusedTouchstoneChangesNothing()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    const TSweepRecord before = m_sweep;
+    const TSweepRecord before = sweep();
     m_exchange->openTouchstoneClick();
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(m_errors.first().contains(QLatin1String("bad.s1p")), qPrintable(m_errors.first()));
     if (!line.isEmpty())
         QVERIFY2(m_errors.first().contains(line), qPrintable(m_errors.first()));
-    QVERIFY(sameSamples(m_sweep.S11Data, before.S11Data) && sameSamples(m_sweep.S21Data, before.S21Data));
-    QVERIFY(m_sweep.HasS21);
+    QVERIFY(sameSamples(sweep().S11Data, before.S11Data) && sameSamples(sweep().S21Data, before.S21Data));
+    QVERIFY(sweep().HasS21);
     QCOMPARE(m_panel, QStringList());
 }
 
@@ -215,7 +226,7 @@ void TestExchange::onePortSavedWithZeroS21()
 {
     m_chosen = fixture("touchstone/db_khz.s1p");
     m_exchange->openTouchstoneClick();
-    QVERIFY(!m_sweep.HasS21);
+    QVERIFY(!sweep().HasS21);
     m_chosen = m_dir->filePath("one.csv");
     m_files->save1Click();
     QCOMPARE(m_errors, QStringList());
@@ -223,11 +234,11 @@ void TestExchange::onePortSavedWithZeroS21()
     QVERIFY(m_notes.first().contains(QLatin1String("one.csv")) && m_notes.first().contains(QLatin1String("zeros")));
     const TDataFileResult back = LoadDataFile(m_chosen.toStdString(), '.');
     QVERIFY2(back.ok, back.errorText.c_str());
-    QVERIFY(sameSamples(back.S11Data, m_sweep.S11Data));
-    QVERIFY(sameSamples(back.S21Data, TVNADataFld(size_t(m_sweep.Points()))));
+    QVERIFY(sameSamples(back.S11Data, sweep().S11Data));
+    QVERIFY(sameSamples(back.S21Data, TVNADataFld(size_t(sweep().Points()))));
 
     // a sweep with S21 is saved without a note
-    m_sweep = knownSweep();
+    setSweep(knownSweep());
     m_files->save1Click();
     QCOMPARE(m_notes.size(), 1);
 }
@@ -238,7 +249,7 @@ void TestExchange::exportCsvWritesTable()
     m_exchange->exportCsvClick();
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(m_titles, QStringList{QStringLiteral("export CSV")});
-    QCOMPARE(readBytes(m_chosen), SweepTableBytes(m_sweep));
+    QCOMPARE(readBytes(m_chosen), SweepTableBytes(sweep()));
 
     // a folder that does not exist: the writer's reason, no file
     m_chosen = m_dir->filePath("no/such/table.csv");
@@ -250,18 +261,18 @@ void TestExchange::exportCsvWritesTable()
 // file > open takes the table of export CSV back as the sweep it was written from.
 void TestExchange::exportedCsvOpensAgain()
 {
-    const TSweepRecord exported = m_sweep;
+    const TSweepRecord exported = sweep();
     m_chosen = m_dir->filePath("table.csv");
     m_exchange->exportCsvClick();
-    m_sweep = TSweepRecord{};
+    setSweep(TSweepRecord{});
     m_files->open1Click();
     QCOMPARE(m_errors, QStringList());
     QCOMPARE(m_panel, QStringList{QStringLiteral("table: table.csv")});
-    QCOMPARE(SweepFrequencies(m_sweep), SweepFrequencies(exported));
-    QVERIFY(sameSamples(m_sweep.S11Data, exported.S11Data));
-    QVERIFY(m_sweep.HasS21);
+    QCOMPARE(SweepFrequencies(sweep()), SweepFrequencies(exported));
+    QVERIFY(sameSamples(sweep().S11Data, exported.S11Data));
+    QVERIFY(sweep().HasS21);
     for (int i = 0; i < exported.Points(); ++i) {
-        const TVNASample a = m_sweep.S21Data[size_t(i)], b = exported.S21Data[size_t(i)];
+        const TVNASample a = sweep().S21Data[size_t(i)], b = exported.S21Data[size_t(i)];
         QVERIFY(std::hypot(double(a.re) - b.re, double(a.im) - b.im) <= 1e-6 * std::hypot(double(b.re), double(b.im)));
     }
     QCOMPARE(int(m_xy->State().MagValues[0].size()), exported.Points());
@@ -275,12 +286,14 @@ void TestExchange::faultyTableRefusedAtItsLine()
     QVERIFY(f.open(QIODevice::Append));
     f.write("1e12,0.5\r\n");
     f.close();
-    const TSweepRecord before = m_sweep;
-    m_sweep.S11Data[0] = {0.125f, 0.0f};
+    const TSweepRecord before = sweep();
+    TSweepRecord changed = sweep();
+    changed.S11Data[0] = {0.125f, 0.0f};
+    setSweep(changed);
     m_files->open1Click();
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(m_errors.first().contains(QLatin1String("table.csv, line 103: 2 cells")), qPrintable(m_errors.first()));
-    QCOMPARE(m_sweep.S11Data[0].re, 0.125f);
+    QCOMPARE(sweep().S11Data[0].re, 0.125f);
     QCOMPARE(m_panel, QStringList());
     // a file that is neither is refused as a data file, as always
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -5,6 +5,9 @@
 #include "app/filecommands.h"
 #include "data/datafile.h"
 #include "data/touchstone.h"
+#include "session/sweepdocument.h"
+#include "device/vnadevice.h"
+#include "smith/smithchart.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -88,7 +91,9 @@ private:
 
     std::unique_ptr<QWidget> m_main;
     TfrmComment* m_comment = nullptr;
-    TSweepRecord m_sweep;
+    // the document the commands read and fill; the sweep stands as handed in
+    std::unique_ptr<TSweepDocument> m_document;
+    const TSweepRecord& sweep() const { return m_document->Sweep(); }
     TFileCommands* m_files = nullptr;
     QStringList m_calls;
     QString m_chosen;   // what the injected dialog step returns
@@ -107,36 +112,29 @@ void TestFileCommands::init()
     m_main->setGeometry(100, 100, 800, 600);
     m_main->show();
     m_comment = new TfrmComment(m_main.get());
-    m_sweep = distinctRecord(0.125f);
+    m_document = std::make_unique<TSweepDocument>();
+    m_document->SetMeasured(distinctRecord(0.125f));
     m_calls.clear();
     m_dialogTitles.clear();
     m_chosen.clear();
 
     TFileCommandHooks hooks;
-    hooks.SetAxes = [this](int pane, const QString& name, double minX, double maxX, double minM, double maxM,
-                           double minP, double maxP) {
-        m_calls << QStringLiteral("SetAxes %1 %2 %3 %4 %5 %6 %7 %8")
-                       .arg(pane).arg(name).arg(minX).arg(maxX).arg(minM).arg(maxM).arg(minP).arg(maxP);
-    };
-    hooks.PlotPane = [this](int pane, int count, const TVNADataFld& data) {
-        const TVNADataFld& expected = pane == 1 ? m_sweep.S11Data : m_sweep.S21Data;
-        m_calls << QStringLiteral("PlotPane %1 %2 %3").arg(pane).arg(count).arg(sameSamples(data, expected));
-    };
-    hooks.RepaintPanes = [this] { m_calls << QStringLiteral("RepaintPanes"); };
-    hooks.SetCommentPanel = [this](const QString& text) { m_calls << QStringLiteral("SetCommentPanel ") + text; };
-    hooks.SetFrequencyFields = [this](const QString& start, const QString& stop) {
-        m_calls << QStringLiteral("SetFrequencyFields %1 %2").arg(start, stop);
-    };
-    hooks.SetSmithRange = [this](float start, float stop, int count) {
-        m_calls << QStringLiteral("SetSmithRange %1 %2 %3").arg(start).arg(stop).arg(count);
-    };
-    hooks.SetSmithData = [this](const TVNADataFld& s11) {
-        m_calls << QStringLiteral("SetSmithData %1").arg(sameSamples(s11, m_sweep.S11Data));
-    };
+    // an opened sweep reaches the windows through the document alone
+    connect(m_document.get(), &TSweepDocument::changed, m_main.get(), [this](unsigned what) {
+        const TSweepRecord& r = sweep();
+        m_calls << QStringLiteral("changed %1 %2 %3: %4 %5 %6 %7")
+                       .arg(what)
+                       .arg(m_document->Origin() == TSweepOrigin::File ? QStringLiteral("file") : QStringLiteral("analyser"))
+                       .arg(m_document->Note())
+                       .arg(r.Points())
+                       .arg(r.StartFreq)
+                       .arg(r.StopFreq)
+                       .arg(sameSamples(m_document->Shown().S11Data, r.S11Data));
+    });
     hooks.ShowError = [this](const QString& title, const QString& text) {
         m_calls << QStringLiteral("ShowError %1: %2").arg(title, text);
     };
-    m_files = new TFileCommands(m_sweep, m_comment, hooks, m_main.get());
+    m_files = new TFileCommands(*m_document, m_comment, hooks, m_main.get());
     m_files->ExecuteDialog = [this](QFileDialog* dialog) {
         m_dialogTitles << dialog->windowTitle();
         return m_chosen;
@@ -342,13 +340,13 @@ void TestFileCommands::saveWritesTheSweep()
             w->close();
     });
     m_files->save1Click();
-    QVERIFY(readBytes(m_chosen) == DataFileBytes(m_sweep, line3.toStdString()));
+    QVERIFY(readBytes(m_chosen) == DataFileBytes(sweep(), line3.toStdString()));
     QCOMPARE(m_calls, QStringList());   // a good save shows nothing
 }
 
 void TestFileCommands::cancelledDialogDoesNothing()
 {
-    const TSweepRecord before = m_sweep;
+    const TSweepRecord before = sweep();
     m_chosen.clear();
     m_files->save1Click();
     m_files->open1Click();
@@ -357,7 +355,7 @@ void TestFileCommands::cancelledDialogDoesNothing()
     QVERIFY(!m_comment->isVisible());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(m_calls, QStringList());
-    QVERIFY(sameRecord(m_sweep, before));
+    QVERIFY(sameRecord(sweep(), before));
     QCOMPARE(m_dialogTitles, (QStringList{"save", "open", "save", "save"}));
 }
 
@@ -380,25 +378,19 @@ void TestFileCommands::openShowsTheFile()
     QVERIFY(WriteDataFile(m_chosen.toStdString(), saved, "a.b;c"));
     QLocale::setDefault(locale);
     m_files->open1Click();
-    QVERIFY(sameRecord(m_sweep, saved));
-    QCOMPARE(m_calls, (QStringList{
-                          "SetAxes 1 S11 0.1 900 -80 0 -270 270",
-                          "PlotPane 1 101 1",
-                          "SetAxes 2 S21 0.1 900 -80 0 -270 270",
-                          "PlotPane 2 101 1",
-                          "RepaintPanes",
-                          "SetCommentPanel file comment: a.b;c",
-                          "SetFrequencyFields " + start + " " + stop,
-                          "SetSmithRange 100000 9e+08 101",
-                          "SetSmithData 1",
-                      }));
+    QVERIFY(sameRecord(sweep(), saved));
+    QCOMPARE(m_calls, (QStringList{"changed 1 file file comment: a.b;c: 101 100000 9e+08 1"}));
+    // the frequency fields a window fills from it
+    const char sep = LocaleDecimalSeparator();
+    QCOMPARE(QString(FrequencyFieldText(sweep().StartFreq, sep)) + " " + FrequencyFieldText(sweep().StopFreq, sep),
+             start + " " + stop);
 }
 
 void TestFileCommands::openSingleByteComment()
 {
     m_chosen = fixture("latin1_comment.csv");
     m_files->open1Click();
-    QVERIFY(m_calls.contains(QStringLiteral("SetCommentPanel file comment: Messung \u00e4 alt")));
+    QCOMPARE(m_document->Note(), QStringLiteral("file comment: Messung \u00e4 alt"));
 }
 
 void TestFileCommands::refusedOpenChangesNothing_data()
@@ -416,10 +408,10 @@ void TestFileCommands::refusedOpenChangesNothing()
 {
     QFETCH(QString, file);
     QFETCH(QString, where);
-    const TSweepRecord before = m_sweep;
+    const TSweepRecord before = sweep();
     m_chosen = file;
     m_files->open1Click();
-    QVERIFY(sameRecord(m_sweep, before));
+    QVERIFY(sameRecord(sweep(), before));
     QCOMPARE(m_calls.size(), 1);
     QVERIFY2(m_calls[0].startsWith(QStringLiteral("ShowError %1: %2%3").arg(QCoreApplication::applicationName(), file, where)),
              qPrintable(m_calls[0]));
@@ -478,7 +470,7 @@ void TestFileCommands::exportWritesTouchstone()
     else
         m_files->exportS2PClick();
     QCOMPARE(suffix, ports == 1 ? QStringLiteral("S1P") : QStringLiteral("S2P"));
-    QVERIFY(readBytes(m_chosen) == TouchstoneBytes(ports, m_sweep, '.'));
+    QVERIFY(readBytes(m_chosen) == TouchstoneBytes(ports, sweep(), '.'));
     QVERIFY(!m_comment->isVisible());
     QCOMPARE(m_calls, QStringList());
 }
