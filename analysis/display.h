@@ -1,6 +1,6 @@
 #pragma once
-// What a plot pane can show of a sweep besides dB and wrapped phase: VSWR,
-// return loss, impedance, group delay and unwrapped phase; a line's delay taken
+// What a plot pane shows of a sweep: the curves of a quantity of the table in
+// analysis/quantity.h beside wrapped or unwrapped phase; a line's delay taken
 // out of a whole sweep; and an axis range that fits a set of curves.
 #include "analysis/quantity.h"
 #include "data/sweep.h"

@@ -58,6 +58,15 @@ QuantityCurves groupDelayNs(std::span<const TVNASample> samples, std::span<const
 
 } // namespace quantitycurves
 
+std::vector<const TQuantity*> quantitiesOnPane(int pane)
+{
+    std::vector<const TQuantity*> rows;
+    for (const TQuantity& row : kQuantities)
+        if (quantityOnPane(pane, row.q))
+            rows.push_back(&row);
+    return rows;
+}
+
 const TQuantity* quantityNamed(std::string_view word)
 {
     for (const TQuantity& row : kQuantities)

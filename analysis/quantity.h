@@ -1,8 +1,9 @@
 #pragma once
 // The quantities a plot pane can show, one row each. The view menu, the
-// vertical-scale window, the settings file's [display] section and
-// velquor-cli render read their words, texts, scales and rules from here, so a
-// new quantity is one row below and its curve function in quantity.cpp.
+// vertical-scale window, the settings file's [display] section, velquor --help
+// and velquor-cli render read their words, texts, scales and rules from here,
+// so a new quantity is a PaneQuantity value, one row below and its curve
+// function in quantity.cpp.
 #include "data/sweep.h"
 
 #include <array>
@@ -94,6 +95,8 @@ constexpr bool quantityOnPane(int pane, PaneQuantity q)
     return pane == 1 ? quantityRow(q).onS11 : quantityRow(q).onS21;
 }
 
+// The rows the pane offers, in the table's order.
+std::vector<const TQuantity*> quantitiesOnPane(int pane);
 // The row of a settings word; null for a word no row has.
 const TQuantity* quantityNamed(std::string_view word);
 // The settings word of a quantity and back (unknown words give Db).

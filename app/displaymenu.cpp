@@ -36,15 +36,13 @@ void TDisplayMenu::Install(QMenu* view1)
         (pane == 1 ? s11Menu : s21Menu) = menu;
         auto* group = new QActionGroup(menu);
         m_group[pane - 1] = group;
-        for (const TQuantity& row : kQuantities) {
-            if (!quantityOnPane(pane, row.q))
-                continue;
-            QAction* a = menu->addAction(QString::fromUtf8(row.menuText));
-            a->setObjectName(QString::fromLatin1(paneWord(pane)) + QLatin1String(row.word));
+        for (const TQuantity* row : quantitiesOnPane(pane)) {
+            QAction* a = menu->addAction(QString::fromUtf8(row->menuText));
+            a->setObjectName(QString::fromLatin1(paneWord(pane)) + QLatin1String(row->word));
             a->setCheckable(true);
-            a->setData(int(row.q));
+            a->setData(int(row->q));
             group->addAction(a);
-            connect(a, &QAction::triggered, this, [this, pane, q = row.q] { setQuantity(pane, q); });
+            connect(a, &QAction::triggered, this, [this, pane, q = row->q] { setQuantity(pane, q); });
         }
     }
     unwrapPhase = view1->addAction(QStringLiteral("unwrapped phase"));

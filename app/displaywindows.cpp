@@ -197,7 +197,8 @@ void TfrmScale::Fill(const TDisplaySettings& d)
         const int pane = i + 1;
         const PaneQuantity q = d.quantity[size_t(i)];
         m_quantity[i] = q;
-        laWhat[i]->setText((pane == 1 ? QStringLiteral("S11 ") : QStringLiteral("S21 ")) + QString::fromStdString(quantityTitle(q)));
+        laWhat[i]->setText((pane == 1 ? QStringLiteral("S11 ") : QStringLiteral("S21 "))
+                           + QString::fromStdString(quantityTitle(q)));
         const TPaneScaleChoice& s = d.Scale(pane);
         edMin[i]->setText(shown(s.min));
         edMax[i]->setText(shown(s.max));
@@ -216,7 +217,8 @@ bool TfrmScale::Take(TDisplaySettings& d)
         s.autoScale = cbAuto[i]->isChecked();
         // the fields are checked also while the pane is fitted: they are kept for when it is not
         for (const auto& [field, name, value] : {std::tuple{edMin[i], "min", &s.min}, std::tuple{edMax[i], "max", &s.max}})
-            if (!(floorFixed(i) && field == edMin[i]) && (!number(field, *value) || std::fabs(*value) > kMaxScaleLimit))
+            if (!(floorFixed(i) && field == edMin[i])
+                && (!number(field, *value) || std::fabs(*value) > kMaxScaleLimit))
                 return refuse(laError, QStringLiteral("%1 %2 %3: a number from -1e12 to 1e12 is accepted.")
                                            .arg(what, QLatin1String(name), quoted(field)));
         if (floorFixed(i)) {

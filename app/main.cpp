@@ -1,18 +1,22 @@
-#include "data/buildinfo.h"
+#include "analysis/quantity.h"
 #include "app/mainwindow.h"
 #include "app/velquorapp.h"
 #include "app/windowpicture.h"
+#include "data/buildinfo.h"
 #include "data/settings.h"
 
 #include <QApplication>
 
 #include <cstring>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
-// What the window offers beyond its buttons, where to find it.
-constexpr const char* kHelp =
+// What the window offers beyond its buttons, where to find it; the panes'
+// choices come from their table.
+constexpr const char* kHelpHead =
     "Usage: velquor [Qt options]\n"
     "       velquor --version | --help\n"
     "       velquor --picture IN OUT [velquor-cli render's options]\n"
@@ -23,9 +27,8 @@ constexpr const char* kHelp =
     "\n"
     "view menu:\n"
     "  points, pause between sweeps, average sweeps\n"
-    "  markers            markers window; a click on a pane or the chart places a marker\n"
-    "  S11 pane shows     dB magnitude, VSWR, return loss, or R, X and |Z|\n"
-    "  S21 pane shows     dB magnitude or group delay\n"
+    "  markers            markers window; a click on a pane or the chart places a marker\n";
+constexpr const char* kHelpTail =
     "  unwrapped phase    phase continued across +-180 degrees\n"
     "  electrical delay   a line (ps, or cable length and velocity factor) taken out of\n"
     "                     panes, chart and readouts; files keep the measurement\n"
@@ -43,6 +46,22 @@ constexpr const char* kHelp =
     "The settings file is named by velquor-cli --help and in the device window.\n"
     "See also velquor-cli --help and man velquor.\n";
 
+std::string help()
+{
+    std::string text = kHelpHead;
+    for (int pane : {1, 2}) {
+        const std::vector<const TQuantity*> rows = quantitiesOnPane(pane);
+        text += pane == 1 ? "  S11 pane shows     " : "  S21 pane shows     ";
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (i > 0)
+                text += i + 1 < rows.size() ? ", " : rows.size() > 2 ? ", or " : " or ";
+            text += rows[i]->menuText;
+        }
+        text += '\n';
+    }
+    return text + kHelpTail;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -59,7 +78,7 @@ int main(int argc, char* argv[])
             return 0;
         }
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::cout << kHelp;
+            std::cout << help();
             return 0;
         }
     }

@@ -1,8 +1,8 @@
 #pragma once
 // The display choices: the quantity of each pane (a row of kQuantities that
-// the pane offers), wrapped or unwrapped phase, a line's
-// delay taken out before anything is drawn or read out, each pane's vertical
-// scale (fitted to the data or fixed) and the frequency zoom. Kept in the
+// the pane offers), wrapped or unwrapped phase, a line's delay taken out
+// before anything is drawn or read out, each pane's vertical scale (fitted to
+// the data or fixed) and the frequency zoom. Kept in the
 // settings file's [display] section; the defaults are the usual picture.
 #include "analysis/display.h"
 #include "data/sweep.h"

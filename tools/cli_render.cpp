@@ -67,13 +67,10 @@ const char* kRenderHelpTail =
 // The settings words of the quantities the pane offers: "db|vswr", "db or groupdelay".
 std::string paneWords(int pane, const char* between, const char* last)
 {
-    std::vector<const char*> words;
-    for (const TQuantity& row : kQuantities)
-        if (quantityOnPane(pane, row.q))
-            words.push_back(row.word);
+    const std::vector<const TQuantity*> rows = quantitiesOnPane(pane);
     std::string out;
-    for (size_t i = 0; i < words.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == words.size() ? last : between) + std::string(words[i]);
+    for (size_t i = 0; i < rows.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == rows.size() ? last : between) + std::string(rows[i]->word);
     return out;
 }
 

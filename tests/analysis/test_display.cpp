@@ -35,6 +35,8 @@ private slots:
     void fittedRanges_data();
     void fittedRanges();
     void impedanceRangeAwayFromTotalReflection();
+    void paneAxisRanges_data();
+    void paneAxisRanges();
     void settingsWords();
 };
 
@@ -174,6 +176,46 @@ void TestDisplay::impedanceRangeAwayFromTotalReflection()
     const PaneCurves x = paneCurves(reactance, 1, PaneQuantity::Impedance, false);
     QVERIFY(fitRangeAwayFromTotalReflection(x.left, reactance.S11Data, lo, hi));
     QVERIFY(lo <= 0.0 && hi >= 110.0);
+}
+
+void TestDisplay::paneAxisRanges_data()
+{
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<bool>("fitted");
+    QTest::addColumn<double>("chosenMin");
+    QTest::addColumn<double>("chosenMax");
+    QTest::addColumn<std::vector<double>>("values");
+    QTest::addColumn<double>("lo");
+    QTest::addColumn<double>("hi");
+    const int db = int(PaneQuantity::Db), vswr = int(PaneQuantity::Vswr);
+    const double inf = kInfinity;
+    QTest::newRow("dB fixed") << db << false << -30.0 << 5.0 << std::vector<double>{-63.2, -3.1} << -30.0 << 5.0;
+    QTest::newRow("dB fitted") << db << true << -30.0 << 5.0 << std::vector<double>{-63.2, -3.1, -0.4} << -70.0 << 0.0;
+    QTest::newRow("dB fitted, nothing finite") << db << true << -30.0 << 5.0 << std::vector<double>{-inf} << -30.0
+                                               << 5.0;
+    // VSWR keeps its floor of 1, whatever min says; fitted, it stops at the chosen max
+    QTest::newRow("VSWR fixed") << vswr << false << 3.0 << 10.0 << std::vector<double>{1.5, 2.0} << 1.0 << 10.0;
+    QTest::newRow("VSWR fitted") << vswr << true << 1.0 << 10.0 << std::vector<double>{1.02, 1.5, 3.7} << 1.0 << 4.0;
+    QTest::newRow("VSWR fitted beyond its max") << vswr << true << 1.0 << 10.0 << std::vector<double>{1.5, 30.0}
+                                                << 1.0 << 10.0;
+    QTest::newRow("VSWR fitted, a perfect match") << vswr << true << 1.0 << 10.0 << std::vector<double>{1.0, 1.0}
+                                                  << 1.0 << 2.0;
+    QTest::newRow("VSWR fitted, an open") << vswr << true << 1.0 << 10.0 << std::vector<double>{inf, inf} << 1.0
+                                          << 10.0;
+}
+
+void TestDisplay::paneAxisRanges()
+{
+    QFETCH(int, quantity);
+    QFETCH(bool, fitted);
+    QFETCH(double, chosenMin);
+    QFETCH(double, chosenMax);
+    QFETCH(std::vector<double>, values);
+    QFETCH(double, lo);
+    QFETCH(double, hi);
+    double a = 0.0, b = 0.0;
+    paneAxisRange(PaneQuantity(quantity), std::span(&values, 1), {}, {fitted, chosenMin, chosenMax}, a, b);
+    QVERIFY2(same(a, lo, 1e-9) && same(b, hi, 1e-9), qPrintable(QStringLiteral("%1..%2").arg(a).arg(b)));
 }
 
 void TestDisplay::settingsWords()
