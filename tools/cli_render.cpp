@@ -47,7 +47,9 @@ const char* kRenderHelpHead =
     "window, at the given size (default: its size when the program starts), in colour set 1\n"
     "(white, default) or 2 (black). OUT's extension names the picture's format: .png, .jpg or\n"
     ".jpeg, .bmp, or .svg (the plot panes as lines and text, the Smith chart as its picture).\n"
-    "The user's settings are neither read nor changed.\n"
+    "The user's settings are neither read nor changed. The panes and the chart are drawn\n"
+    "without the window; --view window runs velquor --picture, found beside velquor-cli (or\n"
+    "at ../app/velquor in the build tree), and fails with status 3 when it is not there.\n"
     "--reference FILE (up to 4 times) draws a data or Touchstone file under the sweep as a\n"
     "reference trace, as the window does.\n"
     "The view menu's display choices: ";
