@@ -343,7 +343,8 @@ void TestCli::renderWindowByTheWindowProgram()
     QVERIFY2(missing.err.startsWith("velquor-cli: --view window is drawn by the program velquor"), missing.err);
     QVERIFY2(missing.err.contains(program.toUtf8()), missing.err);
     QVERIFY(!QFile::exists(png));
-    QCOMPARE(cli({"render", m_sweep, place.filePath("smith.png")}, tool).status, 0);
+    // a reference of a picture is not remembered as one of the window's
+    QCOMPARE(cli({"render", m_sweep, place.filePath("smith.png"), "--reference", m_sweep}, tool).status, 0);
 
     QVERIFY(QFile::copy(QStringLiteral(VELQUOR_BIN_DIR "/app/velquor"), program));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
