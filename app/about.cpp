@@ -1,6 +1,6 @@
 #include "app/about.h"
 
-#include "app/buildinfo.h"
+#include "data/buildinfo.h"
 #include "app/keypreview.h"
 
 #include <QApplication>

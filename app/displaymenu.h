@@ -3,7 +3,7 @@
 // the electrical delay and the vertical scales (each in a small window), and
 // the frequency zoom: Shift and drag across a pane zooms both panes to that
 // span, a double click shows the whole sweep again.
-#include "app/displaychoices.h"
+#include "plots/displaychoices.h"
 
 #include <QObject>
 #include <QPoint>

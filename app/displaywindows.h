@@ -2,7 +2,7 @@
 // The display choices' small windows: the electrical delay, and each pane's
 // vertical scale. Each fills its fields from the choices and takes them back
 // only when every field is acceptable.
-#include "app/displaychoices.h"
+#include "plots/displaychoices.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "app/exchangecommands.h"
 
-#include "app/buildinfo.h"
+#include "data/buildinfo.h"
 #include "app/filecommands.h"
 #include "data/stdtouchstone.h"
 #include "data/sweeptable.h"

@@ -1,7 +1,8 @@
 #include "analysis/quantity.h"
-#include "app/buildinfo.h"
 #include "app/mainwindow.h"
 #include "app/velquorapp.h"
+#include "app/windowpicture.h"
+#include "data/buildinfo.h"
 #include "data/settings.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@ namespace {
 constexpr const char* kHelpHead =
     "Usage: velquor [Qt options]\n"
     "       velquor --version | --help\n"
+    "       velquor --picture IN OUT [velquor-cli render's options]\n"
     "\n"
     "Front end for the NanoVNA: fetches S11 and S21 sweeps and shows them as dB and phase\n"
     "plots and on a Smith chart. F2 fetches once, F3 starts and F4 stops automatic mode,\n"
@@ -38,6 +40,10 @@ constexpr const char* kHelpTail =
     "file menu: data file, Touchstone in and out, CSV, pictures (PNG, SVG)\n"
     "COM port menu: ports, device window, identify analyser (ask its firmware again),\n"
     "               calibration, bandwidth (the choices of the connected firmware family)\n"
+    "\n"
+    "--picture draws the main window with the sweep of IN into the picture OUT and ends, as\n"
+    "velquor-cli render --view window does through it (see velquor-cli render --help); the\n"
+    "user's settings are neither read nor changed.\n"
     "\n"
     "The settings file is named by velquor-cli --help and in the device window.\n"
     "See also velquor-cli --help and man velquor.\n";
@@ -62,6 +68,11 @@ std::string help()
 
 int main(int argc, char* argv[])
 {
+    // velquor-cli render --view window hands its arguments on as they stand
+    if (argc > 1 && std::strcmp(argv[1], "--picture") == 0) {
+        cli::SetMessageName("velquor");
+        return cli::RunRender(argc - 1, argv + 1, MakeWindowPictures);
+    }
     // Answered before the application object exists, so they work without a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -17,6 +17,7 @@
 #include "device/vnadevice.h"
 #include "data/settings.h"
 #include "plots/plotcolumn.h"
+#include "plots/startlayout.h"
 #include "plots/xybase.h"
 #include "smith/smithchart.h"
 
@@ -42,13 +43,6 @@ namespace {
 constexpr int kSmithMinWidth = 300;
 constexpr int kSwitchWidth = 97;
 
-const TColorSet kColorSets[2] = {
-    {qRgb(255, 255, 255), qRgb(0, 0, 255), qRgb(255, 0, 0), qRgb(0, 0, 0),
-     qRgb(0, 128, 0), qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 0, 0), qRgb(255, 0, 0)},
-    {qRgb(0, 0, 0), qRgb(0, 255, 255), qRgb(255, 0, 255), qRgb(255, 255, 255),
-     qRgb(0, 255, 0), qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 255, 255), qRgb(255, 0, 0)},
-};
-
 QLineEdit* newEdit(const char* name)
 {
     auto* ed = new QLineEdit;
@@ -73,16 +67,6 @@ QAction* newAction(QObject* owner, const char* name, const char* caption)
 
 } // namespace
 
-const TColorSet* ColorSetFor(int number)
-{
-    return number == 1 || number == 2 ? &kColorSets[number - 1] : nullptr;
-}
-
-void ApplySmithColors(TSmithChart& chart, const TColorSet& set)
-{
-    chart.SetColors(set.SmithCurve, set.SmithBack, set.SmithText, set.SmithGrid, set.SmithCursor);
-}
-
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent)
 {
@@ -96,7 +80,7 @@ TfrmMain::TfrmMain(QWidget* parent)
     BuildCentre();
     BuildMenu();
     BuildStatusBar();
-    setGeometry(86, 103, 1235, 611);
+    setGeometry(QRect(QPoint(86, 103), kStartWindowSize));
 
     // F2, F3 and F4 belong to the window, whatever control has the focus.
     m_keyPreview = new TKeyPreview(this, [this](QKeyEvent* e) { return FormKeyDown(e); });
@@ -461,10 +445,9 @@ void TfrmMain::ApplyColorSet(int number)
 {
     if (const TColorSet* set = ColorSetFor(number)) {
         if (frmXYBase)
-            frmXYBase->SetColors(QColor(set->PlotBack), QColor(set->Magnitude), QColor(set->Phase), QColor(set->Axis));
-        if (SmithChart) {
+            ApplyPaneColors(*frmXYBase, *set);
+        if (SmithChart)
             ApplySmithColors(*SmithChart, *set);
-        }
     }
     WriteIniInt("view", "colors", number);
     RepaintPanes();

@@ -3,7 +3,7 @@
 // the sweep document, the Smith chart and the panels the plot panes live in, lays
 // out the controls and wires them to the operations of their areas; what it
 // shows follows the document.
-#include "app/displaychoices.h"
+#include "plots/displaychoices.h"
 #include "data/sweep.h"
 #include "protocol/commands.h"
 #include "device/userinterface.h"
@@ -42,16 +42,6 @@ class TfrmAbout;
 class TfrmComment;
 class TfrmWhatsNew;
 class TfrmXYBase;
-
-// The colours of one colour set, 24-bit RGB.
-struct TColorSet {
-    QRgb PlotBack, Magnitude, Phase, Axis;
-    QRgb SmithCurve, SmithBack, SmithText, SmithGrid, SmithCursor;
-};
-// Sets 1 and 2; nullptr for any other number.
-const TColorSet* ColorSetFor(int number);
-// The chart's five colours of a set, in the order the colour-set command sets them.
-void ApplySmithColors(TSmithChart& chart, const TColorSet& set);
 
 class TfrmMain : public QMainWindow, public IVNAUserInterface {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "data/fileio.h"
 #include "plots/panemarkers.h"
 #include "plots/plotcolumn.h"
+#include "plots/svgdocument.h"
 #include "plots/xybase.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QSvgGenerator>
 
 namespace {
 
@@ -46,23 +46,6 @@ void DrawPanesAsLines(QPainter& painter, const TfrmXYBase& xy, const QWidget* ar
         DrawPaneMarkers(painter, state, pane, box->size(), xy.Markers(pane));
         painter.restore();
     }
-}
-
-QByteArray SvgDocument(QSize size, const QString& title, const std::function<void(QPainter&)>& draw)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(size);
-    svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(title);
-    svg.setDescription(QCoreApplication::applicationName());
-    {
-        QPainter painter(&svg);
-        draw(painter);
-    }
-    return buffer.data();
 }
 
 QByteArray WidgetSvg(QWidget* widget, const TfrmXYBase* xy)

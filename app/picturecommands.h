@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+#include "plots/svgdocument.h"
+
 #include <functional>
 
 class QAction;
@@ -24,8 +26,6 @@ enum class TPictureArea { Window, PlotColumn, Smith };
 // The visible plot panes inside `area` drawn again as lines and text, with
 // their markers, over what painter already holds, at their places in area.
 void DrawPanesAsLines(QPainter& painter, const TfrmXYBase& xy, const QWidget* area);
-// An SVG document of the given size: whatever draw paints.
-QByteArray SvgDocument(QSize size, const QString& title, const std::function<void(QPainter&)>& draw);
 // A picture into fileName: PNG or SVG as the name ends, each made only when
 // wanted; false with the reason in error, and nothing written, otherwise.
 bool SavePictureFile(const QString& fileName, const std::function<QImage()>& png,

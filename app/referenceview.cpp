@@ -1,7 +1,7 @@
 #include "app/referenceview.h"
 
 #include "analysis/display.h"
-#include "app/displaychoices.h"
+#include "plots/displaychoices.h"
 #include "app/mainwindow.h"
 #include "session/references.h"
 #include "plots/plotfeed.h"
@@ -191,23 +191,9 @@ void TReferenceView::Refresh()
     TSmithChart* chart = m_window.Chart();
     const int base = m_refs.DifferenceFrom();
     const TDisplaySettings& display = m_document.Display();
-    std::vector<TSmithTrace> smith;
-    std::array<std::vector<TPlotTrace>, 2> panes;
-    for (int i = 0; i < m_refs.Count(); ++i) {
-        const TReference& r = m_refs.At(i);
-        if (!r.shown)
-            continue;
-        const double delay = display.DelaySeconds();
-        smith.push_back({delay == 0.0 ? r.sweep.S11Data : withoutLineDelay(r.sweep, delay).S11Data,
-                         QColor(TReferences::Color(i)).rgb(), Qt::DashLine});
-        // beside a difference the panes have other axes: the references stay on the chart only;
-        // the usual floor, since a difference just left still has its own in the panes
-        if (xy && base < 0)
-            for (int pane : {1, 2})
-                if (pane == 1 || r.sweep.HasS21)
-                    for (TPlotTrace& t : ReferenceTracesAs(r.sweep, pane, display, kPlotMagMin, QColor(TReferences::Color(i))))
-                        panes[size_t(pane - 1)].push_back(std::move(t));
-    }
+    // beside a difference the panes have other axes: the references stay on the chart only
+    std::vector<TSmithTrace> smith = ReferenceSmithTraces(m_refs, display);
+    std::array<std::vector<TPlotTrace>, 2> panes = ReferencePaneTraces(m_refs, display);
     // until the window is first shown there is nothing to draw on
     m_waiting = !chart || !xy;
     if (m_waiting)

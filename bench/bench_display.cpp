@@ -7,7 +7,7 @@
 #include "bench/bench_app.h"
 #include "bench/bench_sweeps.h"
 
-#include "app/displaychoices.h"
+#include "plots/displaychoices.h"
 #include "plots/xybase.h"
 
 #include <complex>

@@ -142,6 +142,8 @@ void TReferences::SetDifferenceFrom(int i)
 
 void TReferences::save() const
 {
+    if (!m_remembered)
+        return;
     WriteIniInt(kSection, "count", Count());
     for (int i = 0; i < Count(); ++i) {
         const TReference& r = At(i);

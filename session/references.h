@@ -43,6 +43,10 @@ public:
     int DifferenceFrom() const { return m_difference; }
     void SetDifferenceFrom(int i);
 
+    // Whether the list is kept in the settings file, as the window's is; a
+    // run that only draws pictures keeps its references to itself.
+    void SetRemembered(bool on) { m_remembered = on; }
+
     // The list the settings file names; files that cannot be read are left out
     // and named in the returned list.
     QStringList Restore();
@@ -65,4 +69,5 @@ private:
 
     std::vector<TReference> m_list;
     int m_difference = -1;
+    bool m_remembered = true;
 };

@@ -12,8 +12,11 @@
 #include <string>
 #include <utility>
 
+#include "analysis/display.h"
 #include "data/numfmt.h"
 #include "data/settings.h"
+#include "session/displaysettings.h"
+#include "session/references.h"
 
 namespace {
 
@@ -203,6 +206,25 @@ void SetSmithData(TSmithChart& chart, TDataFld& SmithBuffer, const TSweepRecord&
     chart.SetFrequencies(SweepFrequencies(sweep));
     SmithBuffer = sweep.S11Data;
     chart.SetData(SmithBuffer);
+}
+
+void ApplySmithColors(TSmithChart& chart, const TColorSet& set)
+{
+    chart.SetColors(QColor(set.SmithCurve).rgb(), QColor(set.SmithBack).rgb(), QColor(set.SmithText).rgb(),
+                    QColor(set.SmithGrid).rgb(), QColor(set.SmithCursor).rgb());
+}
+
+std::vector<TSmithTrace> ReferenceSmithTraces(const TReferences& refs, const TDisplaySettings& d)
+{
+    std::vector<TSmithTrace> traces;
+    const double delay = d.DelaySeconds();
+    for (int i = 0; i < refs.Count(); ++i) {
+        const TReference& r = refs.At(i);
+        if (r.shown)
+            traces.push_back({delay == 0.0 ? r.sweep.S11Data : withoutLineDelay(r.sweep, delay).S11Data,
+                              QColor(TReferences::Color(i)).rgb(), Qt::DashLine});
+    }
+    return traces;
 }
 
 TSmithCursorTexts SmithCursorTexts(float re, float im, float f, char decimalSep)

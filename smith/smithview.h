@@ -6,9 +6,14 @@
 #include <string_view>
 
 #include "data/sweep.h"
+#include "session/colorsets.h"
 #include "smith/smithchart.h"
 
+#include <vector>
+
 class QLineEdit;
+class TReferences;
+struct TDisplaySettings;
 class QSplitter;
 class QWidget;
 
@@ -23,6 +28,12 @@ void SetSmithData(TSmithChart& chart, TDataFld& SmithBuffer, const TVNADataFld& 
 // S11 of a record. A record on the classic grid goes as above; any other
 // becomes the whole buffer, with its points' frequencies for the cursor.
 void SetSmithData(TSmithChart& chart, TDataFld& SmithBuffer, const TSweepRecord& sweep);
+
+// The chart's five colours of a set, in the order the colour-set command sets them.
+void ApplySmithColors(TSmithChart& chart, const TColorSet& set);
+// The shown references as the chart draws them under the sweep (dashed, each in
+// its colour), with the display choices' line delay taken out as of the sweep.
+std::vector<TSmithTrace> ReferenceSmithTraces(const TReferences& refs, const TDisplaySettings& d);
 
 // The seven readout texts for one cursor sample at frequency f (hertz).
 struct TSmithCursorTexts {

@@ -19,6 +19,8 @@ enum Exit : int { kOk = 0, kDeviceFailure = 1, kUsage = 2, kFileFailure = 3, kLi
 
 // "velquor-cli: <text>" on standard error.
 void Error(std::string_view text);
+// The name Error() puts first: velquor --picture draws as velquor.
+void SetMessageName(const char* program);
 
 // While one lives on a thread, Error() there appends its line to `into`
 // instead: the messages of work done in parallel, printed later in order.
@@ -156,7 +158,6 @@ int RunConvert(int argc, char** argv);
 int RunFetch(int argc, char** argv);
 int RunPorts(int argc, char** argv);
 int RunInfo(int argc, char** argv);
-int RunRender(int argc, char** argv);
 int RunTdr(int argc, char** argv);
 
 } // namespace cli

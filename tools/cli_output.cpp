@@ -1,6 +1,7 @@
 // velquor-cli: reading sweeps from files and writing them by kind, for every command.
 #include "tools/cli_common.h"
 
+#include "data/buildinfo.h"
 #include "data/datafile.h"
 #include "data/fileio.h"
 #include "data/numfmt.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 #include <sys/stat.h>
@@ -36,13 +38,14 @@ TStandardTouchstone standardHeader(int ports, std::string_view comment, const st
 {
     TStandardTouchstone how;
     how.ports = ports;
-    how.program = "Velquor " VELQUOR_VERSION;
+    how.program = "Velquor " + VelquorVersion();
     how.date = date.empty() ? Now() : date;
     how.comment = std::string(comment);
     return how;
 }
 
 thread_local std::string* tErrorSink = nullptr;
+const char* gMessageName = "velquor-cli";
 
 // The same file whatever way it is named; a name that does not exist yet stands for itself.
 std::string samePlace(const std::string& path)
@@ -69,6 +72,24 @@ bool SameFile(const std::string& a, const std::string& b)
     if (na && nb)
         return *na == *nb;
     return samePlace(a) == samePlace(b);
+}
+
+void SetMessageName(const char* program) { gMessageName = program; }
+
+void Error(std::string_view text)
+{
+    const std::string line = std::string(gMessageName) + ": " + std::string(text) + '\n';
+    if (std::string* into = ErrorCapture::Current())
+        *into += line;
+    else
+        std::cerr << line;
+}
+
+bool ParseNumberArg(std::string_view text, double& out)
+{
+    std::string normal(text);
+    std::replace(normal.begin(), normal.end(), ',', '.');
+    return ParseDecimal(normal, '.', out);
 }
 
 ErrorCapture::ErrorCapture(std::string& into) : m_previous(tErrorSink)

@@ -1,20 +1,16 @@
-// velquor-cli render: a sweep drawn by the program's own windows, laid out off
-// screen exactly as the program starts, into PNG, JPEG or BMP.
-#include "tools/cli_common.h"
+// velquor-cli render: a sweep drawn by the program's own drawing code, the
+// panes and the Smith chart from a sweep document, into PNG, JPEG, BMP or SVG.
+#include "tools/cli_render.h"
 
-#include "app/displaychoices.h"
-#include "app/filecommands.h"
-#include "app/mainwindow.h"
-#include "app/picturecommands.h"
-#include "app/portmenu.h"
-#include "session/references.h"
-#include "session/sweepdocument.h"
-#include "app/velquorapp.h"
 #include "data/datafile.h"
 #include "data/fileio.h"
 #include "data/numfmt.h"
-#include "data/settings.h"
+#include "plots/displaychoices.h"
+#include "plots/startlayout.h"
+#include "plots/svgdocument.h"
 #include "plots/xybase.h"
+#include "session/references.h"
+#include "session/sweepdocument.h"
 #include "smith/smithchart.h"
 #include "smith/smithview.h"
 
@@ -22,16 +18,20 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QLayout>
 #include <QSaveFile>
-#include <QTemporaryDir>
+#include <QScreen>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <optional>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -47,7 +47,9 @@ const char* kRenderHelpHead =
     "window, at the given size (default: its size when the program starts), in colour set 1\n"
     "(white, default) or 2 (black). OUT's extension names the picture's format: .png, .jpg or\n"
     ".jpeg, .bmp, or .svg (the plot panes as lines and text, the Smith chart as its picture).\n"
-    "The user's settings are neither read nor changed.\n"
+    "The user's settings are neither read nor changed. The panes and the chart are drawn\n"
+    "without the window; --view window runs velquor --picture, found beside velquor-cli (or\n"
+    "at ../app/velquor in the build tree), and fails with status 3 when it is not there.\n"
     "--reference FILE (up to 4 times) draws a data or Touchstone file under the sweep as a\n"
     "reference trace, as the window does.\n"
     "The view menu's display choices: ";
@@ -63,18 +65,6 @@ const char* kRenderHelpTail =
     "Exit status: 0 done, 2 usage error, 3 a file could not be read or written (with --to:\n"
     "any of them).\n";
 
-struct RenderOptions {
-    std::vector<std::string> files;   // IN and OUT, or with --to every input
-    std::string toDir;
-    std::string toExtension = "png";
-    std::string view = "smith";
-    std::optional<QSize> size;
-    int colors = 1;
-    bool partial = false;
-    std::vector<std::string> references;
-    TDisplaySettings display;   // written into the scratch settings when changed
-    bool displayChosen = false;
-};
 
 // The settings words of the quantities the pane offers: "db|vswr", "db or groupdelay".
 std::string paneWords(int pane, const char* between, const char* last)
@@ -102,29 +92,6 @@ bool paneQuantity(const std::string& word, int pane, PaneQuantity& q)
         return false;
     q = row->q;
     return true;
-}
-
-// Qt's name of the picture format an extension names; null for any other.
-const char* imageFormat(std::string ext)
-{
-    for (char& c : ext)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == "png")
-        return "PNG";
-    if (ext == "jpg" || ext == "jpeg")
-        return "JPEG";
-    if (ext == "bmp")
-        return "BMP";
-    if (ext == "svg")
-        return "SVG";
-    return nullptr;
-}
-
-std::string extensionOf(const std::string& fileName)
-{
-    const std::filesystem::path p(fileName);
-    const std::string ext = p.extension().string();
-    return ext.empty() ? ext : ext.substr(1);
 }
 
 bool parseSize(const std::string& text, QSize& out)
@@ -209,7 +176,7 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
             }
             o.toDir = argv[++i];
         } else if (a == "--format") {
-            if (!hasValue || !imageFormat(argv[i + 1])) {
+            if (!hasValue || !ImageFormat(argv[i + 1])) {
                 Error("--format takes png, jpeg, bmp or svg");
                 return false;
             }
@@ -227,7 +194,7 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
         Error("render needs IN and OUT, or --to DIR and files (see velquor-cli render --help)");
         return false;
     }
-    if (!imageFormat(extensionOf(o.files[1]))) {
+    if (!ImageFormat(ExtensionOf(o.files[1]))) {
         Error("cannot tell the picture format of " + o.files[1] + ": use .png, .jpg, .jpeg, .bmp or .svg");
         return false;
     }
@@ -265,8 +232,198 @@ private:
     std::string m_path;
 };
 
-// Through a temporary name, so a failed run leaves any earlier picture whole.
-bool saveImage(const QImage& image, const std::string& fileName, const char* format)
+// The panes and the Smith chart of each sweep, drawn from a sweep document as
+// the window draws its own: the same calls, no window.
+class SweepPictures : public PictureDrawer {
+public:
+    explicit SweepPictures(const RenderOptions& o) : m_o(o)
+    {
+        // the user's settings are neither read nor changed
+        m_doc.References().SetRemembered(false);
+        m_doc.DisplayChoices() = o.display;
+        m_doc.DisplayChoicesChanged();
+        ApplyPaneColors(m_xy, *ColorSetFor(o.colors));
+    }
+
+    bool AddReference(const std::string& file) override
+    {
+        QString error;
+        if (m_doc.References().Load(QFile::decodeName(file.c_str()), &error))
+            return true;
+        Error(error.toStdString());
+        return false;
+    }
+
+    bool Draw(const std::string& in, const InputSweep& sweep, const std::string& out) override
+    {
+        TSweepRecord record = sweep.record;
+        // as the window takes a sweep in, by file > open: whatever else came
+        // goes through a data file's form (an S1P's S21 reads as zeros there)
+        if (sweep.touchstone || !sweep.complete) {
+            if (record.Points() > kMaxDataFilePoints) {
+                Error("cannot draw " + in + ": a data file holds 1 to " + IntText(kMaxDataFilePoints) + " points, not "
+                      + IntText(record.Points()));
+                return false;
+            }
+            CommitDataFile(ParseDataFile(DataFileBytes(record, sweep.comment), '.', in), record);
+        }
+        m_doc.SetMeasured(std::move(record), TSweepOrigin::File);
+        const char* format = ImageFormat(ExtensionOf(out));
+        if (m_o.view == "smith") {
+            const QImage chart = smithChart();
+            if (std::strcmp(format, "SVG") != 0)
+                return SaveImage(chart, out, format);
+            const QSize size = (QSizeF(chart.size()) / chart.devicePixelRatio()).toSize();
+            return SaveSvg(SvgDocument(size, QStringLiteral("Smith chart"), [&](QPainter& p) { p.drawImage(QPoint(0, 0), chart); }),
+                           out);
+        }
+        const int pane = m_o.view == "s11" ? 1 : 2;
+        PlotPanesAs(m_xy, m_doc.Shown(), m_doc.Display());
+        std::array<std::vector<TPlotTrace>, 2> references = ReferencePaneTraces(m_doc.References(), m_doc.Display());
+        for (int p : {1, 2})
+            m_xy.SetExtraTraces(p, std::move(references[size_t(p - 1)]));
+        const QSize size = m_o.size ? *m_o.size : StartPaneSize(pane);
+        if (std::strcmp(format, "SVG") != 0)
+            return SaveImage(m_xy.RenderPane(pane, size), out, format);
+        const TPlotState& state = m_xy.State();
+        return SaveSvg(SvgDocument(size, state.PaneCaption[size_t(PaneIndex(pane))], [&](QPainter& p) {
+                           DrawPlotPane(p, size, state, pane, state.MagColor, state.PhiColor, state.PointCount);
+                       }),
+                       out);
+    }
+
+private:
+    QImage smithChart()
+    {
+        const TSweepRecord& shown = m_doc.Shown();
+        const int n = shown.Points();
+        // at the start size in the screen's pixels, as the window's own chart
+        TSmithChart chart(m_o.size ? *m_o.size : kStartSmithSize, n,
+                          m_o.size ? 1.0 : QGuiApplication::primaryScreen()->devicePixelRatio());
+        ApplySmithColors(chart, *ColorSetFor(m_o.colors));
+        chart.SetStartFreq(shown.StartFreq);
+        chart.SetStopFreq(shown.StopFreq);
+        chart.SetPointCount(n);
+        chart.SetExtraTraces(ReferenceSmithTraces(m_doc.References(), m_doc.Display()));
+        TDataFld buffer;
+        SetSmithData(chart, buffer, shown);
+        return chart.Image();
+    }
+
+    const RenderOptions& m_o;
+    TSweepDocument m_doc;
+    TfrmXYBase m_xy;
+};
+
+// Runs args[0] with args and gives its exit status. Its standard error comes
+// through line by line with its own name (theirs, at a line's start) turned
+// into this tool's, so that a script reads one tool's messages.
+int RunRelayingMessages(const std::vector<std::string>& args, std::string_view theirs)
+{
+    const auto relay = [theirs](std::string_view line) {
+        if (line.substr(0, theirs.size()) == theirs)
+            Error(line.substr(theirs.size()));
+        else
+            std::cerr << line << '\n';
+    };
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        Error("cannot start " + args[0] + ": " + std::strerror(errno));
+        return kFileFailure;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int started = ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (started != 0) {
+        ::close(fds[0]);
+        Error("cannot start " + args[0] + ": " + std::strerror(started));
+        return kFileFailure;
+    }
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        pending.append(buffer, size_t(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+            relay(std::string_view(pending).substr(0, end));
+    }
+    ::close(fds[0]);
+    if (!pending.empty())
+        relay(pending);
+    int wstatus = 0;
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(wstatus))
+        return WEXITSTATUS(wstatus);
+    Error(args[0] + " ended by signal " + IntText(WTERMSIG(wstatus)));
+    return kFileFailure;
+}
+
+// --view window: the program with the window draws it (velquor --picture with
+// these arguments). Its messages are this tool's.
+int RunWindowProgram(int argc, char** argv)
+{
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path dir = (ec ? std::filesystem::path(argv[0]) : self).parent_path();
+    std::vector<std::filesystem::path> places{dir / "velquor"};
+    // the build tree keeps the tools and the window in sibling folders
+    if (dir.filename() == "tools")
+        places.push_back((dir / ".." / "app" / "velquor").lexically_normal());
+    std::string program;
+    for (const std::filesystem::path& p : places)
+        if (program.empty() && std::filesystem::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0)
+            program = p.string();
+    if (program.empty()) {
+        std::string looked;
+        for (const std::filesystem::path& p : places)
+            looked += (looked.empty() ? "" : " or ") + p.string();
+        Error("--view window is drawn by the program velquor, which is not there: no " + looked);
+        return kFileFailure;
+    }
+    std::vector<std::string> args{program, "--picture"};
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return RunRelayingMessages(args, "velquor: ");
+}
+
+} // namespace
+
+const char* ImageFormat(std::string ext)
+{
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == "png")
+        return "PNG";
+    if (ext == "jpg" || ext == "jpeg")
+        return "JPEG";
+    if (ext == "bmp")
+        return "BMP";
+    if (ext == "svg")
+        return "SVG";
+    return nullptr;
+}
+
+std::string ExtensionOf(const std::string& fileName)
+{
+    const std::filesystem::path p(fileName);
+    const std::string ext = p.extension().string();
+    return ext.empty() ? ext : ext.substr(1);
+}
+
+bool SaveImage(const QImage& image, const std::string& fileName, const char* format)
 {
     QSaveFile file(QFile::decodeName(fileName.c_str()));
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit()) {
@@ -277,126 +434,32 @@ bool saveImage(const QImage& image, const std::string& fileName, const char* for
     return true;
 }
 
-// The program's windows, made once and fed one file after another.
-class Renderer {
-public:
-    Renderer(TVelquorApp& windows, const RenderOptions& o, const QTemporaryDir& scratch)
-        : m_windows(windows), m_o(o), m_scratch(scratch)
-    {
-        TFileCommands& commands = windows.frmMain->FileCommands();
-        commands.ExecuteDialog = [this](QFileDialog*) { return m_opening; };
-        // no one is there to close a message box: a failure is reported here instead
-        commands.Hooks.ShowError = [this](const QString&, const QString& text) {
-            Error(text.toStdString());
-            m_openFailed = true;
-        };
-    }
+bool SaveSvg(const QByteArray& bytes, const std::string& fileName)
+{
+    std::string error;
+    if (WriteFileAtomically(fileName, std::string_view(bytes.constData(), size_t(bytes.size())), &error))
+        return true;
+    Error("cannot write " + error);
+    return false;
+}
 
-    bool render(const std::string& in, const std::string& out)
-    {
-        InputSweep sweep;
-        return LoadInput(in, m_o.partial, sweep) && render(in, sweep, out);
-    }
-
-    bool render(const std::string& in, const InputSweep& sweep, const std::string& out)
-    {
-        // the window opens data files; anything else reaches it as one
-        std::string opened = in;
-        if (sweep.touchstone || !sweep.complete) {
-            opened = m_scratch.filePath(QStringLiteral("opened.csv")).toStdString();
-            std::string error;
-            if (!WriteDataFile(opened, sweep.record, sweep.comment, &error)) {
-                Error("cannot draw " + in + ": " + error);
-                return false;
-            }
-        }
-        TfrmMain& w = *m_windows.frmMain;
-        m_opening = QFile::decodeName(opened.c_str());
-        m_openFailed = false;
-        w.FileCommands().open1Click();
-        if (m_openFailed)
-            return false;
-        QCoreApplication::processEvents();
-        const char* format = imageFormat(extensionOf(out));
-        if (std::strcmp(format, "SVG") == 0)
-            return saveSvg(svg(sweep.record), out);
-        return saveImage(picture(sweep.record), out, format);
-    }
-
-private:
-    static bool saveSvg(const QByteArray& bytes, const std::string& fileName)
-    {
-        std::string error;
-        if (WriteFileAtomically(fileName, std::string_view(bytes.constData(), size_t(bytes.size())), &error))
-            return true;
-        Error("cannot write " + error);
-        return false;
-    }
-
-    QByteArray svg(const TSweepRecord& record)
-    {
-        TfrmMain& w = *m_windows.frmMain;
-        if (m_o.view == "window")
-            return WidgetSvg(&w, m_windows.frmXYBase);
-        if (m_o.view == "smith") {
-            const QImage chart = picture(record);
-            const QSize size = (QSizeF(chart.size()) / chart.devicePixelRatio()).toSize();
-            return SvgDocument(size, QStringLiteral("Smith chart"), [&](QPainter& p) { p.drawImage(QPoint(0, 0), chart); });
-        }
-        const int pane = m_o.view == "s11" ? 1 : 2;
-        const QSize size = m_o.size ? *m_o.size : m_windows.frmXYBase->PaintBox(pane)->size();
-        const TPlotState& state = m_windows.frmXYBase->State();
-        return SvgDocument(size, state.PaneCaption[size_t(PaneIndex(pane))], [&](QPainter& p) {
-            DrawPlotPane(p, size, state, pane, state.MagColor, state.PhiColor, state.PointCount);
-        });
-    }
-
-    QImage picture(const TSweepRecord& record)
-    {
-        TfrmMain& w = *m_windows.frmMain;
-        if (m_o.view == "window")
-            return w.grab().toImage();
-        if (m_o.view == "smith") {
-            if (!m_o.size)
-                return w.Chart()->Image();
-            const int n = record.Points();
-            TSmithChart chart(*m_o.size, n);
-            ApplySmithColors(chart, *ColorSetFor(m_o.colors));
-            chart.SetStartFreq(record.StartFreq);
-            chart.SetStopFreq(record.StopFreq);
-            chart.SetPointCount(n);
-            chart.SetExtraTraces(w.Chart()->ExtraTraces());
-            TDataFld buffer(static_cast<size_t>(n));
-            // with a delay taken out, the chart shows what the window shows
-            SetSmithData(chart, buffer, m_o.display.delayPs != 0.0 ? w.Document->Shown().S11Data : record.S11Data);
-            return chart.Image();
-        }
-        const int pane = m_o.view == "s11" ? 1 : 2;
-        const QSize size = m_o.size ? *m_o.size : m_windows.frmXYBase->PaintBox(pane)->size();
-        return m_windows.frmXYBase->RenderPane(pane, size);
-    }
-
-    TVelquorApp& m_windows;
-    const RenderOptions& m_o;
-    const QTemporaryDir& m_scratch;
-    QString m_opening;
-    bool m_openFailed = false;
-};
-
-} // namespace
-
-int RunRender(int argc, char** argv)
+int RunRender(int argc, char** argv, const WindowPictures& window)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::cout << renderHelp();
         return kOk;
     }
     RenderOptions o;
+    // the program with the window draws the window unless told otherwise
+    if (window)
+        o.view = "window";
     if (!parseRender(argc, argv, o))
         return kUsage;
+    if (o.view == "window" && !window)
+        return RunWindowProgram(argc, argv);
     if (!o.toDir.empty() && !CheckOutputFolder(o.toDir))
         return kFileFailure;
-    // a single file is checked before any window is made
+    // a single file is checked before anything is drawn
     InputSweep first;
     if (o.toDir.empty() && !LoadInput(o.files[0], o.partial, first))
         return kFileFailure;
@@ -411,59 +474,23 @@ int RunRender(int argc, char** argv)
     QApplication app(qargc, qargv);
     QApplication::setApplicationName(QStringLiteral("Velquor"));
 
-    // A scratch settings file: the defaults of a first start, with the colour set asked for.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        Error("cannot make a scratch directory: " + scratch.errorString().toStdString());
-        return kFileFailure;
-    }
-    SetProgramPath(scratch.filePath(QStringLiteral("velquor")).toStdString());
-    WriteIniInt("view", "colors", o.colors);
-    if (o.displayChosen)
-        o.display.Write();
-
-    TVelquorApp windows;
-    TfrmMain& w = *windows.frmMain;
-    if (o.view == "window" && o.size)
-        w.resize(*o.size);
-    // the layout sets the window's smallest size before the window exists, so
-    // no size hint has to reach a platform window afterwards
-    if (w.layout())
-        w.layout()->activate();
-    w.show();
-    if (o.view == "window" && o.size && w.size() != *o.size) {
-        Error("the window cannot be drawn at " + IntText(o.size->width()) + "x" + IntText(o.size->height())
-              + "; its smallest size is " + IntText(w.width()) + "x" + IntText(w.height()));
-        return kUsage;
-    }
-    // a picture is drawn from files: an analyser plugged in is not looked for
-    w.PortMenu->FindAnalyser = {};
-    w.FormActivate();
-    QCoreApplication::processEvents();
-
-    for (const std::string& file : o.references) {
-        QString error;
-        if (!w.findChild<TReferences*>()->Load(QFile::decodeName(file.c_str()), &error)) {
-            Error(error.toStdString());
-            return kFileFailure;
-        }
-    }
-
-    Renderer renderer(windows, o, scratch);
     int status = kOk;
-    if (o.toDir.empty()) {
-        status = renderer.render(o.files[0], first, o.files[1]) ? kOk : kFileFailure;
-    } else {
-        Batch batch(o.toDir, o.files);
-        for (const std::string& file : o.files) {
-            const std::string out = batch.OutputFor(file, o.toExtension);
-            if (out.empty() || !renderer.render(file, out))
-                batch.Failed();
-        }
-        status = batch.Finish();
+    std::unique_ptr<PictureDrawer> drawer = o.view == "window" ? window(o, status) : std::make_unique<SweepPictures>(o);
+    if (!drawer)
+        return status;
+    for (const std::string& file : o.references)
+        if (!drawer->AddReference(file))
+            return kFileFailure;
+    if (o.toDir.empty())
+        return drawer->Draw(o.files[0], first, o.files[1]) ? kOk : kFileFailure;
+    Batch batch(o.toDir, o.files);
+    for (const std::string& file : o.files) {
+        const std::string out = batch.OutputFor(file, o.toExtension);
+        InputSweep sweep;
+        if (out.empty() || !LoadInput(file, o.partial, sweep) || !drawer->Draw(file, sweep, out))
+            batch.Failed();
     }
-    w.hide();
-    return status;
+    return batch.Finish();
 }
 
 } // namespace cli

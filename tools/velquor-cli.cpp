@@ -1,7 +1,8 @@
 // velquor-cli: the program's own measurement, file and drawing code without the window.
 #include "tools/cli_common.h"
+#include "tools/cli_render.h"
 
-#include "app/buildinfo.h"
+#include "data/buildinfo.h"
 
 #include "data/numfmt.h"
 #include "data/settings.h"
@@ -12,28 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-
-namespace cli {
-
-void Error(std::string_view text)
-{
-    if (std::string* into = ErrorCapture::Current()) {
-        *into += "velquor-cli: ";
-        *into += text;
-        *into += '\n';
-        return;
-    }
-    std::cerr << "velquor-cli: " << text << '\n';
-}
-
-bool ParseNumberArg(std::string_view text, double& out)
-{
-    std::string normal(text);
-    std::replace(normal.begin(), normal.end(), ',', '.');
-    return ParseDecimal(normal, '.', out);
-}
-
-} // namespace cli
 
 namespace {
 

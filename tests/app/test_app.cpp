@@ -1,5 +1,5 @@
 #include "app/about.h"
-#include "app/buildinfo.h"
+#include "data/buildinfo.h"
 #include "app/commentdialog.h"
 #include "app/filecommands.h"
 #include "app/mainwindow.h"

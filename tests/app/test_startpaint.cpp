@@ -1,6 +1,7 @@
 // The window's first paint is complete: both plot panes and the Smith chart
 // arrive with it, each painted once before the event loop first goes idle, at
-// their final place and size; and an automatic cycle repaints each of them once.
+// their final place and size, which at the start size are the sizes pictures are
+// drawn at without one of their own; and an automatic cycle repaints each of them once.
 // A lone analyser is searched for only once that first paint is complete, and
 // connected then.
 #include "app/mainwindow.h"
@@ -8,6 +9,7 @@
 #include "app/velquorapp.h"
 #include "data/settings.h"
 #include "plots/plotcolumn.h"
+#include "plots/startlayout.h"
 #include "plots/xybase.h"
 #include "smith/smithchart.h"
 #include "tests/simprocess.h"
@@ -100,6 +102,7 @@ private slots:
     void firstPaintIsComplete();
     void cycleRepaintsEachSurfaceOnce();
     void loneAnalyserAfterFirstPaint();
+    void startLayoutGivesThePictureSizes();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -234,6 +237,24 @@ void TestStartPaint::loneAnalyserAfterFirstPaint()
     QCOMPARE(searches, 1);
     QCOMPARE(paintedAtSearch, 3);
     QCOMPARE(ReadIniInt("port", "nr", 0), 3);
+}
+
+// velquor-cli render draws the panes and the chart without the window at the
+// sizes the window gives them when it starts; the two must not drift apart.
+void TestStartPaint::startLayoutGivesThePictureSizes()
+{
+    TVelquorApp app;
+    TfrmMain* w = app.frmMain;
+    w->show();
+    RunUntilIdle();
+    QCOMPARE(w->size(), kStartWindowSize);
+    QCOMPARE(app.frmXYBase->PaintBox(1)->size(), kStartS11PaneSize);
+    QCOMPARE(app.frmXYBase->PaintBox(2)->size(), kStartS21PaneSize);
+    QCOMPARE(StartPaneSize(1), kStartS11PaneSize);
+    QCOMPARE(StartPaneSize(2), kStartS21PaneSize);
+    QVERIFY(w->Chart() != nullptr);
+    QCOMPARE(w->pbSmith->size(), kStartSmithSize);
+    QCOMPARE(w->Chart()->Image().size(), kStartSmithSize);
 }
 
 QTEST_MAIN(TestStartPaint)

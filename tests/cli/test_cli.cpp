@@ -36,6 +36,7 @@ private slots:
     void renderViews_data();
     void renderViews();
     void renderDisplayChoices();
+    void renderWindowByTheWindowProgram();
     void missingRowsRefusedUnlessPartial_data();
     void missingRowsRefusedUnlessPartial();
     void portsListOnlyDevicesThatExist();
@@ -326,6 +327,42 @@ void TestCli::renderDisplayChoices()
         QCOMPARE(refused.status, 2);
         QVERIFY2(refused.err.contains(bad.front().toUtf8()), refused.err);
     }
+}
+
+// The window is drawn by velquor --picture, found beside velquor-cli; the panes
+// and the chart need no window program. Neither reads or writes settings.
+void TestCli::renderWindowByTheWindowProgram()
+{
+    QTemporaryDir place;
+    const QString tool = place.filePath("velquor-cli"), program = place.filePath("velquor");
+    QVERIFY(QFile::copy(kCli, tool));
+    QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString png = place.filePath("window.png");
+    const CliRun missing = cli({"render", m_sweep, png, "--view", "window"}, tool);
+    QCOMPARE(missing.status, 3);
+    QVERIFY2(missing.err.startsWith("velquor-cli: --view window is drawn by the program velquor"), missing.err);
+    QVERIFY2(missing.err.contains(program.toUtf8()), missing.err);
+    QVERIFY(!QFile::exists(png));
+    // a reference of a picture is not remembered as one of the window's
+    QCOMPARE(cli({"render", m_sweep, place.filePath("smith.png"), "--reference", m_sweep}, tool).status, 0);
+
+    QVERIFY(QFile::copy(QStringLiteral(VELQUOR_BIN_DIR "/app/velquor"), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const CliRun drawn = cli({"render", m_sweep, png, "--view", "window"}, tool);
+    QCOMPARE(drawn.status, 0);
+    QCOMPARE(drawn.err, QByteArray());
+    const QString direct = place.filePath("direct.png");
+    QCOMPARE(cli({"--picture", m_sweep, direct}, program).status, 0);
+    QCOMPARE(readAll(direct), readAll(png));
+    // its messages under its own name, relayed by velquor-cli under that one
+    const QString absent = place.filePath("absent.csv");
+    const CliRun own = cli({"--picture", absent, direct}, program);
+    QCOMPARE(own.status, 3);
+    QVERIFY2(own.err.startsWith("velquor: " + absent.toUtf8()), own.err);
+    const CliRun relayed = cli({"render", absent, png, "--view", "window"}, tool);
+    QCOMPARE(relayed.status, 3);
+    QCOMPARE(relayed.err, "velquor-cli: " + own.err.mid(int(qstrlen("velquor: "))));
+    QVERIFY2(!QFile::exists(place.filePath("ini")), "a settings file beside the programs");
 }
 
 void TestCli::missingRowsRefusedUnlessPartial_data()

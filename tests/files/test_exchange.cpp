@@ -1,7 +1,7 @@
 // The file menu's exchange commands with the real file commands, real plot
 // panes and real files; only the file dialog's modal step is replaced by a
 // chosen name.
-#include "app/buildinfo.h"
+#include "data/buildinfo.h"
 #include "app/exchangecommands.h"
 #include "app/filecommands.h"
 #include "data/datafile.h"

@@ -99,6 +99,9 @@ grep -qxF "Settings file (shared with the window): $home/.config/velquor/velquor
   || fail "the installed velquor-cli names another settings file:"$'\n'"$out"
 "$root/bin/velquor-cli" render "$root/share/velquor/sample-sweep.csv" "$scratch/smith.png" >/dev/null 2>&1 \
   || fail "the installed velquor-cli cannot draw the sample sweep"
+# the window itself is drawn by the installed velquor beside it
+"$root/bin/velquor-cli" render "$root/share/velquor/sample-sweep.csv" "$scratch/window.png" --view window >/dev/null 2>&1 \
+  || fail "the installed velquor-cli cannot draw the window through the installed velquor"
 [ -d "$home" ] && fail "asking for help made a folder in the home"
 
 echo "install tree: $failures failed"

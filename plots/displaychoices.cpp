@@ -1,7 +1,8 @@
-#include "app/displaychoices.h"
+#include "plots/displaychoices.h"
 
 #include "plots/plotfeed.h"
 #include "plots/xybase.h"
+#include "session/references.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,11 @@ TPlotTrace usualTrace(const TSweepRecord& sweep, int pane, float floor, QColor c
 }
 
 } // namespace
+
+void ApplyPaneColors(TfrmXYBase& xy, const TColorSet& set)
+{
+    xy.SetColors(QColor(set.PlotBack), QColor(set.Magnitude), QColor(set.Phase), QColor(set.Axis));
+}
 
 bool PlotPaneAs(TfrmXYBase& xy, int pane, const TSweepRecord& shown, const TDisplaySettings& d,
                 const std::function<void()>& clearLog)
@@ -137,4 +143,22 @@ std::vector<TPlotTrace> ReferenceTracesAs(const TSweepRecord& ref, int pane, con
         out.push_back(std::move(t));
     }
     return out;
+}
+
+std::array<std::vector<TPlotTrace>, 2> ReferencePaneTraces(const TReferences& refs, const TDisplaySettings& d)
+{
+    std::array<std::vector<TPlotTrace>, 2> panes;
+    if (refs.DifferenceFrom() >= 0)
+        return panes;
+    for (int i = 0; i < refs.Count(); ++i) {
+        const TReference& r = refs.At(i);
+        if (!r.shown)
+            continue;
+        // the usual floor, since a difference just left still has its own in the panes
+        for (int pane : {1, 2})
+            if (pane == 1 || r.sweep.HasS21)
+                for (TPlotTrace& t : ReferenceTracesAs(r.sweep, pane, d, kPlotMagMin, QColor(TReferences::Color(i))))
+                    panes[size_t(pane - 1)].push_back(std::move(t));
+    }
+    return panes;
 }

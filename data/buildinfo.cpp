@@ -1,4 +1,4 @@
-#include "app/buildinfo.h"
+#include "data/buildinfo.h"
 
 #include "velquor_build.h"
 
