@@ -6,10 +6,17 @@
 #include "analysis/sample.h"
 #include "analysis/timedomain.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace cli {
 namespace {
@@ -17,10 +24,15 @@ namespace {
 const char* kTdrHelp =
     "usage: velquor-cli tdr FILE [--mode MODE] [--window NAME] [--vf F] [--peaks [--min-rho R]] [--csv]\n"
     "       [--gate A:B[:WINDOW]]\n"
-    "Shows S11 of FILE (a data file or Touchstone, as convert reads it) in time: one row per\n"
-    "time step from the port on, DISTANCE_M RHO, and with the step response also OHMS, the\n"
-    "line impedance 50 (1 + rho) / (1 - rho). A # line first names the mode, window, velocity\n"
-    "factor, the resolution and how far the response reaches before it wraps round.\n"
+    "       velquor-cli tdr --port N|--device PATH|--sim [--dut CABLE] [--range START_MHZ STOP_MHZ]\n"
+    "       [--points N] [OPTIONS]\n"
+    "Shows S11 of FILE (a data file or Touchstone, as convert reads it), or of one sweep measured\n"
+    "as velquor-cli fetch measures it (fetch's analyser, --dut, --range and --points options;\n"
+    "the analyser's own range and 101 points unless given), in time: one row per time step\n"
+    "from the port on, DISTANCE_M RHO, and with the step response also OHMS, the line\n"
+    "impedance 50 (1 + rho) / (1 - rho). A # line first names the mode, window, velocity\n"
+    "factor, the resolution and how far the response reaches before it wraps round. On the\n"
+    "simulated analyser, for instance: tdr --sim --dut line:10+open --range 1 1001 --points 1001.\n"
     "--mode lowpass-impulse (the default), lowpass-step or bandpass (|rho|, any sweep). Low-pass\n"
     "needs the sweep on the harmonic grid, start = step (start = stop / points); another sweep is\n"
     "extrapolated to DC and resampled as scikit-rf's extrapolate_to_dc does, and standard error says so.\n"
@@ -32,11 +44,14 @@ const char* kTdrHelp =
     "--csv writes comma-separated rows under the header distance_m,rho (distance_m,rho,ohm for the\n"
     "step), without the # line.\n";
 const char* kTdrStatus =
-    "Exit status: 0 done, 2 usage error (also a gate this sweep cannot take), 3 the file could\n"
-    "not be read or transformed.\n";
+    "Exit status: 0 done, 1 analyser or port failure, 2 usage error (also a gate this sweep cannot\n"
+    "take), 3 the file could not be read or the sweep not transformed.\n";
 
 struct TdrArgs {
     std::string file;
+    // --port, --device or --sim: measured by fetch with these options instead of read from a file
+    std::vector<std::string> fetch;
+    bool fromAnalyser = false;
     TdrOptions options;
     double vf = 0.66;
     double minRho = 0.05;
@@ -85,6 +100,19 @@ bool parseTdr(int argc, char** argv, TdrArgs& o)
             continue;
         }
         bool ok = true;
+        // fetch's own options, checked by fetch itself
+        const int values = a == "--range" ? 2 : (a == "--port" || a == "--device" || a == "--dut" || a == "--points") ? 1 : 0;
+        if (a == "--sim" || values > 0) {
+            if (i + values >= argc) {
+                Error("tdr: " + a + " needs " + (values == 2 ? "two values" : "a value"));
+                return false;
+            }
+            o.fromAnalyser = o.fromAnalyser || a == "--sim" || a == "--port" || a == "--device";
+            for (int k = 0; k <= values; ++k)
+                o.fetch.emplace_back(argv[i + k]);
+            i += values;
+            continue;
+        }
         if (a == "--peaks") {
             o.peaks = true;
         } else if (a == "--csv") {
@@ -113,8 +141,16 @@ bool parseTdr(int argc, char** argv, TdrArgs& o)
         if (!ok)
             return false;
     }
-    if (o.file.empty()) {
-        Error("tdr needs a FILE (see velquor-cli tdr --help)");
+    if (o.fromAnalyser && !o.file.empty()) {
+        Error("tdr reads FILE or measures with --port, --device or --sim, not both");
+        return false;
+    }
+    if (!o.fetch.empty() && !o.fromAnalyser) {
+        Error("tdr: " + o.fetch.front() + " is for an analyser: give --port N, --device PATH or --sim");
+        return false;
+    }
+    if (o.file.empty() && !o.fromAnalyser) {
+        Error("tdr needs a FILE, or an analyser (see velquor-cli tdr --help)");
         return false;
     }
     if (o.minRhoGiven && !o.peaks) {
@@ -169,6 +205,45 @@ std::string peakLines(const TdrArgs& o, const TdrResult& r)
     return out.str();
 }
 
+// A private folder for the measured sweep, removed with this object.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velquor-tdr-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// One sweep measured through fetch itself into file, so that its deadlines,
+// refusals and messages are fetch's; fetch's exit status.
+int measure(const TdrArgs& o, const std::string& file)
+{
+    std::vector<std::string> args{"fetch"};
+    args.insert(args.end(), o.fetch.begin(), o.fetch.end());
+    args.insert(args.end(), {"-o", file});
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunFetch(static_cast<int>(args.size()), argv.data());
+}
+
 } // namespace
 
 int RunTdr(int argc, char** argv)
@@ -180,27 +255,39 @@ int RunTdr(int argc, char** argv)
     TdrArgs o;
     if (!parseTdr(argc, argv, o))
         return kUsage;
+    ScratchFolder scratch;
+    if (o.fromAnalyser) {
+        if (scratch.Path().empty()) {
+            Error(std::string("tdr: cannot make a scratch folder: ") + std::strerror(errno));
+            return kFileFailure;
+        }
+        o.file = scratch.Path() + "/measured.s2p";
+        if (const int status = measure(o, o.file); status != kOk)
+            return status;
+    }
     InputSweep in;
     if (!LoadInput(o.file, false, in))
         return kFileFailure;
+    // what messages call the sweep
+    const std::string name = o.fromAnalyser ? std::string("the sweep measured") : o.file;
     const std::vector<double> hz = SweepFrequencies(in.record);
     std::vector<Complex> s;
     s.reserve(in.record.S11Data.size());
     for (const TVNASample& v : in.record.S11Data)
         s.push_back(toComplex(v));
     if (o.gate.given)
-        if (const int status = ApplyGate(o.gate, o.vf, "tdr", o.file, hz, s); status != kOk)
+        if (const int status = ApplyGate(o.gate, o.vf, "tdr", name, hz, s); status != kOk)
             return status;
     TdrOptions options = o.options;
     if (o.peaks && options.mode == TdrMode::LowpassStep)
         options.mode = TdrMode::LowpassImpulse;   // a step's reflections are the impulse's peaks
     const TdrResult r = timeResponse(s, hz, options);
     if (!r.error.empty()) {
-        Error("tdr: " + o.file + ": " + r.error);
+        Error("tdr: " + name + ": " + r.error);
         return kFileFailure;
     }
     if (r.interpolated)
-        Error("tdr: " + o.file + " starts at " + mhzText(hz.front()) + " MHz, not at its step of " +
+        Error("tdr: " + name + " starts at " + mhzText(hz.front()) + " MHz, not at its step of " +
               mhzText((hz.back() - hz.front()) / static_cast<double>(hz.size() - 1)) +
               " MHz: extrapolated to DC and resampled; a sweep from stop / points (" +
               mhzText(hz.back() / static_cast<double>(hz.size())) + " MHz) needs neither");

@@ -40,6 +40,7 @@ private slots:
     void convertWritesTheGatedSweep();
     void simulatedOpenLine_data();
     void simulatedOpenLine();
+    void measuresOnTheAnalyserAsFetchDoes();
     void simulatedStepLevels_data();
     void simulatedStepLevels();
     void simulatedCableRefused_data();
@@ -187,6 +188,13 @@ void TestCliTdr::refused_data()
                                                << "within -74.95 and 74.95 m";
     QTest::newRow("gate too narrow") << QStringList{"tdr", open, "--gate", "10:10.05"} << 2 << "narrower than two";
     QTest::newRow("missing file") << QStringList{"tdr", "nothere.s1p"} << 3 << "nothere.s1p";
+    QTest::newRow("file and analyser") << QStringList{"tdr", open, "--sim"} << 2 << "not both";
+    QTest::newRow("cable without analyser") << QStringList{"tdr", "--dut", "line:1+open"} << 2
+                                            << "--dut is for an analyser: give --port N, --device PATH or --sim";
+    QTest::newRow("points without value") << QStringList{"tdr", "--sim", "--points"} << 2 << "--points needs a value";
+    QTest::newRow("points fetch refuses") << QStringList{"tdr", "--sim", "--points", "5"} << 2 << "--points";
+    QTest::newRow("analyser gone") << QStringList{"tdr", "--device", "/nonexistent/tty", "--peaks"} << 1
+                                   << "/nonexistent/tty";
 }
 
 void TestCliTdr::refused()
@@ -245,6 +253,20 @@ void TestCliTdr::simulatedOpenLine()
     const QList<QByteArray> peak = out[1].split(' ');
     QVERIFY2(std::abs(peak.value(0).toDouble() - 10.0) < 0.1, out[1].constData());
     QVERIFY2(std::abs(peak.value(1).toDouble() - 1.0) < 0.02, out[1].constData());
+}
+
+// tdr --sim is fetch's sweep and tdr of that file, to the last digit.
+void TestCliTdr::measuresOnTheAnalyserAsFetchDoes()
+{
+    const QString file = measured("line:10+open");
+    QVERIFY2(!file.isEmpty(), m_failure.constData());
+    const CliRun fromFile = cli({"tdr", file, "--peaks"});
+    const CliRun measuredNow = cli({"tdr", "--sim", "--dut", "line:10+open", "--range", "1", "1001", "--points", "1001",
+                                    "--peaks"});
+    QCOMPARE(measuredNow.status, 0);
+    QVERIFY2(measuredNow.err.isEmpty(), measuredNow.err.constData());
+    QCOMPARE(measuredNow.out, fromFile.out);
+    QVERIFY(measuredNow.out.contains("\n10.0000 1.0000\n"));
 }
 
 void TestCliTdr::simulatedStepLevels_data()
