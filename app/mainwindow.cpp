@@ -364,8 +364,9 @@ void TfrmMain::FormActivate()
 }
 
 // The first activation's start-up work up to the port: panes, switches,
-// layout, Smith chart and colours, then pending events once.
-void TfrmMain::SetUpPicture()
+// layout, Smith chart and colours, then pending events once. Held: the chart
+// is made with its painting held.
+void TfrmMain::SetUpPicture(bool held)
 {
     if (frmXYBase) {
         frmXYBase->AttachPane(1, paRight->paS11());
@@ -383,7 +384,7 @@ void TfrmMain::SetUpPicture()
     }
     paRight->SetS11Height(ReadIniInt("layout", "S11", 300));
     cbSmith->setChecked(ReadIniBool("show", "smith", true));
-    SmithChart = std::make_unique<TSmithChart>(pbSmith, SweepPoints);
+    SmithChart = std::make_unique<TSmithChart>(pbSmith, SweepPoints, held);
     SmithChart->SetCurveColor(qRgb(0, 128, 0));
     SmithChart->fOnCursorMove = {&TSmithReadout::ShowSmithCursor, &Readout};
     cbSmithClick();
@@ -399,9 +400,15 @@ void TfrmMain::showEvent(QShowEvent* event)
     // activation does. The port follows at the activation itself.
     if (FirstActivation && !m_startedAtShow && !event->spontaneous()) {
         m_startedAtShow = true;
-        SetUpPicture();
+        // each pane and the chart drawn once, as they stand at the end
+        if (frmXYBase)
+            frmXYBase->HoldDrawing(true);
+        SetUpPicture(true);
         SetSmithWidth(ReadIniInt("layout", "smith", 200));
         RepaintPanes();
+        if (frmXYBase)
+            frmXYBase->HoldDrawing(false);
+        SmithChart->HoldPainting(false);
     }
 }
 
@@ -412,7 +419,7 @@ void TfrmMain::FormClose()
     WriteIniInt("layout", "S11", paRight->S11Height());
     if (MarkerTools) {
         MarkerTools->Markers->SavePlacement();
-        MarkerTools->Table->SaveState();
+        MarkerTools->SaveTableState();
     }
     // the program ends after this: a failure is said now or never
     m_settingsWrites->ReportNow();

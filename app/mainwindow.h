@@ -186,7 +186,7 @@ private:
     void ShowModalCentred(QDialog* dialog);
 
     void SetSmithWidth(int width);
-    void SetUpPicture();
+    void SetUpPicture(bool held = false);
 
     // The other areas' parts, each wired in one place.
     void RunPlotSwitch(QCheckBox* box);

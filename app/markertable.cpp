@@ -161,8 +161,13 @@ void TMarkerTable::Restore()
         else
             resize(w, h);
     }
-    if (ReadIniBool(kSection, "open", false))
+    if (StoredOpen())
         show();
+}
+
+bool TMarkerTable::StoredOpen()
+{
+    return ReadIniBool(kSection, "open", false);
 }
 
 void TMarkerTable::SaveState()

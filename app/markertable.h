@@ -24,6 +24,8 @@ public:
 
     // Opens it where it was when the settings file says it was open.
     void Restore();
+    // Whether the settings file says it was left open.
+    static bool StoredOpen();
     // Open or closed and where, into the settings file (open unless closed by hand).
     void SaveState();
 
