@@ -400,6 +400,7 @@ void TfrmMain::showEvent(QShowEvent* event)
     // activation does. The port follows at the activation itself.
     if (FirstActivation && !m_startedAtShow && !event->spontaneous()) {
         m_startedAtShow = true;
+        const TIniReadScope oneRead;
         // each pane and the chart drawn once, as they stand at the end
         if (frmXYBase)
             frmXYBase->HoldDrawing(true);

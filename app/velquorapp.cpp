@@ -4,10 +4,12 @@
 #include "app/commentdialog.h"
 #include "app/mainwindow.h"
 #include "app/whatsnew.h"
+#include "data/settings.h"
 #include "plots/xybase.h"
 
 TVelquorApp::TVelquorApp()
 {
+    const TIniReadScope oneRead;
     m_main = std::make_unique<TfrmMain>();
     frmMain = m_main.get();
     frmComment = new TfrmComment(frmMain);
