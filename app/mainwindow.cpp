@@ -497,7 +497,15 @@ void TfrmMain::ShowModalCentred(QDialog* dialog)
 
 void TfrmMain::about1Click()
 {
-    ShowModalCentred(frmAbout);
+    ShowModalCentred(AboutWindow());
+}
+
+TfrmAbout* TfrmMain::AboutWindow()
+{
+    // a child of this window, so that it stays over it and goes with it
+    if (!frmAbout)
+        frmAbout = new TfrmAbout(this);
+    return frmAbout;
 }
 
 void TfrmMain::whatsnew1Click()

@@ -61,7 +61,8 @@ public:
 
     // The windows created after this one at program start; set before the first activation.
     void SetCommentWindow(TfrmComment* w) { frmComment = w; }
-    void SetAboutWindow(TfrmAbout* w) { frmAbout = w; }
+    // The about window, made when first asked for: most starts never open it.
+    TfrmAbout* AboutWindow();
     void SetPlotHolder(TfrmXYBase* w);
     void SetWhatsNewWindow(TfrmWhatsNew* w) { frmWhatsNew = w; }
 

@@ -1,6 +1,5 @@
 #include "app/velquorapp.h"
 
-#include "app/about.h"
 #include "app/commentdialog.h"
 #include "app/mainwindow.h"
 #include "app/whatsnew.h"
@@ -12,11 +11,10 @@ TVelquorApp::TVelquorApp()
     const TIniReadScope oneRead;
     m_main = std::make_unique<TfrmMain>();
     frmMain = m_main.get();
+    // The small windows are children of the main window, so they stay over it and go with it;
+    // the about window is made when first opened.
     frmComment = new TfrmComment(frmMain);
     frmMain->SetCommentWindow(frmComment);
-    // The small windows are children of the main window, so they stay over it and go with it.
-    frmAbout = new TfrmAbout(frmMain);
-    frmMain->SetAboutWindow(frmAbout);
     // Never shown: it keeps the panes' state, and its paint boxes move into the main window.
     m_xyBase = std::make_unique<TfrmXYBase>();
     frmXYBase = m_xyBase.get();
@@ -26,3 +24,8 @@ TVelquorApp::TVelquorApp()
 }
 
 TVelquorApp::~TVelquorApp() = default;
+
+TfrmAbout* TVelquorApp::About() const
+{
+    return frmMain->AboutWindow();
+}

@@ -16,7 +16,8 @@ public:
 
     TfrmMain* frmMain = nullptr;
     TfrmComment* frmComment = nullptr;
-    TfrmAbout* frmAbout = nullptr;
+    // made when first asked for
+    TfrmAbout* About() const;
     TfrmXYBase* frmXYBase = nullptr;
     TfrmWhatsNew* frmWhatsNew = nullptr;
 
