@@ -500,17 +500,24 @@ void TfrmMain::about1Click()
     ShowModalCentred(AboutWindow());
 }
 
+// Children of this window, so that they stay over it and go with it.
 TfrmAbout* TfrmMain::AboutWindow()
 {
-    // a child of this window, so that it stays over it and goes with it
     if (!frmAbout)
         frmAbout = new TfrmAbout(this);
     return frmAbout;
 }
 
+TfrmWhatsNew* TfrmMain::WhatsNewWindow()
+{
+    if (!frmWhatsNew)
+        frmWhatsNew = new TfrmWhatsNew(this);
+    return frmWhatsNew;
+}
+
 void TfrmMain::whatsnew1Click()
 {
-    ShowModalCentred(frmWhatsNew);
+    ShowModalCentred(WhatsNewWindow());
 }
 
 int TfrmMain::MessageDlg(const std::string& text, DlgKind kind, std::uint32_t buttons)

@@ -64,7 +64,8 @@ public:
     // The about window, made when first asked for: most starts never open it.
     TfrmAbout* AboutWindow();
     void SetPlotHolder(TfrmXYBase* w);
-    void SetWhatsNewWindow(TfrmWhatsNew* w) { frmWhatsNew = w; }
+    // The release notes window, likewise made when first asked for.
+    TfrmWhatsNew* WhatsNewWindow();
 
     // Window events. FormActivate runs whenever the window becomes the active
     // window from another window of the program (not when the user comes back

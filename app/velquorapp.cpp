@@ -2,7 +2,6 @@
 
 #include "app/commentdialog.h"
 #include "app/mainwindow.h"
-#include "app/whatsnew.h"
 #include "data/settings.h"
 #include "plots/xybase.h"
 
@@ -12,15 +11,13 @@ TVelquorApp::TVelquorApp()
     m_main = std::make_unique<TfrmMain>();
     frmMain = m_main.get();
     // The small windows are children of the main window, so they stay over it and go with it;
-    // the about window is made when first opened.
+    // the about and release notes windows are made when first opened.
     frmComment = new TfrmComment(frmMain);
     frmMain->SetCommentWindow(frmComment);
     // Never shown: it keeps the panes' state, and its paint boxes move into the main window.
     m_xyBase = std::make_unique<TfrmXYBase>();
     frmXYBase = m_xyBase.get();
     frmMain->SetPlotHolder(frmXYBase);
-    frmWhatsNew = new TfrmWhatsNew(frmMain);
-    frmMain->SetWhatsNewWindow(frmWhatsNew);
 }
 
 TVelquorApp::~TVelquorApp() = default;
@@ -28,4 +25,9 @@ TVelquorApp::~TVelquorApp() = default;
 TfrmAbout* TVelquorApp::About() const
 {
     return frmMain->AboutWindow();
+}
+
+TfrmWhatsNew* TVelquorApp::WhatsNew() const
+{
+    return frmMain->WhatsNewWindow();
 }

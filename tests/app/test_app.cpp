@@ -767,7 +767,7 @@ void TestApp::webAddressOpensItsOwnText()
 void TestApp::releaseNotesStayOneLine()
 {
     start();
-    TfrmWhatsNew* notes = m_app->frmWhatsNew;
+    TfrmWhatsNew* notes = m_app->WhatsNew();
     for (int i = 0; i < 3; ++i) {
         QString text;
         whileModal([this] { m_app->frmMain->whatsnew1Click(); }, [&](QWidget*) { text = notes->Memo1->toPlainText(); });
