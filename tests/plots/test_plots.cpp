@@ -123,6 +123,7 @@ private slots:
     void phaseSwitchRedrawsBothPanes();
     void phaseSwitchShowsNewSweep();
     void setColorsWaitsForRepaint();
+    void heldDrawingDrawsOnceAtRelease();
     void captionAndTitlesInPlace();
     void attachedPanePaintsItsState();
     void drawingInsideEventProcessingDoesNotNest();
@@ -570,6 +571,32 @@ void TestPlots::setColorsWaitsForRepaint()
     QCOMPARE(after.pixelColor(plot.right(), plot.center().y()), phi);           // phase axis
     QCOMPARE(after.pixelColor(plot.center().x(), plot.bottom() + 1), back);     // background
     QVERIFY(!RowsWith(after, plot.center().x(), phi).empty());                  // phase curve
+}
+
+void TestPlots::heldDrawingDrawsOnceAtRelease()
+{
+    TfrmXYBase xy, unheld;
+    for (TfrmXYBase* p : {&xy, &unheld})
+        p->PaintBox(1)->resize(600, 300);
+    const QImage before = xy.PaneImage(1);
+    const int draws[2] = {xy.DrawCount(1), xy.DrawCount(2)};
+    const std::vector<float> mag(SweepPoints, -20.0f), phi(SweepPoints, 30.0f);
+    xy.HoldDrawing(true);
+    for (TfrmXYBase* p : {&xy, &unheld}) {
+        p->SetAxes(1, QStringLiteral("S11"), 1.0f, 900.0f, -60.0f, 0.0f, -180.0f, 180.0f);
+        p->RepaintPanes();
+        p->DrawCurves(1, kCurveMag, kCurvePhi, SweepPoints, mag, phi);
+    }
+    QCOMPARE(xy.DrawCount(1), draws[0]);
+    QCOMPARE(xy.PaneImage(1), before);
+    // each pane noted is drawn once, as its last operation asked: in the curves' own colours
+    xy.HoldDrawing(false);
+    QCOMPARE(xy.DrawCount(1), draws[0] + 1);
+    QCOMPARE(xy.DrawCount(2), draws[1] + 1);
+    QCOMPARE(xy.PaneImage(1), unheld.PaneImage(1));
+    QVERIFY(!PixelsWith(xy.PaneImage(1), kCurveMag, xy.PaneImage(1).rect()).empty());
+    xy.HoldDrawing(false);
+    QCOMPARE(xy.DrawCount(1), draws[0] + 1);
 }
 
 void TestPlots::captionAndTitlesInPlace()
