@@ -348,8 +348,9 @@ void TfrmMain::FormActivate()
 }
 
 // The first activation's start-up work up to the port: panes, switches,
-// layout, Smith chart and colours, then pending events once.
-void TfrmMain::SetUpPicture()
+// layout, Smith chart and colours, then pending events once. Held: the chart
+// is made with its painting held.
+void TfrmMain::SetUpPicture(bool held)
 {
     if (frmXYBase) {
         frmXYBase->AttachPane(1, paRight->paS11());
@@ -367,7 +368,7 @@ void TfrmMain::SetUpPicture()
     }
     paRight->SetS11Height(ReadIniInt("layout", "S11", 300));
     cbSmith->setChecked(ReadIniBool("show", "smith", true));
-    SmithChart = std::make_unique<TSmithChart>(pbSmith, SweepPoints);
+    SmithChart = std::make_unique<TSmithChart>(pbSmith, SweepPoints, held);
     SmithChart->SetCurveColor(qRgb(0, 128, 0));
     SmithChart->fOnCursorMove = {&TSmithReadout::ShowSmithCursor, &Readout};
     cbSmithClick();
@@ -383,9 +384,16 @@ void TfrmMain::showEvent(QShowEvent* event)
     // activation does. The port follows at the activation itself.
     if (FirstActivation && !m_startedAtShow && !event->spontaneous()) {
         m_startedAtShow = true;
-        SetUpPicture();
+        const TIniReadScope oneRead;
+        // each pane and the chart drawn once, as they stand at the end
+        if (frmXYBase)
+            frmXYBase->HoldDrawing(true);
+        SetUpPicture(true);
         SetSmithWidth(ReadIniInt("layout", "smith", 200));
         RepaintPanes();
+        if (frmXYBase)
+            frmXYBase->HoldDrawing(false);
+        SmithChart->HoldPainting(false);
     }
 }
 
@@ -396,7 +404,7 @@ void TfrmMain::FormClose()
     WriteIniInt("layout", "S11", paRight->S11Height());
     if (MarkerTools) {
         MarkerTools->Markers->SavePlacement();
-        MarkerTools->Table->SaveState();
+        MarkerTools->SaveTableState();
     }
     // the program ends after this: a failure is said now or never
     m_settingsWrites->ReportNow();
@@ -472,12 +480,27 @@ void TfrmMain::ShowModalCentred(QDialog* dialog)
 
 void TfrmMain::about1Click()
 {
-    ShowModalCentred(frmAbout);
+    ShowModalCentred(AboutWindow());
+}
+
+// Children of this window, so that they stay over it and go with it.
+TfrmAbout* TfrmMain::AboutWindow()
+{
+    if (!frmAbout)
+        frmAbout = new TfrmAbout(this);
+    return frmAbout;
+}
+
+TfrmWhatsNew* TfrmMain::WhatsNewWindow()
+{
+    if (!frmWhatsNew)
+        frmWhatsNew = new TfrmWhatsNew(this);
+    return frmWhatsNew;
 }
 
 void TfrmMain::whatsnew1Click()
 {
-    ShowModalCentred(frmWhatsNew);
+    ShowModalCentred(WhatsNewWindow());
 }
 
 int TfrmMain::MessageDlg(const std::string& text, DlgKind kind, std::uint32_t buttons)

@@ -51,9 +51,11 @@ public:
 
     // The windows created after this one at program start; set before the first activation.
     void SetCommentWindow(TfrmComment* w) { frmComment = w; }
-    void SetAboutWindow(TfrmAbout* w) { frmAbout = w; }
+    // The about window, made when first asked for: most starts never open it.
+    TfrmAbout* AboutWindow();
     void SetPlotHolder(TfrmXYBase* w);
-    void SetWhatsNewWindow(TfrmWhatsNew* w) { frmWhatsNew = w; }
+    // The release notes window, likewise made when first asked for.
+    TfrmWhatsNew* WhatsNewWindow();
 
     // Window events. FormActivate runs whenever the window becomes the active
     // window from another window of the program (not when the user comes back
@@ -176,7 +178,7 @@ private:
     void ShowModalCentred(QDialog* dialog);
 
     void SetSmithWidth(int width);
-    void SetUpPicture();
+    void SetUpPicture(bool held = false);
 
     // The other areas' parts, each wired in one place.
     void RunPlotSwitch(QCheckBox* box);

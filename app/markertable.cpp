@@ -146,6 +146,11 @@ TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent, TMarkerModel* mod
     fillSets();
 }
 
+bool TMarkerTable::StoredOpen()
+{
+    return TPlacedWindow::StoredOpen(kSection);
+}
+
 void TMarkerTable::Opened()
 {
     if (m_dirty)

@@ -22,6 +22,9 @@ public:
     // model is the markers' table (the sweep document's); without one the window makes its own.
     explicit TMarkerTable(TMarkers& markers, QWidget* parent = nullptr, TMarkerModel* model = nullptr);
 
+    // Whether the settings file says it was left open: the start makes it only then.
+    static bool StoredOpen();
+
     // Both tables as aligned text, as Ctrl+C copies them.
     std::string Text() const;
     // Both tables as CSV into path; false after saying why in error.

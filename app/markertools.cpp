@@ -17,10 +17,10 @@ const QRgb TMarkerTools::kColors[kColorCount] = {qRgb(230, 120, 0), qRgb(0, 150,
                                                  qRgb(0, 140, 170), qRgb(200, 0, 90),  qRgb(120, 90, 0),
                                                  qRgb(60, 60, 230), qRgb(110, 110, 110)};
 
-TMarkerTools::TMarkerTools(QWidget* window, TMarkers* markers, TMarkerModel* model) : QObject(window)
+TMarkerTools::TMarkerTools(QWidget* window, TMarkers* markers, TMarkerModel* model)
+    : QObject(window), m_window(window), m_model(model)
 {
     Markers = markers ? markers : new TMarkers(this);
-    Table = new TMarkerTable(*Markers, window, model);
     connect(Markers, &TMarkers::changed, this, &TMarkerTools::draw);
     connect(Markers, &TMarkers::selectionChanged, this, &TMarkerTools::draw);
 }
@@ -31,15 +31,35 @@ void TMarkerTools::Install(QMenu* view1)
     markers1 = view1->addAction(QStringLiteral("markers"));
     markers1->setObjectName("markers1");
     markers1->setCheckable(true);
-    connect(markers1, &QAction::triggered, Table, [this](bool on) {
-        Table->setVisible(on);
+    connect(markers1, &QAction::triggered, this, [this](bool on) {
+        if (!on && !m_table)
+            return;
+        Table()->setVisible(on);
         if (on) {
-            Table->raise();
-            Table->activateWindow();
+            m_table->raise();
+            m_table->activateWindow();
         }
     });
-    connect(Table, &TMarkerTable::visibilityChanged, markers1, &QAction::setChecked);
-    Table->Restore();
+    // a window left closed is made when first opened: most starts never show it
+    if (TMarkerTable::StoredOpen())
+        Table();
+}
+
+TMarkerTable* TMarkerTools::Table()
+{
+    if (!m_table) {
+        m_table = new TMarkerTable(*Markers, m_window, m_model);
+        if (markers1)
+            connect(m_table, &TMarkerTable::visibilityChanged, markers1, &QAction::setChecked);
+        m_table->Restore();
+    }
+    return m_table;
+}
+
+void TMarkerTools::SaveTableState()
+{
+    if (m_table)
+        m_table->SaveState();
 }
 
 void TMarkerTools::SetSweep(const TSweepRecord& sweep)

@@ -43,7 +43,10 @@ public:
     std::function<TSmithChart*()> Chart;
 
     TMarkers* Markers = nullptr;
-    TMarkerTable* Table = nullptr;
+    // The markers window, made when first asked for (at the start only where it was left open).
+    TMarkerTable* Table();
+    // Its state into the settings file, where it was made.
+    void SaveTableState();
     QAction* markers1 = nullptr;
 
 protected:
@@ -59,6 +62,9 @@ private:
     bool mouse(QObject* surface, QEvent* event);
     bool key(QEvent* event);
 
+    QWidget* m_window = nullptr;
+    TMarkerModel* m_model = nullptr;
+    TMarkerTable* m_table = nullptr;
     QWidget* m_pane[2] = {};
     QWidget* m_chart = nullptr;
     int m_dragging = -1;

@@ -1,5 +1,6 @@
 #pragma once
-// The program's windows, created once in their fixed order and kept until the end.
+// The program's windows, kept until the end: made in their fixed order at the start,
+// the about and release notes windows when first opened.
 #include <memory>
 
 class TfrmAbout;
@@ -16,9 +17,9 @@ public:
 
     TfrmMain* frmMain = nullptr;
     TfrmComment* frmComment = nullptr;
-    TfrmAbout* frmAbout = nullptr;
+    TfrmAbout* About() const;   // made when first asked for
     TfrmXYBase* frmXYBase = nullptr;
-    TfrmWhatsNew* frmWhatsNew = nullptr;
+    TfrmWhatsNew* WhatsNew() const;   // made when first asked for
 
 private:
     std::unique_ptr<TfrmMain> m_main;

@@ -23,14 +23,14 @@ void TPlacedWindow::Restore()
         else
             resize(w, h);
     }
-    if (ReadIniBool(m_section, "open", false))
+    if (StoredOpen(m_section))
         show();
 }
 
 void TPlacedWindow::SaveState()
 {
     const bool open = !isHidden();
-    if (!m_shown && open == ReadIniBool(m_section, "open", false))
+    if (!m_shown && open == StoredOpen(m_section))
         return;
     const QRect g = geometry();
     WriteIniBool(m_section, "open", open);
@@ -55,4 +55,9 @@ void TPlacedWindow::hideEvent(QHideEvent* event)
     if (!QCoreApplication::closingDown() && isHidden())
         SaveState();
     emit visibilityChanged(false);
+}
+
+bool TPlacedWindow::StoredOpen(const char* section)
+{
+    return ReadIniBool(section, "open", false);
 }

@@ -19,6 +19,8 @@ public:
     // hand (the main window closing first hides it as well). A window never
     // shown in this run writes nothing while the file already says what it is.
     void SaveState();
+    // Whether the settings file says the window of this section was left open.
+    static bool StoredOpen(const char* section);
 
 signals:
     void visibilityChanged(bool shown);

@@ -74,7 +74,7 @@ void BM_MarkerDragStep10001(benchmark::State& state)
     tools.SetSweep(sweep);
     placeEight(*tools.Markers);
     if (state.range(0) == 1)
-        tools.Table->show();
+        tools.Table()->show();
     QCoreApplication::processEvents();
 
     QWidget* box = panes.PaintBox(1);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -53,6 +54,29 @@ std::string_view trim(std::string_view s)
 
 std::string g_writeError;
 IniWriteObserver g_observer;
+// Within a read scope, the file as last read or written by this process.
+struct TSharedRead {
+    bool read = false;   // the text is the file's (it was read, or it was missing)
+    std::string text;
+    TIniSnapshot settings{std::string_view()};
+};
+int g_readScopes = 0;
+std::optional<TSharedRead> g_shared;
+
+// The file's text as the read scope knows it; false outside one, or where the file was unreadable.
+bool sharedText(std::string& text)
+{
+    if (!g_shared || !g_shared->read)
+        return false;
+    text = g_shared->text;
+    return true;
+}
+
+void shareWritten(const std::string& text)
+{
+    if (g_readScopes > 0)
+        g_shared = TSharedRead{true, text, TIniSnapshot(text)};
+}
 
 bool tryWriteValues(const std::string& section, std::span<const std::pair<std::string, std::string>> values)
 {
@@ -62,8 +86,8 @@ bool tryWriteValues(const std::string& section, std::span<const std::pair<std::s
         std::string text;
         std::error_code ec;
         // a missing file starts empty; one we cannot read is not overwritten with a single key
-        if (!ReadTextFile(path, text, &g_writeError) && std::filesystem::status(path, ec).type()
-                != std::filesystem::file_type::not_found)
+        if (!sharedText(text) && !ReadTextFile(path, text, &g_writeError)
+            && std::filesystem::status(path, ec).type() != std::filesystem::file_type::not_found)
             return false;
         IniDocument doc = IniDocument::parse(text);
         for (const auto& [key, value] : values)
@@ -72,11 +96,13 @@ bool tryWriteValues(const std::string& section, std::span<const std::pair<std::s
         // the file already says so: every start sets the same switches again
         if (changed == text && !text.empty()) {
             g_writeError.clear();
+            shareWritten(text);
             return true;
         }
         if (!WriteFileAtomically(path, changed, &g_writeError))
             return false;
         g_writeError.clear();
+        shareWritten(changed);
         return true;
     } catch (...) {
         g_writeError = "out of memory";
@@ -87,6 +113,8 @@ bool tryWriteValues(const std::string& section, std::span<const std::pair<std::s
 bool writeValues(const std::string& section, std::span<const std::pair<std::string, std::string>> values)
 {
     const bool ok = tryWriteValues(section, values);
+    if (!ok)
+        g_shared.reset();
     if (g_observer)
         g_observer(section, ok);
     return ok;
@@ -161,6 +189,7 @@ void SetProgramPath(const std::string& executablePath)
     const TSettingsPlace place = SettingsPlaceOf(executablePath);
     g_iniFileName = SettingsFileFor(executablePath, place);
     g_createFolder = place.installed && g_iniFileName != IniFileNameFor(executablePath);
+    g_shared.reset();
 }
 
 std::string IniWriteError() { return g_writeError; }
@@ -179,6 +208,15 @@ TIniSnapshot::TIniSnapshot()
         std::string text;
         if (ReadTextFile(IniFileName(), text))
             m_doc = IniDocument::parse(text);
+    } catch (...) {
+        m_doc = IniDocument();
+    }
+}
+
+TIniSnapshot::TIniSnapshot(std::string_view text)
+{
+    try {
+        m_doc = IniDocument::parse(text);
     } catch (...) {
         m_doc = IniDocument();
     }
@@ -205,9 +243,46 @@ std::string TIniSnapshot::String(const std::string& section, const std::string& 
     return m_doc.value(section, key, text) ? text : defaultValue;
 }
 
+TIniReadScope::TIniReadScope()
+{
+    ++g_readScopes;
+}
+
+TIniReadScope::~TIniReadScope()
+{
+    if (--g_readScopes == 0)
+        g_shared.reset();
+}
+
+namespace {
+// The file as a reader sees it now: the scope's read, or a read of its own.
+template <typename Read>
+auto readSettings(Read read)
+{
+    if (g_readScopes == 0)
+        return read(TIniSnapshot());
+    if (!g_shared) {
+        TSharedRead shared;
+        std::error_code ec;
+        const std::string path = IniFileName();
+        try {
+            shared.read = ReadTextFile(path, shared.text)
+                          || std::filesystem::status(path, ec).type() == std::filesystem::file_type::not_found;
+            if (!shared.read)
+                shared.text.clear();
+            shared.settings = TIniSnapshot(std::string_view(shared.text));
+        } catch (...) {
+            shared = TSharedRead();
+        }
+        g_shared = std::move(shared);
+    }
+    return read(g_shared->settings);
+}
+} // namespace
+
 std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue)
 {
-    return TIniSnapshot().Int(section, key, defaultValue);
+    return readSettings([&](const TIniSnapshot& ini) { return ini.Int(section, key, defaultValue); });
 }
 
 bool WriteIniInt(const std::string& section, const std::string& key, std::int32_t value)
@@ -217,7 +292,7 @@ bool WriteIniInt(const std::string& section, const std::string& key, std::int32_
 
 bool ReadIniBool(const std::string& section, const std::string& key, bool defaultValue)
 {
-    return TIniSnapshot().Bool(section, key, defaultValue);
+    return readSettings([&](const TIniSnapshot& ini) { return ini.Bool(section, key, defaultValue); });
 }
 
 bool WriteIniBool(const std::string& section, const std::string& key, bool value)
@@ -227,7 +302,7 @@ bool WriteIniBool(const std::string& section, const std::string& key, bool value
 
 std::string ReadIniString(const std::string& section, const std::string& key, const std::string& defaultValue)
 {
-    return TIniSnapshot().String(section, key, defaultValue);
+    return readSettings([&](const TIniSnapshot& ini) { return ini.String(section, key, defaultValue); });
 }
 
 bool WriteIniString(const std::string& section, const std::string& key, const std::string& value)

@@ -80,10 +80,23 @@ private:
 class TIniSnapshot {
 public:
     TIniSnapshot();
+    // The settings as this text holds them.
+    explicit TIniSnapshot(std::string_view text);
     std::int32_t Int(const std::string& section, const std::string& key, std::int32_t defaultValue) const;
     bool Bool(const std::string& section, const std::string& key, bool defaultValue) const;
     std::string String(const std::string& section, const std::string& key, const std::string& defaultValue) const;
 
 private:
     IniDocument m_doc;
+};
+
+// While one lives, the ReadIni* functions answer from one read of the file,
+// read again after any write through this module: for a run of many reads in
+// this process, such as the start's.
+class TIniReadScope {
+public:
+    TIniReadScope();
+    ~TIniReadScope();
+    TIniReadScope(const TIniReadScope&) = delete;
+    TIniReadScope& operator=(const TIniReadScope&) = delete;
 };

@@ -278,6 +278,12 @@ void TfrmXYBase::AttachPane(int pane, QWidget* panel)
 void TfrmXYBase::DrawPane(int pane, const QColor& magColor, const QColor& phiColor, int count)
 {
     const int index = PaneIndex(pane);
+    if (m_held) {
+        m_heldDraw[index] = {true, magColor, phiColor, count};
+        if (m_box[index])
+            m_box[index]->m_fresh = false;   // a paint meanwhile draws from the state
+        return;
+    }
     ++m_drawCount[index];
     TPaintBox* box = m_box[index];
     if (!box)
@@ -395,6 +401,20 @@ void TfrmXYBase::RepaintPanes()
     for (int pane : {1, 2}) {
         DrawPane(pane, m_state.MagColor, m_state.PhiColor, m_state.PointCount);
         ProcessPendingEventsOnce();
+    }
+}
+
+void TfrmXYBase::HoldDrawing(bool on)
+{
+    m_held = on;
+    if (on)
+        return;
+    for (int pane : {1, 2}) {
+        THeldDraw& held = m_heldDraw[PaneIndex(pane)];
+        if (held.pending) {
+            held.pending = false;
+            DrawPane(pane, held.mag, held.phi, held.count);
+        }
     }
 }
 

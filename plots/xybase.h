@@ -146,6 +146,10 @@ public:
     void SetColors(const QColor& background, const QColor& magnitude, const QColor& phase,
                    const QColor& axis);
     void RepaintPanes();
+    // While held, the drawing operations only note what each pane is to show;
+    // the release draws each pane so noted once, as its last operation asked.
+    // For a run of operations before a first paint.
+    void HoldDrawing(bool on);
     // Stores the pane's further curves and draws the pane again when they change.
     void SetExtraTraces(int pane, std::vector<TPlotTrace> traces);
     float MagnitudeFloor() const { return m_state.MagMin; }
@@ -176,5 +180,12 @@ private:
     std::array<QPointer<TPaintBox>, 2> m_box;
     std::array<QPointer<QWidget>, 2> m_host;
     std::array<int, 2> m_drawCount{0, 0};
+    struct THeldDraw {
+        bool pending = false;
+        QColor mag, phi;
+        int count = 0;
+    };
+    bool m_held = false;
+    std::array<THeldDraw, 2> m_heldDraw;
     std::array<std::vector<TPaneMarker>, 2> m_markers;
 };

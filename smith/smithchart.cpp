@@ -116,6 +116,7 @@ public:
             return false;
         switch (event->type()) {
         case QEvent::Paint: {
+            m_chart.HoldPainting(false);
             m_chart.EnsureSurfaceSize(m_chart.fPaintBox->size(), m_chart.fPaintBox->devicePixelRatioF());
             QPainter p(m_chart.fPaintBox);
             const QRect r = static_cast<QPaintEvent*>(event)->rect();
@@ -141,8 +142,9 @@ private:
     TSmithChart& m_chart;
 };
 
-TSmithChart::TSmithChart(QWidget* paintBox, int pointCount)
+TSmithChart::TSmithChart(QWidget* paintBox, int pointCount, bool held)
 {
+    fHeld = held;
     Init(pointCount);
     fPaintBox = paintBox;
     if (paintBox) {
@@ -228,6 +230,15 @@ void TSmithChart::Repaint()
         fPaintBox->update();
 }
 
+void TSmithChart::HoldPainting(bool on)
+{
+    fHeld = on;
+    if (!on && fHeldStale) {
+        fHeldStale = false;
+        Paint();
+    }
+}
+
 void TSmithChart::SetSurfaceSize(QSize size, qreal devicePixelRatio)
 {
     EnsureSurfaceSize(size, devicePixelRatio);
@@ -260,6 +271,10 @@ void TSmithChart::EnsureSurfaceSize(QSize size, qreal devicePixelRatio)
 
 void TSmithChart::Paint()
 {
+    if (fHeld) {
+        fHeldStale = true;
+        return;
+    }
     if (fImage.isNull())
         return;
     const int W = fSize.width();

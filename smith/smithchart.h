@@ -70,8 +70,8 @@ struct TNearestPoint {
 class TSmithChart {
 public:
     // Attaches to the widget's paint, resize and mouse-move events, turns its
-    // mouse tracking on and paints.
-    TSmithChart(QWidget* paintBox, int pointCount);
+    // mouse tracking on and paints (held: see HoldPainting).
+    TSmithChart(QWidget* paintBox, int pointCount, bool held = false);
     // No window: paints into an image of the given size (tests, picture export),
     // devicePixelRatio image pixels to one pixel of the size.
     TSmithChart(QSize surfaceSize, int pointCount, qreal devicePixelRatio = 1.0);
@@ -120,6 +120,9 @@ public:
 
     // Redraws the whole chart into the surface (and shows it on the widget).
     void Repaint();
+    // While held the chart is drawn no more; the release, or the widget's next
+    // paint, draws it once as it then stands. For a run of changes before a first paint.
+    void HoldPainting(bool on);
     // Without a widget: a new surface of this size, painted at once.
     void SetSurfaceSize(QSize size, qreal devicePixelRatio = 1.0);
 
@@ -157,6 +160,8 @@ private:
     QRgb fCurveColor = qRgb(0, 0, 0);
     QRgb fTextColor = qRgb(0, 0, 0);
     QRgb fCursorColor = qRgb(255, 0, 0);
+    bool fHeld = false;
+    bool fHeldStale = false;   // a drawing was asked for while held
     bool fShowCaption = true;
     bool fShowCircles = true;
     bool fShowText = true;

@@ -670,7 +670,7 @@ void TestApp::creditLineKeys()
     QFETCH(int, modifiers);
     QFETCH(bool, revealed);
     start();
-    TfrmAbout* about = m_app->frmAbout;
+    TfrmAbout* about = m_app->About();
     bool shown = false;
     QString text;
     whileModal([this] { m_app->frmMain->about1Click(); }, [&](QWidget* modal) {
@@ -691,7 +691,7 @@ void TestApp::creditLineKeys()
 void TestApp::creditLineNotWithMouseButton()
 {
     start();
-    TfrmAbout* about = m_app->frmAbout;
+    TfrmAbout* about = m_app->About();
     bool shown = true;
     whileModal([this] { m_app->frmMain->about1Click(); }, [&](QWidget*) {
         QWindow* win = about->windowHandle();
@@ -707,7 +707,7 @@ void TestApp::creditLineNotWithMouseButton()
 void TestApp::aboutShowsItsPicture()
 {
     start();
-    TfrmAbout* about = m_app->frmAbout;
+    TfrmAbout* about = m_app->About();
     for (int i = 0; i < 2; ++i) {
         QImage shown;
         whileModal([this] { m_app->frmMain->about1Click(); },
@@ -719,7 +719,7 @@ void TestApp::aboutShowsItsPicture()
 void TestApp::reopeningAboutHidesCreditLine()
 {
     start();
-    TfrmAbout* about = m_app->frmAbout;
+    TfrmAbout* about = m_app->About();
     whileModal([this] { m_app->frmMain->about1Click(); }, [&](QWidget*) {
         // Typed as a person would: Ctrl, then Alt, then the key.
         QTest::keyClick(keyTarget(about), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
@@ -733,7 +733,7 @@ void TestApp::reopeningAboutHidesCreditLine()
 void TestApp::aboutClosesOnEscape()
 {
     start();
-    TfrmAbout* about = m_app->frmAbout;
+    TfrmAbout* about = m_app->About();
     bool closedByKey = false;
     QString version;
     whileModal([this] { m_app->frmMain->about1Click(); }, [&](QWidget*) {
@@ -754,7 +754,7 @@ void TestApp::aboutClosesOnEscape()
 void TestApp::webAddressOpensItsOwnText()
 {
     start();
-    TfrmAbout* about = m_app->frmAbout;
+    TfrmAbout* about = m_app->About();
     UrlCatcher browser;
     QDesktopServices::setUrlHandler("https", &browser, "open");
     whileModal([this] { m_app->frmMain->about1Click(); },
@@ -767,7 +767,7 @@ void TestApp::webAddressOpensItsOwnText()
 void TestApp::releaseNotesStayOneLine()
 {
     start();
-    TfrmWhatsNew* notes = m_app->frmWhatsNew;
+    TfrmWhatsNew* notes = m_app->WhatsNew();
     for (int i = 0; i < 3; ++i) {
         QString text;
         whileModal([this] { m_app->frmMain->whatsnew1Click(); }, [&](QWidget*) { text = notes->Memo1->toPlainText(); });

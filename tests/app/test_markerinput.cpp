@@ -200,20 +200,20 @@ void TestMarkerInput::windowOpenAfterTheProgramClosed()
         app.frmMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(app.frmMain));
         app.frmMain->MarkerTools->markers1->trigger();
-        QVERIFY(app.frmMain->MarkerTools->Table->isVisible());
+        QVERIFY(app.frmMain->MarkerTools->Table()->isVisible());
         // the program ends by its main window: the markers window goes with it
         app.frmMain->close();
     }
     {
         TVelquorApp app;
-        QVERIFY(app.frmMain->MarkerTools->Table->isVisible());
+        QVERIFY(app.frmMain->MarkerTools->Table()->isVisible());
         QVERIFY(app.frmMain->MarkerTools->markers1->isChecked());
         // closed by hand before the end: closed at the next start
-        app.frmMain->MarkerTools->Table->close();
+        app.frmMain->MarkerTools->Table()->close();
         app.frmMain->close();
     }
     TVelquorApp app;
-    QVERIFY(!app.frmMain->MarkerTools->Table->isVisible());
+    QVERIFY(!app.frmMain->MarkerTools->Table()->isVisible());
 }
 
 void TestMarkerInput::doubleClickPlacesOneMarkerAtMost_data()

@@ -318,12 +318,12 @@ void TestMarkers::tableRemembersOpenAndPlace()
         QMenu view;
         TMarkerTools tools(&window);
         tools.Install(&view);
-        QVERIFY(!tools.Table->isVisible());
+        QVERIFY(!tools.Table()->isVisible());
         QVERIFY(!tools.markers1->isChecked());
         tools.markers1->trigger();
-        QVERIFY(tools.Table->isVisible());
-        tools.Table->setGeometry(120, 90, 940, 300);
-        tools.Table->SaveState();
+        QVERIFY(tools.Table()->isVisible());
+        tools.Table()->setGeometry(120, 90, 940, 300);
+        tools.Table()->SaveState();
     }
     QVERIFY(ReadIniBool("markers", "open", false));
     QCOMPARE(ReadIniInt("markers", "width", 0), 940);
@@ -331,11 +331,11 @@ void TestMarkers::tableRemembersOpenAndPlace()
     QMenu view;
     TMarkerTools tools(&window);
     tools.Install(&view);
-    QVERIFY(tools.Table->isVisible());
+    QVERIFY(tools.Table()->isVisible());
     QVERIFY(tools.markers1->isChecked());
-    QCOMPARE(tools.Table->size(), QSize(940, 300));
+    QCOMPARE(tools.Table()->size(), QSize(940, 300));
     // closed by hand: remembered at once
-    tools.Table->close();
+    tools.Table()->close();
     QVERIFY(!tools.markers1->isChecked());
     QVERIFY(!ReadIniBool("markers", "open", true));
 }

@@ -296,7 +296,7 @@ void TestWindowWrites::failedSettingsWritesAreSaid()
     w->SetStatusText(1, QString());
 
     TMarkers* markers = w->MarkerTools->Markers;
-    TMarkerTable* table = w->MarkerTools->Table;
+    TMarkerTable* table = w->MarkerTools->Table();
     if (action == "save set") {
         markers->Place(150e6);
         table->AskSetName = [] { return QStringLiteral("antenna"); };

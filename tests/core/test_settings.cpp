@@ -25,6 +25,9 @@ private slots:
     void atomicWriteKeepsLinkAndMode();
     void unchangedValueLeavesTheFileAlone();
     void severalKeysInOneWrite();
+    void readScopeReadsOnce_data();
+    void readScopeReadsOnce();
+    void readScopeKeepsAnUnreadableFile();
 
 private:
     QString ini() const { return m_dir->filePath("velquor.ini"); }
@@ -204,6 +207,46 @@ void TestSettings::atomicWriteKeepsLinkAndMode()
     QCOMPARE(f.readAll(), QByteArray("new"));
     QCOMPARE(QFile::permissions(real) & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System).size(), 2);
+}
+
+void TestSettings::readScopeReadsOnce_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("file") << QByteArray("[layout]\nS11=5\n") << QByteArray("[layout]\nS11=7\n\n[show]\nS21=0\n");
+    QTest::newRow("no file") << QByteArray() << QByteArray("[layout]\nS11=7\n\n[show]\nS21=0\n");
+}
+
+void TestSettings::readScopeReadsOnce()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    if (!file.isEmpty())
+        writeIni(file);
+    {
+        const TIniReadScope scope;
+        QCOMPARE(ReadIniInt("layout", "S11", 300), file.isEmpty() ? 300 : 5);
+        // the scope's own writes are read back and reach the file
+        QVERIFY(WriteIniInt("layout", "S11", 7));
+        QVERIFY(WriteIniBool("show", "S21", false));
+        QCOMPARE(ReadIniInt("layout", "S11", 300), 7);
+        QCOMPARE(ReadIniBool("show", "S21", true), false);
+        QCOMPARE(readIni(), written);
+        // another program's change is not seen within the scope
+        writeIni("[layout]\nS11=8\n");
+        QCOMPARE(ReadIniInt("layout", "S11", 300), 7);
+    }
+    QCOMPARE(ReadIniInt("layout", "S11", 300), 8);
+}
+
+void TestSettings::readScopeKeepsAnUnreadableFile()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir("velquor.ini"));   // there, but no file to read
+    const TIniReadScope scope;
+    QCOMPARE(ReadIniInt("layout", "S11", 300), 300);
+    QVERIFY(!WriteIniInt("layout", "S11", 7));
+    QCOMPARE(ReadIniInt("layout", "S11", 300), 300);
+    QVERIFY(QFileInfo(ini()).isDir());
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

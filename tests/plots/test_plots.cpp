@@ -1,16 +1,13 @@
 // The plot panes, driven through their real operations and checked on the
-// pixels they draw; the plot column's switches against a real settings file.
-#include "data/settings.h"
+// pixels they draw.
 #include "data/sweep.h"
-#include "plots/plotcolumn.h"
 #include "plots/plotfeed.h"
 #include "plots/xybase.h"
 #include "plots/xygraph.h"
+#include "tests/plots/pixels.h"
 
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSplitter>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -32,17 +29,6 @@ std::vector<int> RowsWith(const QImage& img, int x, const QColor& c)
         if (img.pixelColor(x, y) == c)
             rows.push_back(y);
     return rows;
-}
-
-std::vector<QPoint> PixelsWith(const QImage& img, const QColor& c, const QRect& area)
-{
-    std::vector<QPoint> pts;
-    const QRect r = area.intersected(img.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (img.pixelColor(x, y) == c)
-                pts.emplace_back(x, y);
-    return pts;
 }
 
 // Text is antialiased: its pixels lie between the background (white) and its colour.
@@ -137,6 +123,7 @@ private slots:
     void phaseSwitchRedrawsBothPanes();
     void phaseSwitchShowsNewSweep();
     void setColorsWaitsForRepaint();
+    void heldDrawingDrawsOnceAtRelease();
     void captionAndTitlesInPlace();
     void attachedPanePaintsItsState();
     void drawingInsideEventProcessingDoesNotNest();
@@ -149,12 +136,6 @@ private slots:
     void sweepPanesUseRangeAndColours();
 
     // plot column
-    void columnLayout_data();
-    void columnLayout();
-    void columnResizeKeepsS11Height();
-    void captionSeenOnlyWithBothPanesOff();
-    void switchesWriteSettingsAtOnce_data();
-    void switchesWriteSettingsAtOnce();
 };
 
 void TestPlots::init()
@@ -592,6 +573,32 @@ void TestPlots::setColorsWaitsForRepaint()
     QVERIFY(!RowsWith(after, plot.center().x(), phi).empty());                  // phase curve
 }
 
+void TestPlots::heldDrawingDrawsOnceAtRelease()
+{
+    TfrmXYBase xy, unheld;
+    for (TfrmXYBase* p : {&xy, &unheld})
+        p->PaintBox(1)->resize(600, 300);
+    const QImage before = xy.PaneImage(1);
+    const int draws[2] = {xy.DrawCount(1), xy.DrawCount(2)};
+    const std::vector<float> mag(SweepPoints, -20.0f), phi(SweepPoints, 30.0f);
+    xy.HoldDrawing(true);
+    for (TfrmXYBase* p : {&xy, &unheld}) {
+        p->SetAxes(1, QStringLiteral("S11"), 1.0f, 900.0f, -60.0f, 0.0f, -180.0f, 180.0f);
+        p->RepaintPanes();
+        p->DrawCurves(1, kCurveMag, kCurvePhi, SweepPoints, mag, phi);
+    }
+    QCOMPARE(xy.DrawCount(1), draws[0]);
+    QCOMPARE(xy.PaneImage(1), before);
+    // each pane noted is drawn once, as its last operation asked: in the curves' own colours
+    xy.HoldDrawing(false);
+    QCOMPARE(xy.DrawCount(1), draws[0] + 1);
+    QCOMPARE(xy.DrawCount(2), draws[1] + 1);
+    QCOMPARE(xy.PaneImage(1), unheld.PaneImage(1));
+    QVERIFY(!PixelsWith(xy.PaneImage(1), kCurveMag, xy.PaneImage(1).rect()).empty());
+    xy.HoldDrawing(false);
+    QCOMPARE(xy.DrawCount(1), draws[0] + 1);
+}
+
 void TestPlots::captionAndTitlesInPlace()
 {
     TfrmXYBase xy;
@@ -752,165 +759,6 @@ void TestPlots::sweepPanesUseRangeAndColours()
     const std::vector<int> rows = RowsWith(xy.PaneImage(2), plot.center().x() + 3, mag);
     QVERIFY(std::find(rows.begin(), rows.end(), RowOf(-6.0206, -80, 0, plot)) != rows.end());
     QVERIFY(!RowsWith(xy.PaneImage(2), plot.center().x(), phi).empty());
-}
-
-// ---- plot column ----
-
-namespace {
-// Steps as "<switch><S11><S21>": switch a = "show S11", b = "show S21"; states 0/1.
-void RunSwitches(TPlotColumn& column, const QString& steps)
-{
-    for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
-        const bool s11 = step[1] == '1', s21 = step[2] == '1';
-        if (step[0] == 'a')
-            column.ShowS11Changed(s11, s21);
-        else
-            column.ShowS21Changed(s11, s21);
-    }
-}
-
-// A shown plot column whose settings go to a scratch directory.
-struct ShownColumn {
-    QTemporaryDir dir;
-    TPlotColumn column;
-    explicit ShownColumn(QSize size)
-    {
-        SetProgramPath(dir.filePath("velquor.exe").toStdString());
-        column.resize(size);
-        column.show();
-    }
-    bool Exposed() { return QTest::qWaitForWindowExposed(&column); }
-};
-
-QRect ShownGeometry(QWidget* w)
-{
-    return w->isVisible() ? w->geometry() : QRect();
-}
-} // namespace
-
-void TestPlots::columnLayout_data()
-{
-    QTest::addColumn<QString>("steps");
-    QTest::addColumn<int>("s11Height");   // applied before the steps, -1 for none
-    QTest::addColumn<QRect>("s11");       // null when hidden
-    QTest::addColumn<QRect>("s21");
-    QTest::addColumn<bool>("bar");
-    const int w = 300;
-    QTest::newRow("S21 on with S11 on: half, splitter, rest") << "b11" << -1
-        << QRect(0, 0, w, 252) << QRect(0, 256, w, 248) << true;
-    QTest::newRow("S21 off with S11 on: S11 fills") << "b11 b10" << -1
-        << QRect(0, 0, w, 504) << QRect() << false;
-    QTest::newRow("S21 on with S11 off: splitter on top") << "a01 b00 b01" << -1
-        << QRect() << QRect(0, 4, w, 500) << true;
-    QTest::newRow("S11 off: S21 fills, no splitter") << "b11 a01" << -1
-        << QRect() << QRect(0, 0, w, 504) << false;
-    QTest::newRow("S11 back on keeps its height") << "a01 a11" << 200
-        << QRect(0, 0, w, 200) << QRect(0, 204, w, 300) << true;
-    QTest::newRow("S11 off and on with S21 off") << "b10 a00 a10" << -1
-        << QRect(0, 0, w, 504) << QRect() << false;
-    QTest::newRow("both off") << "b10 a00" << -1 << QRect() << QRect() << false;
-    QTest::newRow("S21 handler twice ends the same") << "b11 b11" << -1
-        << QRect(0, 0, w, 252) << QRect(0, 256, w, 248) << true;
-}
-
-void TestPlots::columnLayout()
-{
-    QFETCH(QString, steps);
-    QFETCH(int, s11Height);
-    QFETCH(QRect, s11);
-    QFETCH(QRect, s21);
-    QFETCH(bool, bar);
-    ShownColumn shown(QSize(300, 504));
-    QVERIFY(shown.Exposed());
-    TPlotColumn& column = shown.column;
-    column.ShowS21Changed(true, true);
-    if (s11Height >= 0)
-        column.SetS11Height(s11Height);
-    RunSwitches(column, steps);
-    QCoreApplication::processEvents();
-
-    QCOMPARE(ShownGeometry(column.paS11()), s11);
-    QCOMPARE(ShownGeometry(column.paS21()), s21);
-    QCOMPARE(column.SplitterBarVisible(), bar);
-    QCOMPARE(column.Splitter1()->handleWidth(), 4);
-    if (s11.isValid())
-        QCOMPARE(column.S11Height(), s11.height());
-    // The bar is seen wherever it is shown, in the highlight colour.
-    const QImage shot = column.grab().toImage();
-    for (const QRect& panel : {s11, s21})
-        if (panel.isValid())
-            QCOMPARE(shot.pixelColor(panel.center()), QColor(Qt::white));
-    const int barRow = s11.isValid() && s21.isValid() ? s11.bottom() + 2 : 1;
-    const bool highlighted = shot.pixelColor(150, barRow) == column.palette().color(QPalette::Highlight);
-    QCOMPARE(highlighted, bar);
-}
-
-void TestPlots::columnResizeKeepsS11Height()
-{
-    ShownColumn shown(QSize(300, 504));
-    QVERIFY(shown.Exposed());
-    TPlotColumn& column = shown.column;
-    column.ShowS21Changed(true, true);
-    QCOMPARE(column.S11Height(), 252);
-    column.resize(300, 700);
-    QTRY_COMPARE(column.paS21()->geometry(), QRect(0, 256, 300, 444));
-    QCOMPARE(column.paS11()->height(), 252);
-    column.SetS11Height(300);
-    QCOMPARE(column.paS11()->height(), 300);
-    QCOMPARE(column.S11Height(), 300);
-}
-
-void TestPlots::captionSeenOnlyWithBothPanesOff()
-{
-    ShownColumn shown(QSize(400, 504));
-    QVERIFY(shown.Exposed());
-    TPlotColumn& column = shown.column;
-    const QColor red(255, 0, 0);
-    const QRect middle(0, 230, 400, 44);
-    column.ShowS21Changed(true, true);
-    QVERIFY(PixelsWith(column.grab().toImage(), red, middle).empty());
-    column.ShowS21Changed(true, false);
-    column.ShowS11Changed(false, false);
-    QVERIFY(!PixelsWith(column.grab().toImage(), red, middle).empty());
-}
-
-void TestPlots::switchesWriteSettingsAtOnce_data()
-{
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("state");
-    for (const char* key : {"phiS11", "phiS21", "S11", "S21"})
-        for (bool state : {false, true})
-            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(key, state ? "on" : "off")))
-                << QString::fromLatin1(key) << state;
-}
-
-void TestPlots::switchesWriteSettingsAtOnce()
-{
-    QFETCH(QString, key);
-    QFETCH(bool, state);
-    QTemporaryDir dir;
-    SetProgramPath(dir.filePath("velquor.exe").toStdString());
-    TfrmXYBase xy;
-    TPlotColumn column;
-    column.SetPlotHolder(&xy);
-    column.resize(300, 504);
-    QVERIFY(!QFile::exists(QString::fromStdString(IniFileName())));
-
-    if (key == "phiS11")
-        column.ShowPhiS11Changed(state);
-    else if (key == "phiS21")
-        column.ShowPhiS21Changed(state);
-    else if (key == "S11")
-        column.ShowS11Changed(state, true);
-    else
-        column.ShowS21Changed(true, state);
-
-    QVERIFY(QFile::exists(QString::fromStdString(IniFileName())));
-    QCOMPARE(ReadIniBool("show", key.toStdString(), !state), state);
-    if (key == "phiS11")
-        QCOMPARE(xy.State().ShowPhi[0], state);
-    if (key == "phiS21")
-        QCOMPARE(xy.State().ShowPhi[1], state);
 }
 
 QTEST_MAIN(TestPlots)

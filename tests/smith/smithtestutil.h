@@ -27,6 +27,9 @@ inline bool ColourNear(const QImage& img, int x, int y, QRgb colour, int reach =
     return false;
 }
 
+// The pixels the cursor's store keeps around p.
+inline QRect StoreBox(QPoint p) { return QRect(p.x() - 5, p.y() - 5, 10, 10); }
+
 // Bounding box of the pixels where two images of one size differ.
 inline QRect DiffBox(const QImage& a, const QImage& b)
 {

@@ -1,10 +1,7 @@
 // The chart's picture, its sample positions and its cursor, probed on the
 // rendered image at 300 by 500 (R = 110, centre (150, 250)).
 #include <QRegularExpression>
-#include <QPaintEvent>
-#include <QSignalSpy>
 #include <QTest>
-#include <QWidget>
 
 #include "smith/smithchart.h"
 #include "smithtestutil.h"
@@ -53,10 +50,6 @@ private slots:
     void impedance_data();
     void impedance();
 
-    void widgetShowsImageAndTracksMouse();
-    void widgetCursorUpdatesOnlyMarkerArea();
-    void widgetResizeRepaints();
-    void widgetGoneFirst();
 };
 
 void TestSmithChart::createdState()
@@ -391,8 +384,6 @@ struct RingChart {
     void MoveTo(QPoint p) { chart.MouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y()); }
 };
 
-QRect StoreBox(QPoint p) { return QRect(p.x() - 5, p.y() - 5, 10, 10); }
-
 } // namespace
 
 void TestSmithChart::nearestDistance_data()
@@ -682,103 +673,6 @@ void TestSmithChart::impedance()
     QVERIFY2(near(x, X), qPrintable(QString::number(x)));
     QVERIFY2(near(rp, Rp), qPrintable(QString::number(rp)));
     QVERIFY2(near(xp, Xp), qPrintable(QString::number(xp)));
-}
-
-namespace {
-
-// Records the paint events a widget receives, before the chart's hook sees them.
-class PaintRecorder : public QObject {
-public:
-    QRegion painted;
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(e)->region();
-            ++paints;
-        }
-        return false;
-    }
-};
-
-
-} // namespace
-
-void TestSmithChart::widgetShowsImageAndTracksMouse()
-{
-    ShownPaintBox w;
-    QVERIFY(QTest::qWaitForWindowExposed(&w.top));
-    TSmithChart chart(w.box, 101);
-    PrepareRing(chart);
-    CursorSpy spy;
-    spy.Attach(chart);
-    QVERIFY(w.box->hasMouseTracking());
-    QCOMPARE(chart.PaintBox(), w.box);
-    QCOMPARE(chart.Image().size(), QSize(400, 400));
-    QCOMPARE(w.box->grab().toImage().convertToFormat(QImage::Format_RGB32), chart.Image());
-
-    const TVNASample p = chart.Points()[20];
-    QTest::mouseMove(w.box, QPoint(int(p.re) + 1, int(p.im)));
-    QTRY_COMPARE(spy.calls, 1);
-    QCOMPARE(spy.re, chart.Data()[20].re);
-    QCOMPARE(spy.freq, 21e6f);
-    QCOMPARE(w.box->grab().toImage().convertToFormat(QImage::Format_RGB32), chart.Image());
-}
-
-void TestSmithChart::widgetCursorUpdatesOnlyMarkerArea()
-{
-    ShownPaintBox w;
-    QVERIFY(QTest::qWaitForWindowExposed(&w.top));
-    TSmithChart chart(w.box, 101);
-    PrepareRing(chart);
-    PaintRecorder rec;
-    w.box->installEventFilter(&rec);
-    QTRY_VERIFY(rec.paints > 0);   // the full paint after SetData
-    QTest::qWait(20);
-    rec.painted = QRegion();
-    rec.paints = 0;
-
-    // Neighbouring samples, so that even a repaint manager that merges the
-    // two marker areas into one rectangle stays within a small box.
-    const QPoint a(int(chart.Points()[10].re), int(chart.Points()[10].im));
-    const QPoint b(int(chart.Points()[12].re), int(chart.Points()[12].im));
-    chart.MouseMove(Qt::NoButton, Qt::NoModifier, a.x(), a.y());
-    QTRY_VERIFY(rec.paints > 0);
-    chart.MouseMove(Qt::NoButton, Qt::NoModifier, b.x(), b.y());
-    QTRY_VERIFY(rec.paints > 1);
-    QTest::qWait(20);
-    const QRect allowed = StoreBox(a) | StoreBox(b);
-    QVERIFY2((rec.painted - QRegion(allowed)).isEmpty(),
-             qPrintable(QString("painted %1 %2 %3 %4").arg(rec.painted.boundingRect().x()).arg(rec.painted.boundingRect().y())
-                        .arg(rec.painted.boundingRect().width()).arg(rec.painted.boundingRect().height())));
-    QCOMPARE(w.box->grab().toImage().convertToFormat(QImage::Format_RGB32), chart.Image());
-}
-
-void TestSmithChart::widgetResizeRepaints()
-{
-    ShownPaintBox w;
-    QVERIFY(QTest::qWaitForWindowExposed(&w.top));
-    TSmithChart chart(w.box, 101);
-    PrepareChart(chart);
-    w.box->resize(300, 500);
-    QCOMPARE(chart.Image().size(), QSize(300, 500));
-    QCOMPARE(chart.Radius(), 110.0f);
-    QCOMPARE(chart.Labels()[5].text, QString("1.00"));
-    QCOMPARE(chart.Labels()[5].cell.topLeft(), QPoint(138, 113));
-}
-
-void TestSmithChart::widgetGoneFirst()
-{
-    auto* box = new QWidget;
-    box->resize(300, 300);
-    TSmithChart chart(box, 101);
-    delete box;
-    QVERIFY(chart.PaintBox() == nullptr);
-    chart.SetData(Ring(101, 0.5f));
-    chart.SetStartFreq(1e6f);
-    chart.SetStopFreq(2e6f);
-    chart.MouseMove(Qt::NoButton, Qt::NoModifier, int(chart.Points()[3].re), int(chart.Points()[3].im));
-    QVERIFY(chart.CursorSaved());
 }
 
 #include "test_smith_chart.moc"
