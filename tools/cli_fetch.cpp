@@ -4,6 +4,7 @@
 
 #include "data/numfmt.h"
 #include "data/touchstone.h"
+#include "device/correctionsource.h"
 #include "device/ports.h"
 #include "device/serialdevices.h"
 #include "device/serialportlink.h"
@@ -35,6 +36,7 @@ struct FetchOptions {
     double interval = 0.0;
     int points = SweepPoints;
     bool overwrite = false;   // a "{n}" series may replace files of an earlier one
+    TCorrectionSource correction;   // --raw: none
     OutputOptions exchange;   // --standard, --classic, --table, --format
     MarkerOptions markers;
 };
@@ -42,7 +44,7 @@ struct FetchOptions {
 const char* kFetchHelp =
     "usage: velquor-cli fetch (--port N | --device PATH | --sim [--dut CABLE])\n"
     "                         [--range START_MHZ STOP_MHZ] [--points N] [-o FILE] [--overwrite]\n"
-    "                         [--comment TEXT] [--count N] [--interval SECONDS]\n"
+    "                         [--comment TEXT] [--count N] [--interval SECONDS] [--raw]\n"
     "Connects to the analyser as the program does (port N is COM N; --sim is the simulated\n"
     "analyser, with the cable --dut CABLE connected where given, written as velquor-sim --dut\n"
     "takes it: line:LEN_M[:vf=F][:z0=OHM][:loss=DB] sections joined by +, ending in open, short,\n"
@@ -60,6 +62,11 @@ const char* kFetchHelp =
     "--points N (11 to 10001, default 101) sweeps N points: with scan_bin or scan where the\n"
     "firmware has them (asked with version, info and help first), else joined from segments\n"
     "of 101 points, so N must be 100*k+1 (a count it cannot make is refused, status 2).\n"
+    "--raw fetches the analyser's uncorrected data, for a calibration made on the PC: NanoVNA-D\n"
+    "and -H sweep with scan's mask bits for no calibration, no electrical delay and no S21\n"
+    "offset; the original firmware has its correction switched off (cal off) for the sweep,\n"
+    "taken with sweep and data, and back on after when it was on, also after a failed or\n"
+    "cancelled cycle. The classic analyser cannot give it: refused before a sweep, status 2.\n"
     "Touchstone is written as other tools read it (every frequency digit, nine digits per\n"
     "value, 50 ohms; --standard says so too); --classic writes the window's classic export\n"
     "instead. --table or --format csv|s1p|s2p|table choose the kind whatever the name says,\n"
@@ -136,6 +143,8 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
             o.output = argv[++i];
         } else if (a == "--overwrite") {
             o.overwrite = true;
+        } else if (a == "--raw") {
+            o.correction = TCorrectionSource::None;
         } else if (a == "--comment") {
             if (!need(1))
                 return false;
@@ -315,6 +324,12 @@ int RunFetch(int argc, char** argv)
         Error(why);
         return kUsage;
     }
+    if (o.correction.Uncorrected()) {
+        if (const QString why = device.RawRefusal(); !why.isEmpty()) {
+            Error("--raw: " + why.toStdString());
+            return kUsage;
+        }
+    }
     device.SetPoints(o.points);
     if (o.range) {
         // the connected family's limits: refused before anything is sent
@@ -335,7 +350,7 @@ int RunFetch(int argc, char** argv)
             Error("cycle " + IntText(cycle) + ": " + portName + " is not open");
             return kDeviceFailure;
         }
-        if (!device.FetchSweep()) {
+        if (!FetchSweepFor(device, o.correction)) {
             if (!linkError.isEmpty()) {
                 Error("cycle " + IntText(cycle) + ": " + portName + ": " + linkError.toStdString());
                 return kDeviceFailure;

@@ -5,12 +5,11 @@
 #include "device/correctionsource.h"
 #include "device/vnadevice.h"
 #include "devicetesting.h"
-#include "sim/simcalibration.h"
+#include "tests/simraw.h"
 
 #include <QtTest>
 
 #include <charconv>
-#include <complex>
 
 Q_DECLARE_METATYPE(SimModel)
 
@@ -70,32 +69,6 @@ std::string correctedMeasurement(const std::vector<std::string>& sent, bool onAt
     return {};
 }
 
-// The simulated hardware's reading of the built-in device at hz.
-void rawModel(double hz, SimComplex& s11, SimComplex& s21)
-{
-    SimComplex a11, a21;
-    SimAnalyser::Response(hz, a11, a21);
-    SimRawMeasure(SimHardwareErrors(hz), a11, a21, s11, s21);
-}
-
-double worstError(const TSweepRecord& sweep, bool raw)
-{
-    double worst = 0.0;
-    for (int i = 0; i < sweep.Points(); ++i) {
-        const double hz = SweepPointHz(sweep, i);
-        SimComplex s11, s21;
-        if (raw)
-            rawModel(hz, s11, s21);
-        else
-            SimAnalyser::Response(hz, s11, s21);
-        const TVNASample& g11 = sweep.S11Data[size_t(i)];
-        const TVNASample& g21 = sweep.S21Data[size_t(i)];
-        worst = std::max(
-            {worst, std::abs(SimComplex(g11.re, g11.im) - s11), std::abs(SimComplex(g21.re, g21.im) - s21)});
-    }
-    return worst;
-}
-
 }   // namespace
 
 class TestRawSweep : public QObject {
@@ -118,7 +91,7 @@ void TestRawSweep::commandsAndRestoration_data()
     QTest::addColumn<SimModel>("model");
     QTest::addColumn<int>("points");
     QTest::addColumn<bool>("correctionOn");
-    QTest::addColumn<QStringList>("expected");   // the commands, in order; "*" any number of others
+    QTest::addColumn<QStringList>("expected");   // every command, in order
     const QStringList scanBin = {"sweep", "scan_bin 100000 900000000 101 191", "sweep 100000 900000000 101", "resume"};
     QTest::newRow("NanoVNA-D") << SimModel::NanoVNAD << 101 << true << scanBin;
     QTest::newRow("NanoVNA-H, correction off") << SimModel::NanoVNAH << 101 << false << scanBin;
@@ -185,13 +158,13 @@ void TestRawSweep::rawValuesAtEveryPoint()
     QVERIFY2(rig.device.FetchRawSweep(), qPrintable(rig.device.CycleMessage()));
     QCOMPARE(rig.sweep.Points(), points);
     // single precision, or nine printed decimals: the raw model within that
-    QVERIFY2(worstError(rig.sweep, true) < 1e-6, qPrintable(QString::number(worstError(rig.sweep, true))));
+    QVERIFY2(SimWorstError(rig.sweep, true) < 1e-6, qPrintable(QString::number(SimWorstError(rig.sweep, true))));
     // and not the device itself, which the factory correction shows
-    QVERIFY(worstError(rig.sweep, false) > 0.05);
+    QVERIFY(SimWorstError(rig.sweep, false) > 0.05);
     QVERIFY(rig.sim->correctionOn());
     // the analyser's own sweep shows the device again
     QVERIFY(rig.device.FetchSweep());
-    QVERIFY(worstError(rig.sweep, false) < 1e-6);
+    QVERIFY(SimWorstError(rig.sweep, false) < 1e-6);
 }
 
 void TestRawSweep::classicRefused()
@@ -255,7 +228,7 @@ void TestRawSweep::restoredAfterCancelOrFailure()
     // and the next raw sweep is whole
     rig.sim->faults() = SimFaults();
     QVERIFY2(rig.device.FetchRawSweep(), qPrintable(rig.device.CycleMessage()));
-    QVERIFY(worstError(rig.sweep, true) < 1e-6);
+    QVERIFY(SimWorstError(rig.sweep, true) < 1e-6);
 }
 
 void TestRawSweep::correctionSource_data()
@@ -289,10 +262,10 @@ void TestRawSweep::correctionSource()
     const std::string corrected = correctedMeasurement(sent, true);
     if (choice.Uncorrected()) {
         QVERIFY2(corrected.empty(), corrected.c_str());
-        QVERIFY(worstError(rig.sweep, true) < 1e-6);
+        QVERIFY(SimWorstError(rig.sweep, true) < 1e-6);
     } else {
         QVERIFY(!corrected.empty());
-        QVERIFY(worstError(rig.sweep, false) < 1e-6);
+        QVERIFY(SimWorstError(rig.sweep, false) < 1e-6);
     }
     QVERIFY(rig.sim->correctionOn());
 }
