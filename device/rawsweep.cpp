@@ -3,6 +3,8 @@
 // is left as it was found.
 #include "device/vnadevice.h"
 
+#include "data/numfmt.h"
+#include "data/textutil.h"
 #include "device/calibration.h"
 
 namespace {
@@ -20,6 +22,41 @@ private:
     T& m_at;
     T m_old;
 };
+
+// The original firmware's correction and electrical delay switched off for a
+// sweep; what puts them back lands in restore, also when it fails half-way.
+// Empty, or why it failed.
+std::string switchOff(TVNADevice& device, std::vector<std::string>& restore)
+{
+    // cal waits for the sweep under way, which may be a slow one
+    const int ms = device.MeasuringSlices(SweepPoints) * TVNADevice::SliceMs;
+    // the delay applies whatever cal says (main.c:887-888) and changes at once (edelay runs in the shell
+    // thread, main.c:2189), cal off at the end of the sweep under way (CMD_WAIT_MUTEX): the delay first,
+    // so that the next whole sweep has neither
+    if (device.Firmware().has("edelay")) {
+        const TCalResult delay = RunDeviceCommand(device, "edelay", ms);
+        const std::string text = delay.lines.size() == 1 ? std::string(TrimControls(delay.lines[0])) : std::string();
+        double ps = 0.0;
+        if (!delay.ok || !ParseDecimal(text, '.', ps))
+            return "the analyser did not say its electrical delay" + (delay.ok ? std::string() : ": " + delay.message);
+        if (ps != 0.0) {
+            restore.push_back("edelay " + text);
+            if (const TCalResult zero = RunDeviceCommand(device, "edelay 0", ms); !zero.ok)
+                return zero.message;
+        }
+    }
+    const TCalResult state = RunDeviceCommand(device, "cal", ms);
+    const TCalState cal = ParseCalState(device, state.lines);
+    if (!state.ok || !cal.known)
+        return "the analyser did not say whether its correction is on: "
+               + (state.ok ? std::string("its cal line was not read") : state.message);
+    if (!cal.correctionOn)
+        return {};
+    // a refusal may still have switched it: put it back regardless
+    restore.insert(restore.begin(), "cal on");
+    const TCalResult off = RunDeviceCommand(device, "cal off", ms);
+    return off.ok ? std::string() : off.message;
+}
 
 }   // namespace
 
@@ -46,44 +83,31 @@ bool TVNADevice::FetchRawSweep()
         return false;
     }
     emit getDataEnabledChanged(false);
-    bool correctionWasOn = false;
-    const bool ok = runRawCycle(correctionWasOn);
+    std::vector<std::string> restore;
+    const bool ok = runRawCycle(restore);
     // after a cancel too: the analyser's screen shows what it showed before
-    if (correctionWasOn && IsOpen()) {
-        const TCalResult on = RunCal(*this, "on", MeasuringSlices(SweepPoints) * SliceMs);
-        if (!on.ok && m_cycleMessage.isEmpty())
-            m_cycleMessage = QStringLiteral("the sweep came back, but its correction is off on the analyser: ")
-                             + QString::fromStdString(on.message);
+    for (const std::string& command : restore) {
+        if (!IsOpen())
+            break;
+        const TCalResult back = RunDeviceCommand(*this, command, MeasuringSlices(SweepPoints) * SliceMs);
+        if (!back.ok && m_cycleMessage.isEmpty())
+            m_cycleMessage = QStringLiteral("the sweep came back, but the analyser's own correction was not put back: ")
+                             + QString::fromStdString(back.message);
     }
     emit progressChanged(m_cycleMessage);
     emit getDataEnabledChanged(true);
     return ok && m_cycleMessage.isEmpty();
 }
 
-bool TVNADevice::runRawCycle(bool& correctionWasOn)
+bool TVNADevice::runRawCycle(std::vector<std::string>& restore)
 {
     m_cycleError.clear();
     m_cycleMessage.clear();
     const bool calOff = m_family->Raw() == RawAccess::CalOff;
     if (calOff) {
-        // cal waits for the sweep under way, which may be a slow one
-        const int ms = MeasuringSlices(SweepPoints) * SliceMs;
-        const TCalResult state = RunDeviceCommand(*this, "cal", ms);
-        const TCalState cal = ParseCalState(*this, state.lines);
-        if (!state.ok || !cal.known) {
-            m_cycleError = m_cycleMessage = QStringLiteral("the analyser did not say whether its correction is on: ")
-                                            + QString::fromStdString(state.ok ? "its cal line was not read"
-                                                                              : state.message);
+        if (const std::string why = switchOff(*this, restore); !why.empty()) {
+            m_cycleError = m_cycleMessage = QString::fromStdString(why);
             return false;
-        }
-        if (cal.correctionOn) {
-            const TCalResult off = RunCal(*this, "off", ms);
-            // a refusal may still have switched it: put it back regardless
-            correctionWasOn = true;
-            if (!off.ok) {
-                m_cycleError = m_cycleMessage = QString::fromStdString(off.message);
-                return false;
-            }
         }
     }
     Setting<bool> cycle(m_inCycle, true);

@@ -202,7 +202,7 @@ private:
     bool fetchTrace(int which);
     bool runCycle();
     bool runJoinedCycle();
-    bool runRawCycle(bool& correctionWasOn);
+    bool runRawCycle(std::vector<std::string>& restore);
     bool fetchSegment(const TSegment& seg, int k, std::vector<double>& hz, TVNADataFld& s11, TVNADataFld& s21);
     bool fetchSegmentData(const TSegment& seg);
     bool waitText(int maxSlices);

@@ -2,6 +2,7 @@
 // the commands each family is sent and the correction state it is left in,
 // the values against the simulated hardware's own errors, the refusal of the
 // classic analyser, and the correction source's choice of sweep.
+#include "data/numfmt.h"
 #include "device/correctionsource.h"
 #include "device/vnadevice.h"
 #include "devicetesting.h"
@@ -90,39 +91,49 @@ void TestRawSweep::commandsAndRestoration_data()
 {
     QTest::addColumn<SimModel>("model");
     QTest::addColumn<int>("points");
+    QTest::addColumn<float>("edelayPs");
     QTest::addColumn<bool>("correctionOn");
     QTest::addColumn<QStringList>("expected");   // every command, in order
     const QStringList scanBin = {"sweep", "scan_bin 100000 900000000 101 191", "sweep 100000 900000000 101", "resume"};
-    QTest::newRow("NanoVNA-D") << SimModel::NanoVNAD << 101 << true << scanBin;
-    QTest::newRow("NanoVNA-H, correction off") << SimModel::NanoVNAH << 101 << false << scanBin;
+    QTest::newRow("NanoVNA-D") << SimModel::NanoVNAD << 101 << 0.0f << true << scanBin;
+    QTest::newRow("NanoVNA-H, correction off") << SimModel::NanoVNAH << 101 << 0.0f << false << scanBin;
     QTest::newRow("NanoVNA-D4, 401 points")
-        << SimModel::NanoVNAD4 << 401 << true
+        << SimModel::NanoVNAD4 << 401 << 0.0f << true
         << QStringList{"sweep", "scan_bin 100000 900000000 401 191", "sweep 100000 900000000 401", "resume"};
     QTest::newRow("NanoVNA-H4, 801 points")
-        << SimModel::NanoVNAH4 << 801 << true
+        << SimModel::NanoVNAH4 << 801 << 0.0f << true
         << QStringList{"sweep", "scan_bin 100000 450050000 401 191", "scan_bin 450050000 900000000 401 191",
                        "sweep 100000 900000000 101", "resume"};
-    QTest::newRow("original") << SimModel::Original << 101 << true
-                              << QStringList{"cal", "cal off", "sweep", "sweep", "data 0", "sweep", "data 1", "cal on"};
-    QTest::newRow("original, correction off")
-        << SimModel::Original << 101 << false << QStringList{"cal", "sweep", "sweep", "data 0", "sweep", "data 1"};
-    QTest::newRow("original, 201 points") << SimModel::Original << 201 << true
-                                          << QStringList{"cal",    "cal off", "sweep",  "sweep 100000 450050000 101",
-                                                         "sweep",  "data 0",  "data 1", "sweep 450050000 900000000 101",
-                                                         "sweep",  "data 0",  "data 1", "sweep 100000 900000000",
-                                                         "resume", "cal on"};
+    // the delay goes at once, the correction only after the sweep under way: the delay first
+    QTest::newRow("original")
+        << SimModel::Original << 101 << 0.0f << true
+        << QStringList{"edelay", "cal", "cal off", "sweep", "sweep", "data 0", "sweep", "data 1", "cal on"};
+    QTest::newRow("original, correction off") << SimModel::Original << 101 << 0.0f << false
+                                              << QStringList{"edelay", "cal", "sweep", "sweep", "data 0", "sweep", "data 1"};
+    QTest::newRow("original, electrical delay")
+        << SimModel::Original << 101 << 12.5f << true
+        << QStringList{"edelay", "edelay 0", "cal", "cal off", "sweep", "sweep", "data 0",
+                       "sweep", "data 1", "cal on", "edelay 12.500000000"};
+    QTest::newRow("original, 201 points")
+        << SimModel::Original << 201 << 0.0f << true
+        << QStringList{"edelay", "cal", "cal off", "sweep", "sweep 100000 450050000 101", "sweep", "data 0",
+                       "data 1", "sweep 450050000 900000000 101", "sweep", "data 0", "data 1",
+                       "sweep 100000 900000000", "resume", "cal on"};
 }
 
 void TestRawSweep::commandsAndRestoration()
 {
     QFETCH(SimModel, model);
     QFETCH(int, points);
+    QFETCH(float, edelayPs);
     QFETCH(bool, correctionOn);
     QFETCH(QStringList, expected);
     SimRig rig;
     rig.DetectAs(model);
     if (!correctionOn)
         rig.sim->receive("cal off\r");
+    if (edelayPs != 0.0f)
+        rig.sim->receive("edelay " + FormatFixed(edelayPs, 1, 0, '.') + "\r");
     const unsigned before = rig.sim->calStatus();
     rig.sim->clearReceived();
     rig.device.SetPoints(points);
@@ -133,7 +144,9 @@ void TestRawSweep::commandsAndRestoration()
         sent << QString::fromStdString(l);
     QCOMPARE(sent, expected);
     QCOMPARE(rig.sim->calStatus(), before);
+    QCOMPARE(rig.sim->electricalDelayPs(), edelayPs);
     QCOMPARE(rig.device.CycleMessage(), QString());
+    QVERIFY(SimWorstError(rig.sweep, true) < 1e-6);
 }
 
 void TestRawSweep::rawValuesAtEveryPoint_data()
