@@ -6,7 +6,7 @@ open, load, thru S11, thru S21, isolation S21, DUT S11 and DUT S21 (raw).
 KIT: a kit file as velquor-cli calibrate reads it. The standards are built
 with scikit-rf's media: a DefinedGammaZ0 line of the Keysight offset model's
 gamma*l and impedance, embedded in 50 ohms, ending in a shunt capacitor
-(open), a series inductor to ground (short) or R + L (load).
+(open), the impedance jwL (short) or R + L (load).
 Prints "scikit-rf VERSION", then per point: hz, corrected S11 re im, S21 re im
 with isolation, S11 re im and S21 re im of the one-port and enhanced response
 without isolation."""
@@ -60,8 +60,11 @@ f = hz
 c = si["open_c0"] + f * (si["open_c1"] + f * (si["open_c2"] + f * si["open_c3"]))
 ell = si["short_l0"] + f * (si["short_l1"] + f * (si["short_l2"] + f * si["short_l3"]))
 open_i = offset("open") ** (m50.shunt_capacitor(c) ** m50.open())
-# a zero inductor is no two-port scikit-rf can make: the short itself
-short_i = offset("short") ** (m50.inductor(ell) ** m50.short() if np.any(ell != 0) else m50.short())
+# the short's inductance as a one-port of that impedance: the series inductor's
+# two-port (and its admittance of 1/(jwL)) keeps only nine digits at 100 kHz
+short_end = skrf.Network(frequency=freq, s=np.zeros((len(hz), 1, 1), dtype=complex), z0=50)
+short_end.z = (1j * w * ell).reshape(-1, 1, 1)
+short_i = offset("short") ** short_end
 load_z = si["load_r"] + 1j * w * si["load_l"]
 load_i = offset("load", lossy=False) ** m50.load((load_z - 50) / (load_z + 50))
 thru_i = offset("thru")

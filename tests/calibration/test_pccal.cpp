@@ -176,9 +176,7 @@ void TestPcCal::againstScikitRf()
                           relativeError(s11[i], {r[5], r[6]}), relativeError(s21Without[i], {r[7], r[8]})});
     }
     qInfo("%s: %zu points, largest relative difference %.3g", QTest::currentDataTag(), hz.size(), worst);
-    // the kit's standards reach scikit-rf through its renormalising cascades, which keep
-    // about nine digits of the offset lines
-    QVERIFY2(worst <= (kit ? 2e-9 : 1e-9), qPrintable(QString::number(worst)));
+    QVERIFY2(worst <= 1e-9, qPrintable(QString::number(worst)));
 }
 
 void TestPcCal::kitFile_data()
