@@ -14,6 +14,7 @@ private slots:
     void uncorrectedFile_data();
     void uncorrectedFile();
     void classicRefused();
+    void fetchCalCorrects();
 
 private:
     QTemporaryDir m_dir;
@@ -74,6 +75,62 @@ void TestCliRaw::classicRefused()
     QVERIFY2(!sentBytes.contains("sweep") && !sentBytes.contains("data") && !sentBytes.contains("cal"), sentBytes);
     // the same from the in-process simulated analyser, which is the classic one
     QCOMPARE(cli({"fetch", "--sim", "--raw"}).status, 2);
+}
+
+// Standards fetched raw from analysers with each one connected, a calibration
+// made of them, and the device fetched through it.
+void TestCliRaw::fetchCalCorrects()
+{
+    const QString cal = m_dir.filePath("pc.cal");
+    QStringList calibrate{"calibrate", "-o", cal};
+    for (const char* standard : {"short", "open", "load", "thru"}) {
+        SimServer sim;
+        QVERIFY(sim.start({"--model", "nanovna-d", "--standard", standard}));
+        const QString file = m_dir.filePath(QString("std-%1.csv").arg(standard));
+        const CliRun r = cli({"fetch", "--device", sim.path, "--raw", "--points", "1001", "-o", file});
+        QVERIFY2(r.status == 0, r.err);
+        calibrate << QString("--%1").arg(standard) << file;
+    }
+    // the load's S21 is the leakage with both ports terminated
+    calibrate << "--isolation" << m_dir.filePath("std-load.csv");
+    CliRun r = cli(calibrate);
+    QVERIFY2(r.status == 0, r.err);
+
+    SimServer dut;
+    const QString record = m_dir.filePath("cal-sent.txt");
+    QVERIFY(dut.start({"--model", "nanovna-d", "--record", record}));
+    // the calibration's own range and points
+    const QString fixed = m_dir.filePath("fixed.csv");
+    r = cli({"fetch", "--device", dut.path, "--cal", cal, "-o", fixed});
+    QVERIFY2(r.status == 0 && r.err.isEmpty(), r.err);
+    TSweepRecord rec = opened(fixed);
+    QCOMPARE(rec.Points(), 1001);
+    QVERIFY2(SimWorstError(rec, false) < 1e-4, qPrintable(QString::number(SimWorstError(rec, false))));
+    // inside its range at other points: interpolated, and said
+    const QString part = m_dir.filePath("part.csv");
+    r = cli({"fetch", "--device", dut.path, "--cal", cal, "--range", "100", "500", "--points", "301", "-o", part});
+    QVERIFY2(r.status == 0 && r.err.contains("interpolated"), r.err);
+    rec = opened(part);
+    QCOMPARE(rec.Points(), 301);
+    QVERIFY(SweepPointHz(rec, 0) == 100e6 && SweepPointHz(rec, 300) == 500e6);
+    QVERIFY2(SimWorstError(rec, false) < 1e-2, qPrintable(QString::number(SimWorstError(rec, false))));
+    // reaching outside: refused before a sweep
+    const QString sentBefore = QString::fromLatin1(readAll(record));
+    r = cli({"fetch", "--device", dut.path, "--cal", cal, "--range", "0.05", "500", "-o", m_dir.filePath("no.csv")});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains("reaches outside the calibration"), r.err);
+    QVERIFY(!QFile::exists(m_dir.filePath("no.csv")));
+    // and a file that is no calibration
+    r = cli({"fetch", "--device", dut.path, "--cal", fixed});
+    QCOMPARE(r.status, 2);
+    QVERIFY(!r.err.isEmpty() && r.out.isEmpty());
+    dut.stop();
+    const QString sent = QString::fromLatin1(readAll(record));
+    QVERIFY2(!sent.mid(sentBefore.size()).contains("scan"), qPrintable(sent.mid(sentBefore.size())));
+    // every measurement without the analyser's own correction
+    for (const QString& line : sent.split('\r'))
+        if (line.startsWith("scan"))
+            QVERIFY2(line.endsWith(" 191"), qPrintable(line));
 }
 
 QTEST_GUILESS_MAIN(TestCliRaw)
