@@ -127,6 +127,20 @@ void TestCliRaw::fetchCalCorrects()
     dut.stop();
     const QString sent = QString::fromLatin1(readAll(record));
     QVERIFY2(!sent.mid(sentBefore.size()).contains("scan"), qPrintable(sent.mid(sentBefore.size())));
+    // a 50 ohm load: 15 to 25 dB of return loss raw, better than 60 dB corrected
+    SimServer load;
+    QVERIFY(load.start({"--model", "nanovna-d", "--standard", "load"}));
+    const QString loadFile = m_dir.filePath("load.csv");
+    r = cli({"fetch", "--device", load.path, "--cal", cal, "-o", loadFile});
+    QVERIFY2(r.status == 0, r.err);
+    for (const auto& [file, atLeast, below] : {std::tuple{m_dir.filePath("std-load.csv"), 15.0, 25.0},
+                                               std::tuple{loadFile, 60.0, 1e9}}) {
+        rec = opened(file);
+        for (const TVNASample& v : rec.S11Data) {
+            const double rl = -20 * std::log10(std::max(1e-30, std::hypot(double(v.re), double(v.im))));
+            QVERIFY2(rl > atLeast && rl < below, qPrintable(QString("%1: %2 dB").arg(file).arg(rl)));
+        }
+    }
     // every measurement without the analyser's own correction
     for (const QString& line : sent.split('\r'))
         if (line.startsWith("scan"))
