@@ -25,3 +25,8 @@ endif()
 if(TARGET velquor_ui)
   target_link_libraries(velquor-bench PRIVATE velquor_ui)
 endif()
+
+# calibration: a 10,001-point sweep corrected on the PC.
+if(TARGET velquor_calibration)
+  target_link_libraries(velquor-bench PRIVATE velquor_calibration)
+endif()

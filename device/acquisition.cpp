@@ -226,19 +226,21 @@ bool TVNADevice::fetchSegment(const TSegment& seg, int k, std::vector<double>& h
     const std::string range = hzText(seg.startHz) + " " + hzText(seg.stopHz) + " " + IntText(seg.points);
     QString cmd;
     bool ok = false;
-    if (m_firmware.hasScanBin()) {
+    // a firmware that reloads a slot at its re-grids gets its raw sweeps as its classic cycle: sweep + data
+    const bool scans = !m_correctionOff || !m_family->RegridReloadsSlot();
+    if (scans && m_firmware.hasScanBin()) {
         cmd = QStringLiteral("scan_bin");
         State.CmdKind = kCmdScanBin;
         State.RxDone = false;
-        if (!send("scan_bin " + range + " " + IntText(kScanMask | 0x80) + "\r"))
+        if (!send("scan_bin " + range + " " + IntText(m_scanMask | 0x80) + "\r"))
             return false;
         ok = waitCollect(MeasuringSlices(seg.points))
-             && DecodeScanBin(m_raw, seg.points, m_colHz, m_colS11, m_colS21);
-    } else if (m_firmware.hasScan()) {
+             && DecodeScanBin(m_raw, seg.points, m_colHz, m_colS11, m_colS21, m_scanMask);
+    } else if (scans && m_firmware.hasScan()) {
         cmd = QStringLiteral("scan");
         State.CmdKind = kCmdScan;
         State.RxDone = false;
-        if (!send("scan " + range + " " + IntText(kScanMask) + "\r"))
+        if (!send("scan " + range + " " + IntText(m_scanMask) + "\r"))
             return false;
         ok = waitCollect(MeasuringSlices(seg.points));
     } else {
@@ -313,7 +315,8 @@ bool TVNADevice::runJoinedCycle()
 {
     m_cycleError.clear();
     m_cycleMessage.clear();
-    if (m_calUnsaved && m_family->RegridReloadsSlot()) {
+    // switched off, the correction is reloaded by no re-grid (edy555 main.c:304, 924, 1076)
+    if (m_calUnsaved && m_family->RegridReloadsSlot() && !m_correctionOff) {
         // its scan would put the slot's correction back in place of the new one
         failCycle(QStringLiteral("the new calibration is not saved in a slot, and this firmware replaces it with the "
                                  "slot's at a sweep of more than %1 points: save it (calibrate…) or sweep %1 points")

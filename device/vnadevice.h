@@ -89,6 +89,13 @@ public:
     bool ReadSweep();
     bool FetchTrace(int which);
     bool FetchSweep();
+    // The same sweep without the analyser's correction (nor its electrical
+    // delay or S21 offset), as the family gives it (rawsweep.cpp); whatever
+    // correction state the analyser had comes back after, also after a cancel
+    // or a failure. Where the family cannot, nothing is sent and CycleMessage says why.
+    bool FetchRawSweep();
+    // Why this analyser cannot give uncorrected data; empty when it can.
+    QString RawRefusal() const;
     // A field the user has not edited since the program filled it sends the
     // whole hertz it was filled with, so a narrow range never drifts. A range
     // the analyser cannot sweep is not sent: the message panel says why, and
@@ -195,6 +202,7 @@ private:
     bool fetchTrace(int which);
     bool runCycle();
     bool runJoinedCycle();
+    bool runRawCycle(std::vector<std::string>& restore);
     bool fetchSegment(const TSegment& seg, int k, std::vector<double>& hz, TVNADataFld& s11, TVNADataFld& s21);
     bool fetchSegmentData(const TSegment& seg);
     bool waitText(int maxSlices);
@@ -240,6 +248,10 @@ private:
     std::uint64_t m_bytesIn = 0;   // bytes received on this connection, to tell silence from slowness
     bool restoreAfterScan(std::uint64_t startHz, std::uint64_t stopHz, int points);
     int m_points = SweepPoints;
+    // a raw cycle's changes to the sweep commands: scan's mask, and segments
+    // taken by sweep + data with the correction switched off
+    std::uint16_t m_scanMask = kScanMask;
+    bool m_correctionOff = false;
     bool m_detectOnConnect = false;
     bool m_cancel = false;
     // replies the device reads itself: lines to the prompt, samples of one command

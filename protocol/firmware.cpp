@@ -162,14 +162,15 @@ float leFloat(const char* p)
 
 } // namespace
 
-bool DecodeScanBin(std::string_view block, int points, std::vector<double>& hz, TVNADataFld& s11, TVNADataFld& s21)
+bool DecodeScanBin(std::string_view block, int points, std::vector<double>& hz, TVNADataFld& s11, TVNADataFld& s21,
+                   std::uint16_t sent)
 {
     if (points < 1 || block.size() != ScanBinBytes(points))
         return false;
     const auto* u = reinterpret_cast<const unsigned char*>(block.data());
     const unsigned mask = u[0] | unsigned(u[1]) << 8;
     const unsigned count = u[2] | unsigned(u[3]) << 8;
-    if ((mask & 0x7f) != kScanMask || count != static_cast<unsigned>(points))
+    if ((mask & 0x7f) != (sent & 0x7fu) || count != static_cast<unsigned>(points))
         return false;
     const char* p = block.data() + kScanBinHeader;
     for (int i = 0; i < points; ++i, p += kScanBinRecord) {

@@ -59,5 +59,6 @@ inline constexpr std::size_t kScanBinRecord = 20;
 inline constexpr std::uint16_t kScanMask = 7;   // frequency, S11, S21
 std::size_t ScanBinBytes(int points);
 // Decodes a complete block into hz, s11, s21 (appended); false when the header
-// does not announce mask 7 and this many points.
-bool DecodeScanBin(std::string_view block, int points, std::vector<double>& hz, TVNADataFld& s11, TVNADataFld& s21);
+// does not announce the mask sent (bits beyond 7 change no byte of it) and this many points.
+bool DecodeScanBin(std::string_view block, int points, std::vector<double>& hz, TVNADataFld& s11, TVNADataFld& s21,
+                   std::uint16_t mask = kScanMask);

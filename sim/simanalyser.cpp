@@ -89,7 +89,7 @@ void SimAnalyser::setModel(SimModel model)
     m_calStatus = kCalBitLoad | kCalBitIsoln | kCalBitEs | kCalBitEr | kCalBitEt | kCalBitApply;
     m_lastSaveId = 0;
     m_slots.assign(static_cast<size_t>(slotCount()), Slot());
-    m_slots[0] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, m_calStatus};
+    m_slots[0] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, m_calStatus, m_edelayPs};
 }
 
 void SimAnalyser::loadDefaults()
@@ -104,6 +104,7 @@ void SimAnalyser::loadDefaults()
     m_measured = {};
     m_correction = {};
     m_calStatus = 0;
+    m_edelayPs = 0.0f;
 }
 
 bool SimAnalyser::dislord() const
@@ -240,6 +241,12 @@ SimAnalyser::Sweep SimAnalyser::measure(const std::vector<std::uint64_t>& hz, bo
         }
         if (correct && !m_correction.ideal)
             m_correction.apply(hz[i], r11, r21, r11, r21);
+        if (m_edelayPs != 0.0f) {
+            // edy555 apply_edelay_at (main.c:1323-1336), after the correction and whether or not it is on
+            const SimComplex turn = std::polar(1.0, 2.0 * std::numbers::pi * double(m_edelayPs) * f * 1e-12);
+            r11 *= turn;
+            r21 *= turn;
+        }
     }
     return s;
 }

@@ -124,6 +124,8 @@ public:
     bool paused() const { return m_paused; }
     int bandwidthHz() const;
     bool correctionOn() const { return (m_calStatus & kCalBitApply) && m_correction.valid; }
+    // The original firmware's electrical delay (`edelay`), turning every sample it measures.
+    float electricalDelayPs() const { return m_edelayPs; }
     unsigned calStatus() const { return m_calStatus; }
     // The slot the original firmware rebuilds its correction from at a re-grid.
     int lastSaveId() const { return m_lastSaveId; }
@@ -154,6 +156,7 @@ private:
         SimCalMeasurements measured;
         SimCorrection correction;
         unsigned calStatus = 0;
+        float edelayPs = 0.0f;   // the original firmware keeps it with the slot (nanovna.h:372)
     };
     // The last sweep taken: what `data` and `frequencies` read while paused.
     struct Sweep {
@@ -214,6 +217,7 @@ private:
     SimCorrection m_correction;
     unsigned m_calStatus = 0;
     int m_lastSaveId = 0;
+    float m_edelayPs = 0.0f;   // the original firmware's electrical delay, picoseconds
     std::vector<Slot> m_slots;
     int m_saves = 0;
     bool m_strayOwed = false;

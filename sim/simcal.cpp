@@ -125,7 +125,7 @@ void SimAnalyser::saveSlot(const std::vector<std::string>& w, Answer& a)
     const int n = slotArgument(w, m_model, slotCount(), a.lines);
     if (n < 0)
         return;
-    m_slots[size_t(n)] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, m_calStatus};
+    m_slots[size_t(n)] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, m_calStatus, m_edelayPs};
     m_lastSaveId = n;
     ++m_saves;
 }
@@ -152,6 +152,7 @@ void SimAnalyser::recallSlot(const std::vector<std::string>& w, Answer& a)
     m_measured = slot.measured;
     m_correction = slot.correction;
     m_calStatus = slot.calStatus;
+    m_edelayPs = slot.edelayPs;
     m_lastSaveId = n;
     m_paused = false;
     m_last = {};

@@ -19,7 +19,7 @@ namespace {
 
 const char* kConvertHelp =
     "usage: velquor-cli convert IN OUT [--classic] [--table | --format KIND] [--partial]\n"
-    "       [--gate A:B[:WINDOW] [--vf F]]\n"
+    "       [--gate A:B[:WINDOW] [--vf F]] [--cal CAL]\n"
     "       velquor-cli convert --to DIR [--standard | --classic] [--format KIND] [--partial] FILE...\n"
     "Reads IN, a native data file, a table (--table, the window's export CSV) or a Touchstone\n"
     "file (.s1p or .s2p: any unit, RI, MA or DB, any reference resistance, brought to 50 ohms),\n"
@@ -43,6 +43,9 @@ const char* kConvertHelp =
     "that fails is reported and the others go on.\n"
     "With --gate, S11 is written (and read out) gated; --vf F is the line's velocity factor for\n"
     "it, 0 < F <= 1 (default 0.66); S21 is written as it was.\n"
+    "With --cal CAL (a file of velquor-cli calibrate), IN is a raw sweep and is corrected\n"
+    "first: S11, and S21 where CAL has a thru. A sweep at other points inside CAL's range gets\n"
+    "its error terms interpolated (standard error says so); one reaching outside is refused.\n"
     "velquor-cli convert IN [OUT] with --marker, --search or --limit prints their readouts\n"
     "of IN's sweep on standard output (after writing OUT when given).\n"
     "Exit status: 0 done, 2 usage error (also OUT the same file as IN), 3 a file could not be\n"
@@ -58,6 +61,7 @@ struct ConvertOptions {
     GateOption gate;
     double vf = 0.66;
     bool vfGiven = false;
+    std::string calFile;
 };
 
 bool parseConvert(int argc, char** argv, ConvertOptions& o)
@@ -87,6 +91,12 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
             }
             ++i;
             o.vfGiven = true;
+        } else if (a == "--cal") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0' || !o.calFile.empty()) {
+                Error(i + 1 < argc && !o.calFile.empty() ? "convert: --cal given twice" : "--cal needs a calibration file");
+                return false;
+            }
+            o.calFile = argv[++i];
         } else if (a == "--partial") {
             o.partial = true;
         } else if (a == "--to") {
@@ -106,6 +116,10 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
         return false;
     if (o.vfGiven && !o.gate.given) {
         Error("convert: --vf is the velocity factor of --gate: give --gate too");
+        return false;
+    }
+    if (!o.calFile.empty() && !o.toDir.empty()) {
+        Error("convert: --cal corrects one sweep: not with --to");
         return false;
     }
     if (o.markers.Any() && !o.toDir.empty()) {
@@ -248,6 +262,8 @@ int RunConvert(int argc, char** argv)
     }
     InputSweep in;
     if (!LoadInput(o.files[0], o.partial, in))
+        return kFileFailure;
+    if (!o.calFile.empty() && !CorrectWithCalFile(o.calFile, o.files[0], in.record))
         return kFileFailure;
     if (o.gate.given)
         if (const int status = ApplyGate(o.gate, o.vf, "convert", o.files[0], in.record); status != kOk)

@@ -2,8 +2,10 @@
 #include "tools/cli_analyser.h"
 #include "tools/cli_series.h"
 
+#include "calibration/calfile.h"
 #include "data/numfmt.h"
 #include "data/touchstone.h"
+#include "device/correctionsource.h"
 #include "device/ports.h"
 #include "device/serialdevices.h"
 #include "device/serialportlink.h"
@@ -35,6 +37,9 @@ struct FetchOptions {
     double interval = 0.0;
     int points = SweepPoints;
     bool overwrite = false;   // a "{n}" series may replace files of an earlier one
+    TCorrectionSource correction;   // --raw: none, --cal: PC
+    std::string calFile;
+    bool pointsGiven = false;
     OutputOptions exchange;   // --standard, --classic, --table, --format
     MarkerOptions markers;
 };
@@ -42,7 +47,7 @@ struct FetchOptions {
 const char* kFetchHelp =
     "usage: velquor-cli fetch (--port N | --device PATH | --sim [--dut CABLE])\n"
     "                         [--range START_MHZ STOP_MHZ] [--points N] [-o FILE] [--overwrite]\n"
-    "                         [--comment TEXT] [--count N] [--interval SECONDS]\n"
+    "                         [--comment TEXT] [--count N] [--interval SECONDS] [--raw | --cal CAL]\n"
     "Connects to the analyser as the program does (port N is COM N; --sim is the simulated\n"
     "analyser, with the cable --dut CABLE connected where given, written as velquor-sim --dut\n"
     "takes it: line:LEN_M[:vf=F][:z0=OHM][:loss=DB] sections joined by +, ending in open, short,\n"
@@ -60,6 +65,17 @@ const char* kFetchHelp =
     "--points N (11 to 10001, default 101) sweeps N points: with scan_bin or scan where the\n"
     "firmware has them (asked with version, info and help first), else joined from segments\n"
     "of 101 points, so N must be 100*k+1 (a count it cannot make is refused, status 2).\n"
+    "--raw fetches the analyser's uncorrected data, for a calibration made on the PC: NanoVNA-D\n"
+    "and -H sweep with scan's mask bits for no calibration, no electrical delay and no S21\n"
+    "offset; the original firmware has its correction switched off (cal off) and its electrical\n"
+    "delay set to 0 for the sweep, taken with sweep and data, and both put back after as they\n"
+    "were, also after a failed or cancelled cycle. The classic analyser cannot give it:\n"
+    "refused before a sweep, status 2.\n"
+    "--cal CAL (a file of velquor-cli calibrate) fetches as --raw does and corrects each sweep\n"
+    "with CAL, over CAL's own range and points unless --range or --points are given: a sweep\n"
+    "inside CAL's range at other points gets the error terms interpolated (standard error says\n"
+    "so); a range reaching outside it, or a CAL that cannot be read, is refused before anything\n"
+    "is sent (status 2).\n"
     "Touchstone is written as other tools read it (every frequency digit, nine digits per\n"
     "value, 50 ohms; --standard says so too); --classic writes the window's classic export\n"
     "instead. --table or --format csv|s1p|s2p|table choose the kind whatever the name says,\n"
@@ -136,6 +152,14 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
             o.output = argv[++i];
         } else if (a == "--overwrite") {
             o.overwrite = true;
+        } else if (a == "--raw") {
+            o.correction = TCorrectionSource::None;
+        } else if (a == "--cal") {
+            if (!need(1) || argv[i + 1][0] == '\0') {
+                Error("--cal needs a calibration file");
+                return false;
+            }
+            o.calFile = argv[++i];
         } else if (a == "--comment") {
             if (!need(1))
                 return false;
@@ -154,6 +178,7 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
                 return false;
             }
             o.points = n;
+            o.pointsGiven = true;
         } else if (a == "--interval") {
             if (!need(1) || !ParseNumberArg(argv[++i], d) || d < 0 || d > 86400) {
                 Error("--interval takes seconds from 0 to 86400");
@@ -201,6 +226,43 @@ std::string pointsRefused(const TFirmwareInfo& firmware, const std::string& fami
         + ") sweeps " + IntText(SweepPoints) + " points at a time, so a sweep has 100*k+1 points (101, 201, ..., "
            "10001): "
         + IntText(nearest) + " is the nearest";
+}
+
+// Whole hertz as the MHz a frequency field takes, exactly.
+std::string megahertzText(double hz)
+{
+    const auto whole = static_cast<std::uint64_t>(std::llround(std::max(0.0, hz)));
+    std::string fraction = IntText(whole % 1000000);
+    fraction.insert(0, 6 - fraction.size(), '0');
+    return IntText(whole / 1000000) + "." + fraction;
+}
+
+// The range and points the calibration gives where none were asked for, and
+// a range asked for checked against it: empty, or why the run cannot go on.
+std::string fitToCalibration(const TCalFile& cal, FetchOptions& o)
+{
+    if (cal.hz.empty())
+        return "--cal " + o.calFile + ": the calibration has no points";
+    if (!o.pointsGiven) {
+        if (cal.hz.size() < 11 || cal.hz.size() > 10001)
+            return "--cal " + o.calFile + ": its " + IntText(cal.hz.size())
+                   + " points are not a sweep (11 to 10001): give --points";
+        o.points = static_cast<int>(cal.hz.size());
+    }
+    if (!o.range) {
+        o.start = megahertzText(cal.hz.front());
+        o.stop = megahertzText(cal.hz.back());
+        o.range = true;
+        return {};
+    }
+    std::uint64_t start = 0, stop = 0;
+    FieldToHertz(o.start, '.', start);
+    FieldToHertz(o.stop, '.', stop);
+    if (double(start) < cal.hz.front() - 0.5 || double(stop) > cal.hz.back() + 0.5)
+        return "--range " + o.start + " " + o.stop + " MHz reaches outside the calibration " + o.calFile + " ("
+               + megahertzText(cal.hz.front()) + " to " + megahertzText(cal.hz.back())
+               + " MHz): it is not applied beyond its range";
+    return {};
 }
 
 void pause(double seconds)
@@ -301,6 +363,21 @@ int RunFetch(int argc, char** argv)
         return kUsage;
     }
 
+    TCalFile cal;
+    if (!o.calFile.empty()) {
+        std::string error;
+        if (!LoadCalFile(o.calFile, cal, &error)) {
+            Error(error);
+            return kUsage;
+        }
+        if (error = fitToCalibration(cal, o); !error.empty()) {
+            Error(error);
+            return kUsage;
+        }
+        // the analyser's own correction never lands under this one
+        o.correction = TCorrectionSource::PC;
+    }
+
     ConsoleAnalyser analyser;
     TSweepRecord& record = analyser.record;
     ConsoleUi& ui = analyser.ui;
@@ -314,6 +391,12 @@ int RunFetch(int argc, char** argv)
     if (const std::string why = pointsRefused(device.Firmware(), device.Family().Name(), o.points); !why.empty()) {
         Error(why);
         return kUsage;
+    }
+    if (o.correction.Uncorrected()) {
+        if (const QString why = device.RawRefusal(); !why.isEmpty()) {
+            Error("--raw: " + why.toStdString());
+            return kUsage;
+        }
     }
     device.SetPoints(o.points);
     if (o.range) {
@@ -335,7 +418,7 @@ int RunFetch(int argc, char** argv)
             Error("cycle " + IntText(cycle) + ": " + portName + " is not open");
             return kDeviceFailure;
         }
-        if (!device.FetchSweep()) {
+        if (!FetchSweepFor(device, o.correction)) {
             if (!linkError.isEmpty()) {
                 Error("cycle " + IntText(cycle) + ": " + portName + ": " + linkError.toStdString());
                 return kDeviceFailure;
@@ -349,6 +432,18 @@ int RunFetch(int argc, char** argv)
             // a file of another range than asked for would be taken for the asked one
             Error(device.CycleMessage().toStdString());
             return kDeviceFailure;
+        }
+        if (!o.calFile.empty()) {
+            std::string error, note;
+            if (!ApplyCalibration(cal, record, &error, &note)) {
+                Error("cycle " + IntText(cycle) + ": " + error);
+                return kUsage;
+            }
+            // the same for every cycle: said once
+            if (!note.empty() && cycle == 1)
+                Error(note);
+            if (cal.s21 == TS21Model::None && cycle == 1)
+                Error("S21 is left uncorrected: the calibration " + o.calFile + " has no thru");
         }
         if (o.markers.Any()) {
             const int m = PrintMarkers(record, o.markers);

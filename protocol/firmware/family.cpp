@@ -92,6 +92,15 @@ int TFirmwareFamily::SlotCount(const TFirmwareInfo&) const
     return 5;
 }
 
+std::string TFirmwareFamily::RawRefusal() const
+{
+    if (Raw() != RawAccess::None)
+        return {};
+    return "this analyser (" + Name()
+           + ") cannot give uncorrected data: its firmware has no scan mask for it and no cal off; "
+             "use the analyser's own correction";
+}
+
 std::string TFirmwareFamily::EmptySlotMessage(int slot) const
 {
     return EmptyRecallLoadsDefaults()

@@ -17,6 +17,16 @@
 
 enum class FamilyId { Classic, Original, NanoVNAD, NanoVNAH };
 
+// How a family gives the receivers' data without its own correction.
+enum class RawAccess {
+    None,       // it cannot
+    ScanMask,   // `scan`/`scan_bin` with kScanMaskUncorrected added to the mask
+    CalOff,     // `cal off`, `sweep`/`data`, then the correction as it was
+};
+// SCAN_MASK_NO_CALIBRATION | SCAN_MASK_NO_EDELAY | SCAN_MASK_NO_S21OFFS
+// (DiSlord main.c:1379-1381, hugen main.c:1374-1376)
+inline constexpr std::uint16_t kScanMaskUncorrected = 8 | 16 | 32;
+
 struct TSweepLimits {
     std::uint64_t minHz = 0;
     std::uint64_t maxHz = 0;         // 0: not known, nothing refused
@@ -93,6 +103,9 @@ public:
     // recalled whenever it re-grids (a scan, a resume, a new range): a
     // calibration not saved in a slot is then lost.
     virtual bool RegridReloadsSlot() const { return false; }
+    // Uncorrected data, and why not where the family cannot give it.
+    virtual RawAccess Raw() const { return RawAccess::None; }
+    std::string RawRefusal() const;
 
     // Time of one sweep of this many points at this bandwidth (0: not known).
     virtual double SweepMs(int points, int bandwidthHz) const = 0;

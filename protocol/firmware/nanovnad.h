@@ -15,6 +15,9 @@ public:
     int SlotCount(const TFirmwareInfo& info) const override;
     double SweepMs(int points, int bandwidthHz) const override;
     bool ScanSetsPoints() const override { return true; }
+    // scan's mask skips the correction, the electrical delay and the S21
+    // offset for that sweep alone (main.c:1424-1427), leaving the state alone
+    RawAccess Raw() const override { return RawAccess::ScanMask; }
 
 protected:
     // The most points of the board: info's "p:", else 101.

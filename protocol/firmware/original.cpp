@@ -47,6 +47,10 @@ public:
     int AssumedBandwidthHz() const override { return 10; }
     bool EmptyRecallLoadsDefaults() const override { return true; }   // flash.c:194-196
     bool RegridReloadsSlot() const override { return true; }
+    // Its scan has no mask bit for it; `cal off` clears CALSTAT_APPLY, which
+    // sweep() tests at every point (main.c:884, 1496-1497) and which scan,
+    // resume and a range change need before they reload the slot (304, 924, 1076).
+    RawAccess Raw() const override { return RawAccess::CalOff; }
     double SweepMs(int points, int bandwidthHz) const override
     {
         int blocks = kPace[4].blocks;

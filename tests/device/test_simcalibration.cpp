@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <numbers>
+
 using namespace simtest;
 
 namespace {
@@ -76,6 +78,7 @@ private slots:
     void slotRefusals_data();
     void slotRefusals();
     void bandwidthChoice();
+    void originalElectricalDelay();
     void averagingReducesNoise();
     void noiseRepeatsAndFollowsTheSweep();
 };
@@ -312,6 +315,40 @@ void TestSimCalibration::bandwidthChoice()
     QCOMPARE(ask(original, "bandwidth 3"), std::string("usage: bandwidth {1000|300|100|30|10}\r\n"));
     QCOMPARE(ask(original, "bandwidth"), std::string("usage: bandwidth {1000|300|100|30|10}\r\n"));
     QCOMPARE(original.bandwidthHz(), 30);
+}
+
+void TestSimCalibration::originalElectricalDelay()
+{
+    SimAnalyser sim;
+    sim.setModel(SimModel::Original);
+    QCOMPARE(askLines(sim, "edelay"), std::vector<std::string>{"0.000000000"});
+    const auto before = samples(sim, "data 0");
+    // my_atof: what follows the number is ignored
+    QCOMPARE(ask(sim, "edelay 125.5e1ps"), std::string());
+    QCOMPARE(askLines(sim, "edelay"), std::vector<std::string>{"1255.000000000"});
+    // every sample turned by 2 pi f tau, with the correction off too
+    for (const char* cal : {"cal on", "cal off"}) {
+        ask(sim, cal);
+        const auto turned = samples(sim, "data 0");
+        for (int i = 0; i < SimAnalyser::kPoints; i += 10) {
+            const double w = 2 * std::numbers::pi * double(sim.pointHz(i)) * 1255e-12;
+            const auto want = (std::string(cal) == "cal on" ? before[size_t(i)] : [&] {
+                SimComplex a11, a21, r11, r21;
+                SimAnalyser::Response(double(sim.pointHz(i)), a11, a21);
+                SimRawMeasure(SimHardwareErrors(double(sim.pointHz(i))), a11, a21, r11, r21);
+                return r11;
+            }()) * std::polar(1.0, w);
+            QVERIFY2(std::abs(turned[size_t(i)] - want) < 2e-9, cal);
+        }
+    }
+    // kept with the slot; an empty one's defaults have none
+    ask(sim, "save 2");
+    ask(sim, "edelay -3");
+    QCOMPARE(askLines(sim, "edelay"), std::vector<std::string>{"-3.000000000"});
+    ask(sim, "recall 2");
+    QCOMPARE(askLines(sim, "edelay"), std::vector<std::string>{"1255.000000000"});
+    ask(sim, "recall 4");
+    QCOMPARE(askLines(sim, "edelay"), std::vector<std::string>{"0.000000000"});
 }
 
 void TestSimCalibration::averagingReducesNoise()

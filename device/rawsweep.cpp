@@ -1,0 +1,122 @@
+// TVNADevice's sweep of uncorrected data: the same cycle, its deadlines and
+// cancel, with the family's way around the analyser's own correction, which
+// is left as it was found.
+#include "device/vnadevice.h"
+
+#include "data/numfmt.h"
+#include "data/textutil.h"
+#include "device/calibration.h"
+
+namespace {
+
+// Sets a member for one cycle and puts the old value back, however it ends.
+template <typename T>
+class Setting {
+public:
+    Setting(T& at, T value) : m_at(at), m_old(at) { m_at = value; }
+    ~Setting() { m_at = m_old; }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+
+private:
+    T& m_at;
+    T m_old;
+};
+
+// The original firmware's correction and electrical delay switched off for a
+// sweep; what puts them back lands in restore, also when it fails half-way.
+// Empty, or why it failed.
+std::string switchOff(TVNADevice& device, std::vector<std::string>& restore)
+{
+    // cal waits for the sweep under way, which may be a slow one
+    const int ms = device.MeasuringSlices(SweepPoints) * TVNADevice::SliceMs;
+    // the delay applies whatever cal says (main.c:887-888) and changes at once (edelay runs in the shell
+    // thread, main.c:2189), cal off at the end of the sweep under way (CMD_WAIT_MUTEX): the delay first,
+    // so that the next whole sweep has neither
+    if (device.Firmware().has("edelay")) {
+        const TCalResult delay = RunDeviceCommand(device, "edelay", ms);
+        const std::string text = delay.lines.size() == 1 ? std::string(TrimControls(delay.lines[0])) : std::string();
+        double ps = 0.0;
+        if (!delay.ok || !ParseDecimal(text, '.', ps))
+            return "the analyser did not say its electrical delay" + (delay.ok ? std::string() : ": " + delay.message);
+        if (ps != 0.0) {
+            restore.push_back("edelay " + text);
+            if (const TCalResult zero = RunDeviceCommand(device, "edelay 0", ms); !zero.ok)
+                return zero.message;
+        }
+    }
+    const TCalResult state = RunDeviceCommand(device, "cal", ms);
+    const TCalState cal = ParseCalState(device, state.lines);
+    if (!state.ok || !cal.known)
+        return "the analyser did not say whether its correction is on: "
+               + (state.ok ? std::string("its cal line was not read") : state.message);
+    if (!cal.correctionOn)
+        return {};
+    // a refusal may still have switched it: put it back regardless
+    restore.insert(restore.begin(), "cal on");
+    const TCalResult off = RunDeviceCommand(device, "cal off", ms);
+    return off.ok ? std::string() : off.message;
+}
+
+}   // namespace
+
+QString TVNADevice::RawRefusal() const
+{
+    if (!IsOpen())
+        return QString::fromUtf8(kPortNotOpen);
+    std::string why = m_family->RawRefusal();
+    if (why.empty() && m_family->Raw() == RawAccess::ScanMask && !m_firmware.hasScan())
+        why = "this analyser's firmware lists no scan command, which its uncorrected data needs";
+    if (why.empty() && m_family->Raw() == RawAccess::CalOff && !m_firmware.has("cal"))
+        why = "this analyser's firmware lists no cal command, which its uncorrected data needs";
+    return QString::fromStdString(why);
+}
+
+bool TVNADevice::FetchRawSweep()
+{
+    if (m_waiting)
+        return false;
+    Scope scope(*this);
+    if (const QString refused = RawRefusal(); !refused.isEmpty()) {
+        m_cycleError = m_cycleMessage = refused;
+        emit progressChanged(m_cycleMessage);
+        return false;
+    }
+    emit getDataEnabledChanged(false);
+    std::vector<std::string> restore;
+    const bool ok = runRawCycle(restore);
+    // after a cancel too: the analyser's screen shows what it showed before
+    for (const std::string& command : restore) {
+        if (!IsOpen())
+            break;
+        const TCalResult back = RunDeviceCommand(*this, command, MeasuringSlices(SweepPoints) * SliceMs);
+        if (!back.ok && m_cycleMessage.isEmpty())
+            m_cycleMessage = QStringLiteral("the sweep came back, but the analyser's own correction was not put back: ")
+                             + QString::fromStdString(back.message);
+    }
+    emit progressChanged(m_cycleMessage);
+    emit getDataEnabledChanged(true);
+    return ok && m_cycleMessage.isEmpty();
+}
+
+bool TVNADevice::runRawCycle(std::vector<std::string>& restore)
+{
+    m_cycleError.clear();
+    m_cycleMessage.clear();
+    const bool calOff = m_family->Raw() == RawAccess::CalOff;
+    if (calOff) {
+        if (const std::string why = switchOff(*this, restore); !why.empty()) {
+            m_cycleError = m_cycleMessage = QString::fromStdString(why);
+            return false;
+        }
+    }
+    Setting<bool> cycle(m_inCycle, true);
+    Setting<std::uint16_t> mask(m_scanMask, calOff ? kScanMask : std::uint16_t(kScanMask | kScanMaskUncorrected));
+    Setting<bool> off(m_correctionOff, calOff);
+    m_cancel = false;
+    // the sweep/data cycle where the firmware's correction is switched off, as FetchSweep picks it otherwise
+    const bool classic = !m_firmware.hasScan() || calOff;
+    const bool ok = m_points == SweepPoints && classic ? runCycle() : runJoinedCycle();
+    m_cancel = false;
+    return ok;
+}
