@@ -368,6 +368,8 @@ void TTdrWindow::buildCurve()
         p.caption += QStringLiteral(", gate %1 to %2 %3")
                          .arg(shownNumber(std::round(p.gateFrom * 1e3) / 1e3), shownNumber(std::round(p.gateTo * 1e3) / 1e3),
                               QLatin1String(tdrAxisName(m_choices.axis)));
+        if (!m_gateNote.isEmpty())
+            p.caption += QStringLiteral(" (not applied)");
     }
     const bool drawn = m_haveSweep && m_view.error.empty() && m_view.Count() > 1;
     if (!drawn) {

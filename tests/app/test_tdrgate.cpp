@@ -337,6 +337,7 @@ void TestTdrGate::saidWhenItDoesNotFit()
     m_bar = m_tdr->gateBar;
     QVERIFY(m_bar->laNote->isVisible());
     QCOMPARE(m_bar->laNote->text(), said);
+    QVERIFY2(m_tdr->Plot().caption.endsWith(", gate 7.915 to 89.038 m (not applied)"), qPrintable(m_tdr->Plot().caption));
     // a 0.5 MHz step reaches 1000 ns: applied, and the message goes
     ShowSweep(main(), twoReflections(501.0));
     QVERIFY(&document().Shown() != &document().Sweep());
