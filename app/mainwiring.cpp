@@ -109,7 +109,7 @@ void TfrmMain::DrawSweep()
         if (Display) {
             Display->AttachPanes(frmXYBase);
             Display->KeepZoomWithin(sweep.StartFreq / kMHz, sweep.StopFreq / kMHz);
-            PlotPanesAs(*frmXYBase, shown, Document->Display(), [this] { ClearLog(); });
+            PlotPanesAs(*frmXYBase, shown, Document->Applied(), [this] { ClearLog(); });
         } else {
             PlotSweepPanes(*frmXYBase, shown, [this] { ClearLog(); });
         }
@@ -134,7 +134,7 @@ void TfrmMain::PlotSweep()
 void TfrmMain::ShowOpenedSweep()
 {
     const TSweepRecord& sweep = Document->Sweep();
-    const TDisplaySettings& choices = Document->Display();
+    const TDisplaySettings& choices = Document->Applied();
     const double startMHz = sweep.StartFreq / kMHz;
     const double stopMHz = sweep.StopFreq / kMHz;
     for (int pane : {1, 2}) {
@@ -229,19 +229,22 @@ void TfrmMain::WireDeviceControls()
     MarkerTools->Follow(*Document);
     MarkerTools->Install(view1);
     MarkerTools->Markers->RestorePlacement();
-    // the time-domain window transforms the shown sweep before any gate, and asks for the harmonic
-    // grid's start as the start field would
+    // the display choices (the gate among them) from the settings file before the time-domain window
+    // may open on them
+    Display = new TDisplayMenu(this, Document->DisplayChoices());
+    // the time-domain window transforms the shown sweep before any gate, sets the gate, says in the
+    // middle panel when it does not fit, and asks for the harmonic grid's start as the start field would
     auto* tdr = new TTdrWindow(this);
+    tdr->Follow(*Document);
     tdr->Install(view1);
-    connect(Document, &TSweepDocument::changed, tdr, [this, tdr](unsigned what) {
-        if (what & (TSweepDocument::SweepChanged | TSweepDocument::DisplayChanged))
-            tdr->SetSweep(Document->ShownBeforeGate());
+    connect(tdr, &TTdrWindow::gateNoteChanged, this, [this](const QString& now, const QString& before) {
+        if (!now.isEmpty() || StatusText(1) == before)
+            SetStatusText(1, now);
     });
     connect(tdr, &TTdrWindow::startWanted, this, [this](double hz) {
         Controls->btSetFrqClick(QString::fromStdString(mhzText(hz, LocaleDecimalSeparator())), edStopF->text(), true,
                                 edStopF->isModified());
     });
-    Display = new TDisplayMenu(this, Document->DisplayChoices());
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };

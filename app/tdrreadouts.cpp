@@ -3,7 +3,10 @@
 #include "analysis/numtext.h"
 #include "smith/smithchart.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -64,4 +67,17 @@ QString TdrOffGridText(const TdrView& v, std::span<const double> hz)
                           "was extrapolated to DC and resampled. A start of stop / points, %3 MHz, at this stop and "
                           "point count needs neither.")
         .arg(mhz(hz.front()), mhz(step), TdrHarmonicStartText(v));
+}
+
+bool TdrTypedNumber(const QString& typed, double& v)
+{
+    std::string text = typed.trimmed().toStdString();
+    std::replace(text.begin(), text.end(), ',', '.');
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(v);
+}
+
+QStringList TdrWindowTitles()
+{
+    return {QStringLiteral("rectangular"), QStringLiteral("Hann"), QStringLiteral("Hamming"), QStringLiteral("Kaiser")};
 }

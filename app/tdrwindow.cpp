@@ -4,10 +4,12 @@
 #include "app/filecommands.h"
 #include "app/messagedlg.h"
 #include "app/picturecommands.h"
+#include "app/tdrgate.h"
 #include "app/tdrreadouts.h"
 #include "app/windowplace.h"
 #include "data/settings.h"
 #include "data/sweep.h"
+#include "session/sweepdocument.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,7 +26,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <utility>
 
@@ -47,19 +48,7 @@ const Cable kCables[] = {{"solid PE (RG-58, RG-213)", 0.66}, {"foam PE", 0.82}, 
 const char* const kModeTitles[] = {"low-pass impulse", "low-pass step (impedance)", "band-pass"};
 const char* const kAxisTitles[] = {"distance [m]", "distance [ft]", "time [ns]"};
 
-const TdrWindow::Kind kKinds[] = {TdrWindow::Kind::Rect, TdrWindow::Kind::Hann, TdrWindow::Kind::Hamming,
-                                  TdrWindow::Kind::Kaiser};
 
-// A number typed with either decimal separator, nothing after it.
-bool typedNumber(const QString& typed, double& v)
-{
-    std::string text = typed.trimmed().toStdString();
-    std::replace(text.begin(), text.end(), ',', '.');
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(v);
-}
-
-bool betaAccepted(double v) { return v >= 0.0 && v <= 100.0; }
 bool vfAccepted(double v) { return v > 0.0 && v <= 1.0; }
 bool showToAccepted(double v) { return v > 0.0 && v <= 1e9; }
 
@@ -119,8 +108,7 @@ void TTdrWindow::buildControls()
     for (const char* title : kModeTitles)
         cbMode->addItem(QLatin1String(title));
     cbWindow = named(new QComboBox(this), "cbWindow");
-    cbWindow->addItems({QStringLiteral("rectangular"), QStringLiteral("Hann"), QStringLiteral("Hamming"),
-                        QStringLiteral("Kaiser")});
+    cbWindow->addItems(TdrWindowTitles());
     edBeta = named(new QLineEdit(this), "edBeta");
     edBeta->setMaximumWidth(60);
     for (int i = 0; i < 3; ++i) {
@@ -188,6 +176,12 @@ void TTdrWindow::buildControls()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row1);
     layout->addLayout(row2);
+    if (m_document) {
+        gateBar = new TTdrGateBar(*m_document, this);
+        connect(gateBar, &TTdrGateBar::refused, this, &TTdrWindow::refuse);
+        connect(gateBar, &TTdrGateBar::taken, laError, &QWidget::hide);
+        layout->addWidget(gateBar);
+    }
     layout->addWidget(pbPlot, 1);
     layout->addWidget(laRange);
     layout->addWidget(laLargest);
@@ -239,7 +233,7 @@ void TTdrWindow::readChoices()
     const auto number = [](bool (*accepted)(double)) {
         return [accepted](const std::string& stored, double& v) {
             double read = 0.0;
-            if (!typedNumber(QString::fromStdString(stored), read) || !accepted(read))
+            if (!TdrTypedNumber(QString::fromStdString(stored), read) || !accepted(read))
                 return false;
             v = read;
             return true;
@@ -256,13 +250,17 @@ void TTdrWindow::readChoices()
 void TTdrWindow::fillControls()
 {
     cbMode->setCurrentIndex(int(m_choices.mode));
-    cbWindow->setCurrentIndex(int(std::find(std::begin(kKinds), std::end(kKinds), m_choices.window.kind) - kKinds));
+    cbWindow->setCurrentIndex(int(m_choices.window.kind));
     edBeta->setText(QString::fromStdString(shortestText(m_choices.window.beta)));
     edBeta->setEnabled(m_choices.window.kind == TdrWindow::Kind::Kaiser);
     edVf->setText(QString::fromStdString(shortestText(m_choices.velocityFactor)));
     cbAxis->setCurrentIndex(int(m_choices.axis));
     edShowTo->setText(m_choices.showTo > 0.0 ? shownNumber(m_choices.showTo) : QString());
     laShowToUnit->setText(QLatin1String(tdrAxisName(m_choices.axis)));
+    if (gateBar) {
+        gateBar->Fill(m_choices);
+        gateBar->ShowNote(m_gateNote);
+    }
     if (!m_unreadable.isEmpty()) {
         refuse(m_unreadable);
         m_unreadable.clear();
@@ -314,6 +312,27 @@ void TTdrWindow::SetSweep(const TSweepRecord& sweep)
     recompute();
 }
 
+void TTdrWindow::Follow(TSweepDocument& document)
+{
+    m_document = &document;
+    connect(&document, &TSweepDocument::changed, this, [this](unsigned what) {
+        if (!(what & (TSweepDocument::SweepChanged | TSweepDocument::DisplayChanged)))
+            return;
+        const QString error = m_document->Display().gate.on && m_document->HasSweep() ? m_document->GateError() : QString();
+        const QString note = error.isEmpty() ? QString() : QStringLiteral("time gate not applied: ") + error;
+        if (note != m_gateNote) {
+            const QString before = std::exchange(m_gateNote, note);
+            emit gateNoteChanged(note, before);
+        }
+        // a sweep leaves the fields alone: they may be being typed in
+        if (gateBar && (what & TSweepDocument::DisplayChanged))
+            gateBar->Fill(m_choices);
+        if (gateBar)
+            gateBar->ShowNote(m_gateNote);
+        SetSweep(m_document->ShownBeforeGate());
+    });
+}
+
 void TTdrWindow::recompute()
 {
     // a closed window transforms nothing until it opens
@@ -341,6 +360,17 @@ void TTdrWindow::buildCurve()
     p.caption = QStringLiteral("S11 %1, %2, vf %3")
                     .arg(QLatin1String(kModeTitles[int(mode)]), QString::fromStdString(windowName(m_choices.window)),
                          QString::fromStdString(shortestText(m_choices.velocityFactor)));
+    if (m_document && m_document->Display().gate.on) {
+        const TGateChoice& g = m_document->Display().gate;
+        p.gate = true;
+        p.gateFrom = tdrAxisValue(g.startNs * 1e-9, m_choices);
+        p.gateTo = tdrAxisValue(g.stopNs * 1e-9, m_choices);
+        p.caption += QStringLiteral(", gate %1 to %2 %3")
+                         .arg(shownNumber(std::round(p.gateFrom * 1e3) / 1e3), shownNumber(std::round(p.gateTo * 1e3) / 1e3),
+                              QLatin1String(tdrAxisName(m_choices.axis)));
+        if (!m_gateNote.isEmpty())
+            p.caption += QStringLiteral(" (not applied)");
+    }
     const bool drawn = m_haveSweep && m_view.error.empty() && m_view.Count() > 1;
     if (!drawn) {
         m_curve.clear();
@@ -425,10 +455,10 @@ void TTdrWindow::takeChoices(const TdrChoices& c)
 void TTdrWindow::windowPicked()
 {
     TdrChoices c = m_choices;
-    c.window.kind = kKinds[cbWindow->currentIndex()];
+    c.window.kind = TdrWindow::Kind(cbWindow->currentIndex());
     if (c.window.kind != TdrWindow::Kind::Kaiser) {
         c.window.beta = 0.0;
-    } else if (!typedNumber(edBeta->text(), c.window.beta) || !betaAccepted(c.window.beta)) {
+    } else if (!TdrTypedNumber(edBeta->text(), c.window.beta) || !TdrBetaAccepted(c.window.beta)) {
         c.window.beta = 6.0;
     }
     takeChoices(c);
@@ -441,7 +471,7 @@ bool TTdrWindow::typed(QLineEdit* field, double current, bool (*accepted)(double
     const QString kept = shownNumber(current);
     if (text == kept)
         return false;
-    if (typedNumber(text, out) && accepted(out))
+    if (TdrTypedNumber(text, out) && accepted(out))
         return true;
     refuse(QStringLiteral("%1 \"%2\": %3; %4 kept.")
                .arg(QString::fromUtf8(what), text, QString::fromUtf8(rule),
@@ -453,8 +483,7 @@ void TTdrWindow::betaEntered()
 {
     TdrChoices c = m_choices;
     if (edBeta->isEnabled()
-        && typed(edBeta, c.window.beta, betaAccepted, "β",
-                 "a number from 0 to 100 is accepted (0 minimum, 6 normal, 13 maximum)", c.window.beta))
+        && typed(edBeta, c.window.beta, TdrBetaAccepted, "β", kTdrBetaRule, c.window.beta))
         takeChoices(c);
 }
 

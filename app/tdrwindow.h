@@ -4,8 +4,8 @@
 // or a band-pass impulse; the window over the spectrum and the line's velocity
 // factor; the resolution and how far the response reaches before it wraps; a
 // marker; the largest reflection and a cable's open or short end, found anew
-// at every sweep. Its choices and its place stay in the settings file's
-// [time domain] section.
+// at every sweep; the document's time gate, set here and drawn as a band.
+// Its choices and its place stay in the settings file's [time domain] section.
 #include "analysis/tdrview.h"
 #include "plots/tdrplot.h"
 
@@ -23,6 +23,8 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class TSweepDocument;
+class TTdrGateBar;
 struct TSweepRecord;
 
 class TTdrWindow : public TPlacedWindow {
@@ -37,9 +39,13 @@ public:
     // The sweep now shown: transformed and drawn at once while the window is
     // open, else when it opens. The controls below exist once it has been shown.
     void SetSweep(const TSweepRecord& sweep);
+    // Follows the document's shown sweep before the gate, and offers its gate;
+    // before the window first shows. Without a document there is no gate row.
+    void Follow(TSweepDocument& document);
 
     const TdrChoices& Choices() const { return m_choices; }
     const TdrView& View() const { return m_view; }
+    const TTdrPlot& Plot() const { return m_plot; }
     // The sample after time zero the marker stands on; -1 while there is none.
     int MarkerIndex() const { return m_marker; }
     // The marker to the sample nearest this time (seconds); it keeps that time over later sweeps.
@@ -76,11 +82,15 @@ public:
     QLabel* laError = nullptr;
     QPushButton* btSavePicture = nullptr;
     QPushButton* btCopyPicture = nullptr;   // the picture and its SVG onto the clipboard
+    TTdrGateBar* gateBar = nullptr;
     QAction* timeDomain1 = nullptr;
 
 signals:
     // The harmonic grid's start (stop / points, Hz) asked of the analyser.
     void startWanted(double hz);
+    // Why the gate that is on is not applied ("time gate not applied: …"), or
+    // empty once it is again; before the text it replaces.
+    void gateNoteChanged(const QString& now, const QString& before);
 
 protected:
     void Opened() override;
@@ -116,5 +126,7 @@ private:
     TTdrPlot m_plot;
     int m_marker = -1;
     double m_markerSeconds = 0.0;
+    TSweepDocument* m_document = nullptr;
+    QString m_gateNote;
     QString m_unreadable;   // the stored choices that could not be read, said when the window first fills
 };

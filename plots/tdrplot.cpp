@@ -55,6 +55,25 @@ void drawMarker(QPainter& painter, const TXYGraph& g, const TTdrPlot& p)
     painter.restore();
 }
 
+// What the gate keeps: a pale band between two lines, clipped to the plot area.
+void drawGate(QPainter& painter, const TXYGraph& g, const TTdrPlot& p)
+{
+    const QRect area = g.PlotArea();
+    const double from = std::max(g.MapX(p.gateFrom), double(area.left())),
+                 to = std::min(g.MapX(p.gateTo), double(area.right()));
+    if (!(from <= to))
+        return;
+    painter.save();
+    QColor fill = p.gateColor;
+    fill.setAlpha(40);
+    painter.fillRect(QRectF(QPointF(from, area.top() + 1), QPointF(to, area.bottom())), fill);
+    painter.setPen(QPen(p.gateColor, 1));
+    for (double x : {g.MapX(p.gateFrom), g.MapX(p.gateTo)})
+        if (x >= area.left() && x <= area.right())
+            painter.drawLine(QPointF(x, area.top() + 1), QPointF(x, area.bottom() - 1));
+    painter.restore();
+}
+
 } // namespace
 
 void DrawTdrPlot(QPainter& painter, QSize size, const TTdrPlot& p)
@@ -64,6 +83,8 @@ void DrawTdrPlot(QPainter& painter, QSize size, const TTdrPlot& p)
     g.FrequencyAxis(p.axis, p.xTitle, 0.0, axisEnd(p));
     g.VerticalAxis(p.curve, p.yTitle, TXYGraph::Side::Left, p.yMin, p.yMax, true);
     g.Caption(p.axis, p.caption);
+    if (p.gate && g.HasPlotArea())
+        drawGate(painter, g, p);
     const size_t count = p.xStep > 0.0 ? std::min(p.y.size(), size_t(std::floor(axisEnd(p) / p.xStep)) + 1) : 0;
     if (count < 2) {
         if (!p.emptyText.isEmpty() && g.HasPlotArea()) {

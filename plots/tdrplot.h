@@ -1,7 +1,7 @@
 #pragma once
 // A response in time drawn on a QPainter from plain numbers: the curve from
-// time zero on against distance or time, its axes and grid, a caption, and a
-// marker with its label. No window is needed: the time-domain window shows it,
+// time zero on against distance or time, its axes and grid, a caption, a
+// marker with its label, and a time gate's band. No window is needed: the time-domain window shows it,
 // and a tool can render the same picture into an image.
 #include <QColor>
 #include <QImage>
@@ -24,6 +24,10 @@ struct TTdrPlot {
     bool marker = false;
     double markerX = 0.0, markerY = 0.0;
     QString markerLabel;
+    // the time gate: a band over gateFrom..gateTo (axis units), under the curve
+    bool gate = false;
+    double gateFrom = 0.0, gateTo = 0.0;
+    QColor gateColor{0, 150, 0};
     QColor back{255, 255, 255}, axis{0, 0, 0}, curve{0, 0, 255}, markerColor{230, 120, 0};
 };
 

@@ -59,6 +59,15 @@ const QString& TSweepDocument::GateError()
     return m_gateError;
 }
 
+const TDisplaySettings& TSweepDocument::Applied()
+{
+    if (GateError().isEmpty())
+        return m_display;
+    m_applied = m_display;
+    m_applied.gate.on = false;
+    return m_applied;
+}
+
 bool TSweepDocument::gate(const TSweepRecord& shown)
 {
     const int n = shown.Points();

@@ -55,6 +55,8 @@ public:
     // Why the gate that is on does not gate the shown sweep (it does not fit
     // this sweep's grid or time range); empty when it does or is off.
     const QString& GateError();
+    // The display choices as the shown sweep has them: the gate off while it is not applied.
+    const TDisplaySettings& Applied();
 
     // Averaging: a new depth starts the mean afresh; the sweep shown stays until the next cycle.
     SweepAverager& Averager() { return m_averager; }
@@ -87,6 +89,7 @@ private:
     TShownSweep m_shown;
     TSweepRecord m_gated;
     QString m_gateError;
+    TDisplaySettings m_applied;
     const TSweepRecord* m_ungatedSweep = nullptr;
     const TSweepRecord* m_shownSweep = nullptr;   // null: to be taken again
     double m_shownDelay = 0.0;

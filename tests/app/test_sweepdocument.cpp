@@ -227,11 +227,16 @@ void TestSweepDocument::gateThatDoesNotFitLeavesTheSweepAsItIs()
     doc.DisplayChoicesChanged();
     QCOMPARE(&doc.Shown(), &doc.Sweep());
     QVERIFY(!doc.GateError().isEmpty());
+    // the choices as applied have it off, so that no caption names it
+    QVERIFY(doc.Display().gate.on);
+    QVERIFY(!doc.Applied().gate.on);
+    QCOMPARE(PaneCaptionFor(doc.Applied(), 1), QStringLiteral("S11"));
     // a sweep it fits is gated again, and the reason goes
     g.stopNs = 120.0;
     doc.DisplayChoicesChanged();
     QVERIFY(&doc.Shown() != &doc.Sweep());
     QVERIFY(doc.GateError().isEmpty());
+    QCOMPARE(&doc.Applied(), &doc.Display());
 }
 
 void TestSweepDocument::gateKeptInTheSettingsOnlyOnceSet()

@@ -36,36 +36,19 @@ namespace {
 using Cx = std::complex<double>;
 constexpr double kC = 299792458.0;
 
-// A sweep whose S11 at each frequency is given by formula.
-TSweepRecord formulaSweep(int points, double startMHz, double stopMHz, const std::function<Cx(double hz)>& s11)
-{
-    TSweepRecord r;
-    r.S11Data.resize(size_t(points));
-    r.S21Data.assign(size_t(points), TVNASample{});
-    for (int i = 0; i < points; ++i) {
-        const double hz = (startMHz + (stopMHz - startMHz) * i / (points - 1)) * 1e6;
-        const Cx s = s11(hz);
-        r.S11Data[size_t(i)] = {float(s.real()), float(s.imag())};
-        r.FreqHz.push_back(hz);
-    }
-    r.StartFreq = float(r.FreqHz.front());
-    r.StopFreq = float(r.FreqHz.back());
-    return r;
-}
-
 // The way there and back along metres of lossless line.
 Cx roundTrip(double hz, double metres, double vf) { return std::polar(1.0, -4.0 * M_PI * hz * metres / (kC * vf)); }
 
 // A matched line of this length and vf, ending open (+1) or short (-1), 1-1001 MHz.
 TSweepRecord endedLine(int points, double metres, double vf, double end)
 {
-    return formulaSweep(points, 1.0, 1001.0, [=](double hz) { return end * roundTrip(hz, metres, vf); });
+    return FormulaSweep(points, 1.0, 1001.0, [=](double hz) { return end * roundTrip(hz, metres, vf); });
 }
 
 // 2 m of 50 ohm line, 3 m of 75 ohm, then a 50 ohm load; vf 0.66.
 TSweepRecord steppedLine()
 {
-    return formulaSweep(1001, 1.0, 1001.0, [](double hz) {
+    return FormulaSweep(1001, 1.0, 1001.0, [](double hz) {
         const Cx far = -0.2 * roundTrip(hz, 3.0, 0.66);
         return (0.2 + far) / (1.0 + 0.2 * far) * roundTrip(hz, 2.0, 0.66);
     });

@@ -1,7 +1,7 @@
 #pragma once
 // What the window tests share: the main window shown at a fixed size, a sweep
 // handed on as a fetch hands it on, a fixture opened as the file menu opens it,
-// and sweeps whose readouts are known by hand.
+// and sweeps whose readouts are known by hand or by formula.
 #include "app/filecommands.h"
 #include "app/mainwindow.h"
 #include "session/sweepdocument.h"
@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QTest>
 
+#include <complex>
+#include <functional>
 #include <vector>
 
 namespace windowrig {
@@ -57,6 +59,24 @@ inline TSweepRecord ResistiveSweep(const std::vector<double>& mhz, double ohms)
     r.S21Data.assign(mhz.size(), TVNASample{0.5f, 0.0f});
     for (double f : mhz)
         r.FreqHz.push_back(f * 1e6);
+    r.StartFreq = float(r.FreqHz.front());
+    r.StopFreq = float(r.FreqHz.back());
+    return r;
+}
+
+// A sweep of equally spaced points whose S11 at each frequency is given by formula; S21 nothing.
+inline TSweepRecord FormulaSweep(int points, double startMHz, double stopMHz,
+                                 const std::function<std::complex<double>(double hz)>& s11)
+{
+    TSweepRecord r;
+    r.S11Data.resize(size_t(points));
+    r.S21Data.assign(size_t(points), TVNASample{});
+    for (int i = 0; i < points; ++i) {
+        const double hz = (startMHz + (stopMHz - startMHz) * i / (points - 1)) * 1e6;
+        const std::complex<double> s = s11(hz);
+        r.S11Data[size_t(i)] = {float(s.real()), float(s.imag())};
+        r.FreqHz.push_back(hz);
+    }
     r.StartFreq = float(r.FreqHz.front());
     r.StopFreq = float(r.FreqHz.back());
     return r;
