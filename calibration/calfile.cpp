@@ -4,23 +4,29 @@
 #include "data/numfmt.h"
 #include "data/textutil.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 constexpr std::string_view kFirstLine = "velquor calibration 1";
 constexpr int kMaxCalPoints = 100001;
 
-const char* const kColumns[] = {"hz", "short.re", "short.im", "open.re", "open.im", "load.re", "load.im",
-                                "thru.s11.re", "thru.s11.im", "thru.s21.re", "thru.s21.im", "isolation.re",
-                                "isolation.im"};
-
-size_t columnCount(const TCalFile& cal)
-{
-    if (cal.s21 == TS21Model::None)
-        return 7;
-    return cal.isolation.empty() ? 11 : 13;
-}
+// The traces a file may hold, two columns each (re, im), in this order after hz.
+struct Trace {
+    const char* name;
+    std::vector<CalComplex> TCalFile::*member;
+};
+constexpr Trace kTraces[] = {
+    {"short", &TCalFile::shortRaw},          {"open", &TCalFile::openRaw},
+    {"load", &TCalFile::loadRaw},            {"thru.s11", &TCalFile::thru11},
+    {"thru.s21", &TCalFile::thru21},         {"isolation", &TCalFile::isolation},
+    {"short.actual", &TCalFile::shortActual}, {"open.actual", &TCalFile::openActual},
+    {"load.actual", &TCalFile::loadActual},
+};
+constexpr size_t kTraceCount = std::size(kTraces);
+constexpr size_t kThru11 = 3, kThru21 = 4, kIsolation = 5;
 
 void addComplex(std::string& out, CalComplex z)
 {
@@ -66,23 +72,19 @@ std::string CalFileBytes(const TCalFile& cal)
     for (int k = 0; k < kKitKeyCount; ++k)
         out += std::string("\nkit ") + kKitKeys[static_cast<size_t>(k)].name + " " +
                PlainDecimal(cal.kit.value[static_cast<size_t>(k)]);
-    out += "\ncolumns";
-    const size_t columns = columnCount(cal);
-    for (size_t c = 0; c < columns; ++c)
-        out += std::string(" ") + kColumns[c];
+    out += "\ncolumns hz";
+    std::vector<const std::vector<CalComplex>*> present;
+    for (const Trace& t : kTraces)
+        if (!(cal.*t.member).empty()) {
+            present.push_back(&(cal.*t.member));
+            out += std::string(" ") + t.name + ".re " + t.name + ".im";
+        }
     out += '\n';
-    out.reserve(out.size() + cal.hz.size() * columns * 22);
+    out.reserve(out.size() + cal.hz.size() * (1 + 2 * present.size()) * 22);
     for (size_t i = 0; i < cal.hz.size(); ++i) {
         out += PlainDecimal(cal.hz[i]);
-        addComplex(out, cal.shortRaw[i]);
-        addComplex(out, cal.openRaw[i]);
-        addComplex(out, cal.loadRaw[i]);
-        if (columns > 7) {
-            addComplex(out, cal.thru11[i]);
-            addComplex(out, cal.thru21[i]);
-        }
-        if (columns > 11)
-            addComplex(out, cal.isolation[i]);
+        for (const std::vector<CalComplex>* trace : present)
+            addComplex(out, (*trace)[i]);
         out += '\n';
     }
     return out;
@@ -169,29 +171,28 @@ bool ParseCalFile(std::string_view bytes, const std::string& fileName, TCalFile&
             return in.Fail(errorText, "kit " + std::string(w[1]) + ": \"" + std::string(w[2]) + "\" is not a number");
         seen[static_cast<size_t>(k)] = true;
     }
-    size_t columns = 0;
-    bool isolation = false;
-    {
-        TCalFile probe;
-        probe.s21 = read.s21;
-        columns = columnCount(probe);
-        std::string want = "columns";
-        for (size_t c = 0; c < columns; ++c)
-            want += std::string(" ") + kColumns[c];
-        std::string wantIso = want;
-        if (read.s21 != TS21Model::None)
-            wantIso += std::string(" ") + kColumns[11] + " " + kColumns[12];
-        if (line == wantIso && wantIso != want) {
-            isolation = true;
-            columns = 13;
-        } else if (line != want) {
-            return in.Fail(errorText, "expected \"" + want + "\"" +
-                                          (wantIso != want ? " (and the isolation's two)" : std::string()));
-        }
+    // "columns hz" and the traces' pairs in the order of kTraces
+    std::vector<size_t> present;
+    w = SplitWords(line);
+    bool columnsOk = w.size() >= 2 && w.size() % 2 == 0 && w[0] == "columns" && w[1] == "hz";
+    for (size_t c = 2, next = 0; columnsOk && c < w.size(); c += 2) {
+        while (next < kTraceCount && w[c] != std::string(kTraces[next].name) + ".re")
+            ++next;
+        columnsOk = next < kTraceCount && w[c + 1] == std::string(kTraces[next].name) + ".im";
+        if (columnsOk)
+            present.push_back(next++);
     }
+    const auto has = [&present](size_t t) { return std::find(present.begin(), present.end(), t) != present.end(); };
+    const bool thru = read.s21 != TS21Model::None;
+    if (!columnsOk || !has(0) || !has(1) || !has(2) || has(kThru11) != thru || has(kThru21) != thru ||
+        (has(kIsolation) && !thru))
+        return in.Fail(errorText, std::string("expected \"columns hz short.re short.im open.re open.im load.re load.im") +
+                                      (thru ? " thru.s11.re thru.s11.im thru.s21.re thru.s21.im" : "") +
+                                      "\" and the optional traces after them");
+    const size_t columns = 1 + 2 * present.size();
     const auto n = static_cast<size_t>(points);
     read.hz.reserve(n);
-    double v[13];
+    std::vector<double> v(columns);
     for (size_t i = 0; i < n; ++i) {
         if (!in.Next(line))
             return in.FailAtEnd(errorText, "ends after " + IntText(i) + " of its " + IntText(points) + " points");
@@ -200,19 +201,14 @@ bool ParseCalFile(std::string_view bytes, const std::string& fileName, TCalFile&
             return in.Fail(errorText, IntText(w.size()) + " numbers where the columns name " + IntText(columns));
         for (size_t c = 0; c < columns; ++c)
             if (!number(w[c], v[c]))
-                return in.Fail(errorText, std::string(kColumns[c]) + ": \"" + std::string(w[c]) + "\" is not a number");
+                return in.Fail(errorText, (c == 0 ? std::string("hz") : std::string(kTraces[present[(c - 1) / 2]].name) +
+                                                                          (c % 2 ? ".re" : ".im")) +
+                                              ": \"" + std::string(w[c]) + "\" is not a number");
         if (!read.hz.empty() && !(v[0] > read.hz.back()))
             return in.Fail(errorText, "the frequencies do not ascend");
         read.hz.push_back(v[0]);
-        read.shortRaw.emplace_back(v[1], v[2]);
-        read.openRaw.emplace_back(v[3], v[4]);
-        read.loadRaw.emplace_back(v[5], v[6]);
-        if (columns > 7) {
-            read.thru11.emplace_back(v[7], v[8]);
-            read.thru21.emplace_back(v[9], v[10]);
-        }
-        if (isolation)
-            read.isolation.emplace_back(v[11], v[12]);
+        for (size_t p = 0; p < present.size(); ++p)
+            (read.*kTraces[present[p]].member).emplace_back(v[1 + 2 * p], v[2 + 2 * p]);
     }
     if (in.Next(line))
         return in.Fail(errorText, "more rows than its " + IntText(points) + " points");
@@ -230,9 +226,7 @@ bool LoadCalFile(const std::string& fileName, TCalFile& cal, std::string* errorT
     return ParseCalFile(text, fileName, cal, errorText);
 }
 
-namespace {
-
-bool sameGrid(const std::vector<double>& a, const std::vector<double>& b)
+bool SameGrid(const std::vector<double>& a, const std::vector<double>& b)
 {
     if (a.size() != b.size())
         return false;
@@ -242,14 +236,12 @@ bool sameGrid(const std::vector<double>& a, const std::vector<double>& b)
     return true;
 }
 
-} // namespace
-
 bool ApplyErrorTerms(const TErrorTerms& terms, TSweepRecord& sweep, std::string* errorText, std::string* note)
 {
     const std::vector<double> hz = SweepFrequencies(sweep);
     TErrorTerms local;
     const TErrorTerms* use = &terms;
-    if (!sameGrid(hz, terms.hz)) {
+    if (!SameGrid(hz, terms.hz)) {
         if (!InterpolateTerms(terms, hz, local, errorText))
             return false;
         use = &local;

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A calibration as its file holds it: the standards it was solved from.
 using TCalFile = TCalStandards;
@@ -29,6 +30,10 @@ bool LoadCalFile(const std::string& fileName, TCalFile& cal, std::string* errorT
 bool ApplyCalibration(const TCalFile& cal, TSweepRecord& sweep, std::string* errorText, std::string* note = nullptr);
 // The same with terms already solved (at the sweep's points or not).
 bool ApplyErrorTerms(const TErrorTerms& terms, TSweepRecord& sweep, std::string* errorText, std::string* note = nullptr);
+
+// Whether two sweeps are at the same points: as many, each within a billionth of
+// its frequency (what a file's digits keep of it).
+bool SameGrid(const std::vector<double>& a, const std::vector<double>& b);
 
 // The name of an S21 model in files and messages, and back.
 const char* S21ModelName(TS21Model model);

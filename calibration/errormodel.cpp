@@ -68,6 +68,9 @@ bool SolveErrorTerms(const TCalStandards& s, TErrorTerms& terms, std::string* er
     const bool thru = s.s21 != TS21Model::None;
     if (thru && (s.thru11.size() != n || s.thru21.size() != n))
         return fail(errorText, "the thru is not measured at the standards' points");
+    for (const std::vector<CalComplex>* actual : {&s.shortActual, &s.openActual, &s.loadActual})
+        if (!actual->empty() && actual->size() != n)
+            return fail(errorText, "a standard's data is not at the standards' points");
     if (!s.isolation.empty() && (!thru || s.isolation.size() != n))
         return fail(errorText, thru ? "the isolation is not measured at the standards' points"
                                     : "an isolation standard needs a thru");
@@ -86,7 +89,9 @@ bool SolveErrorTerms(const TCalStandards& s, TErrorTerms& terms, std::string* er
     }
     for (size_t i = 0; i < n; ++i) {
         const double hz = s.hz[i];
-        const CalComplex g[3] = {ShortActual(s.kit, hz), OpenActual(s.kit, hz), LoadActual(s.kit, hz)};
+        const CalComplex g[3] = {s.shortActual.empty() ? ShortActual(s.kit, hz) : s.shortActual[i],
+                                 s.openActual.empty() ? OpenActual(s.kit, hz) : s.openActual[i],
+                                 s.loadActual.empty() ? LoadActual(s.kit, hz) : s.loadActual[i]};
         const CalComplex m[3] = {s.shortRaw[i], s.openRaw[i], s.loadRaw[i]};
         if (!solveOnePort(g, m, t.ed[i], t.es[i], t.er[i]))
             return fail(errorText, "at " + PlainDecimal(hz) +
@@ -117,6 +122,28 @@ bool SolveErrorTerms(const TCalStandards& s, TErrorTerms& terms, std::string* er
 
 namespace {
 
+// Where f lies among hz (ascending): the point below it and the weight of the one
+// above, or false when it is outside. Frequencies that came through a file's
+// digits still count as the edge.
+bool locate(std::span<const double> hz, double f, size_t& k, double& w)
+{
+    const double lo = hz.front(), hi = hz.back();
+    const double slack = 1e-9 * std::max(std::abs(hi), 1.0);
+    if (!(f >= lo - slack && f <= hi + slack))
+        return false;
+    const auto above = std::lower_bound(hz.begin(), hz.end(), f);
+    w = 0.0;
+    if (above == hz.end()) {
+        k = hz.size() - 1;
+    } else if (*above == f || above == hz.begin()) {
+        k = static_cast<size_t>(above - hz.begin());
+    } else {
+        k = static_cast<size_t>(above - hz.begin()) - 1;
+        w = (f - hz[k]) / (hz[k + 1] - hz[k]);
+    }
+    return true;
+}
+
 void interpolateInto(const std::vector<CalComplex>& from, size_t k, double w, std::vector<CalComplex>& to)
 {
     if (from.empty())
@@ -124,35 +151,44 @@ void interpolateInto(const std::vector<CalComplex>& from, size_t k, double w, st
     to.push_back(w == 0.0 ? from[k] : from[k] + (from[k + 1] - from[k]) * w);
 }
 
+std::string outside(size_t i, double f, std::span<const double> hz, const std::string& what)
+{
+    return "point " + IntText(i + 1) + " at " + PlainDecimal(f) + " Hz lies outside " + what + "'s range " +
+           PlainDecimal(hz.front()) + " to " + PlainDecimal(hz.back()) + " Hz";
+}
+
 } // namespace
+
+bool InterpolateTrace(std::span<const double> fromHz, std::span<const CalComplex> values, std::span<const double> toHz,
+                      std::vector<CalComplex>& out, const std::string& what, std::string* errorText)
+{
+    if (fromHz.empty() || values.size() != fromHz.size())
+        return fail(errorText, what + " has no points");
+    std::vector<CalComplex> t;
+    t.reserve(toHz.size());
+    for (size_t i = 0; i < toHz.size(); ++i) {
+        size_t k = 0;
+        double w = 0.0;
+        if (!locate(fromHz, toHz[i], k, w))
+            return fail(errorText, outside(i, toHz[i], fromHz, what));
+        t.push_back(w == 0.0 ? values[k] : values[k] + (values[k + 1] - values[k]) * w);
+    }
+    out = std::move(t);
+    return true;
+}
 
 bool InterpolateTerms(const TErrorTerms& terms, std::span<const double> hz, TErrorTerms& out, std::string* errorText)
 {
     if (terms.hz.empty())
         return fail(errorText, "the calibration has no points");
-    const double lo = terms.hz.front(), hi = terms.hz.back();
-    // frequencies that came through a file's digits still count as the edge
-    const double slack = 1e-9 * std::max(std::abs(hi), 1.0);
     TErrorTerms t;
     t.s21 = terms.s21;
     for (size_t i = 0; i < hz.size(); ++i) {
-        const double f = hz[i];
-        if (!(f >= lo - slack && f <= hi + slack))
-            return fail(errorText, "point " + IntText(i + 1) + " at " + PlainDecimal(f) +
-                                       " Hz lies outside the calibration's range " + PlainDecimal(lo) + " to " +
-                                       PlainDecimal(hi) + " Hz: it is not corrected by extrapolation");
-        const auto above = std::lower_bound(terms.hz.begin(), terms.hz.end(), f);
         size_t k = 0;
         double w = 0.0;
-        if (above == terms.hz.end()) {
-            k = terms.hz.size() - 1;
-        } else if (*above == f || above == terms.hz.begin()) {
-            k = static_cast<size_t>(above - terms.hz.begin());
-        } else {
-            k = static_cast<size_t>(above - terms.hz.begin()) - 1;
-            w = (f - terms.hz[k]) / (terms.hz[k + 1] - terms.hz[k]);
-        }
-        t.hz.push_back(f);
+        if (!locate(terms.hz, hz[i], k, w))
+            return fail(errorText, outside(i, hz[i], terms.hz, "the calibration") + ": it is not corrected by extrapolation");
+        t.hz.push_back(hz[i]);
         interpolateInto(terms.ed, k, w, t.ed);
         interpolateInto(terms.es, k, w, t.es);
         interpolateInto(terms.er, k, w, t.er);

@@ -22,6 +22,9 @@ struct TCalStandards {
     std::vector<CalComplex> shortRaw, openRaw, loadRaw;
     std::vector<CalComplex> thru11, thru21;
     std::vector<CalComplex> isolation;
+    // A standard's own reflection at each point, where it was given as data (a
+    // measured .s1p); empty: the kit's model.
+    std::vector<CalComplex> shortActual, openActual, loadActual;
     TS21Model s21 = TS21Model::None;
     TCalKit kit;
 };
@@ -43,6 +46,12 @@ bool SolveErrorTerms(const TCalStandards& standards, TErrorTerms& terms, std::st
 // imaginary part between the two points around it. Every frequency must lie
 // inside the terms' range; errorText names the first that does not.
 bool InterpolateTerms(const TErrorTerms& terms, std::span<const double> hz, TErrorTerms& out, std::string* errorText);
+
+// A trace of samples at fromHz (ascending) at the frequencies toHz, linearly in
+// real and imaginary part; what = the trace's name in errorText when some
+// frequency lies outside fromHz.
+bool InterpolateTrace(std::span<const double> fromHz, std::span<const CalComplex> values, std::span<const double> toHz,
+                      std::vector<CalComplex>& out, const std::string& what, std::string* errorText);
 
 // Corrects raw samples at the terms' own points, in place. S21 is corrected only
 // when the terms have a thru.

@@ -8,26 +8,26 @@
 #include <numbers>
 
 const std::array<TKitKeyInfo, kKitKeyCount> kKitKeys = {{
-    {"open_c0", "fF", 0.0, -15},
-    {"open_c1", "1e-27 F/Hz", 0.0, -27},
-    {"open_c2", "1e-36 F/Hz^2", 0.0, -36},
-    {"open_c3", "1e-45 F/Hz^3", 0.0, -45},
-    {"short_l0", "pH", 0.0, -12},
-    {"short_l1", "1e-24 H/Hz", 0.0, -24},
-    {"short_l2", "1e-33 H/Hz^2", 0.0, -33},
-    {"short_l3", "1e-42 H/Hz^3", 0.0, -42},
-    {"open_delay", "ps", 0.0, -12},
-    {"short_delay", "ps", 0.0, -12},
-    {"load_delay", "ps", 0.0, -12},
-    {"thru_delay", "ps", 0.0, -12},
-    {"open_loss", "GOhm/s", 0.0, 9},
-    {"short_loss", "GOhm/s", 0.0, 9},
-    {"thru_loss", "GOhm/s", 0.0, 9},
-    {"open_z0", "Ohm", 50.0, 0},
-    {"short_z0", "Ohm", 50.0, 0},
-    {"thru_z0", "Ohm", 50.0, 0},
-    {"load_r", "Ohm", 50.0, 0},
-    {"load_l", "pH", 0.0, -12},
+    {"open_c0", "fF", 0.0, 1e-15},
+    {"open_c1", "1e-27 F/Hz", 0.0, 1e-27},
+    {"open_c2", "1e-36 F/Hz^2", 0.0, 1e-36},
+    {"open_c3", "1e-45 F/Hz^3", 0.0, 1e-45},
+    {"short_l0", "pH", 0.0, 1e-12},
+    {"short_l1", "1e-24 H/Hz", 0.0, 1e-24},
+    {"short_l2", "1e-33 H/Hz^2", 0.0, 1e-33},
+    {"short_l3", "1e-42 H/Hz^3", 0.0, 1e-42},
+    {"open_delay", "ps", 0.0, 1e-12},
+    {"short_delay", "ps", 0.0, 1e-12},
+    {"load_delay", "ps", 0.0, 1e-12},
+    {"thru_delay", "ps", 0.0, 1e-12},
+    {"open_loss", "GOhm/s", 0.0, 1e9},
+    {"short_loss", "GOhm/s", 0.0, 1e9},
+    {"thru_loss", "GOhm/s", 0.0, 1e9},
+    {"open_z0", "Ohm", 50.0, 1.0},
+    {"short_z0", "Ohm", 50.0, 1.0},
+    {"thru_z0", "Ohm", 50.0, 1.0},
+    {"load_r", "Ohm", 50.0, 1.0},
+    {"load_l", "pH", 0.0, 1e-12},
 }};
 
 namespace {
@@ -84,7 +84,7 @@ bool TCalKit::IsIdeal() const
 double TCalKit::Si(TKitKey key) const
 {
     const auto k = static_cast<size_t>(key);
-    return value[k] * std::pow(10.0, kKitKeys[k].pow10);
+    return value[k] * kKitKeys[k].scale;
 }
 
 int KitKeyIndex(std::string_view name)

@@ -25,7 +25,7 @@ struct TKitKeyInfo {
     const char* name;
     const char* unit;     // as the help and the README name it
     double defaultValue;
-    int pow10;            // the unit in SI: value * 10^pow10
+    double scale;         // the unit in SI: value * scale, scale a power of ten
 };
 extern const std::array<TKitKeyInfo, kKitKeyCount> kKitKeys;
 

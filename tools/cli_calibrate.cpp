@@ -6,8 +6,8 @@
 #include "data/fileio.h"
 #include "data/numfmt.h"
 #include "data/settings.h"
+#include "data/touchstoneread.h"
 
-#include <cmath>
 #include <cstring>
 #include <iostream>
 
@@ -16,7 +16,7 @@ namespace {
 
 const char* kCalibrateHelp =
     "usage: velquor-cli calibrate -o CAL --short S --open O --load L [--thru T [--response]]\n"
-    "       [--isolation I] [--kit NAME | --kit-file F]\n"
+    "       [--isolation I] [--kit NAME | --kit-file F] [--short-s1p F] [--open-s1p F] [--load-s1p F]\n"
     "Makes a calibration file CAL from the raw (uncorrected) standards, each a sweep file (a\n"
     "data file or Touchstone), all at the same points: S11 of the short, open and load on\n"
     "port 1; with --thru, the thru's S11 and S21 give the enhanced response correction of S21\n"
@@ -29,11 +29,15 @@ const char* kCalibrateHelp =
     "  short_l0 pH, short_l1 1e-24 H/Hz, short_l2 1e-33 H/Hz^2, short_l3 1e-42 H/Hz^3\n"
     "  open_delay, short_delay, load_delay, thru_delay ps; open_loss, short_loss, thru_loss GOhm/s\n"
     "  open_z0, short_z0, thru_z0 Ohm; load_r Ohm, load_l pH\n"
+    "--short-s1p, --open-s1p, --load-s1p F: that standard's own reflection as measured data (a\n"
+    "one-port Touchstone file, interpolated onto the standards' points, covering them all)\n"
+    "instead of the kit's model.\n"
     "Exit status: 0 done, 2 usage error, 3 a file could not be read or written, or the\n"
     "standards do not make a calibration.\n";
 
 struct CalibrateOptions {
     std::string out, shortFile, openFile, loadFile, thruFile, isolationFile, kitName, kitFile;
+    std::string shortData, openData, loadData;   // the standards' own reflections, .s1p
     bool response = false;
 };
 
@@ -63,6 +67,9 @@ bool parseCalibrate(int argc, char** argv, CalibrateOptions& o)
                              : a == "--isolation" ? &o.isolationFile
                              : a == "--kit"       ? &o.kitName
                              : a == "--kit-file"  ? &o.kitFile
+                             : a == "--short-s1p" ? &o.shortData
+                             : a == "--open-s1p"  ? &o.openData
+                             : a == "--load-s1p"  ? &o.loadData
                                                   : nullptr;
         if (value) {
             if (!takeValue(argc, argv, i, *value))
@@ -109,10 +116,7 @@ bool loadStandard(const std::string& file, bool needS21, const std::vector<doubl
         return false;
     }
     const std::vector<double> own = SweepFrequencies(in.record);
-    bool same = own.size() == hz.size();
-    for (size_t i = 0; same && i < own.size(); ++i)
-        same = std::abs(own[i] - hz[i]) <= 1e-9 * std::max(std::abs(hz[i]), 1.0);
-    if (!hz.empty() && !same) {
+    if (!hz.empty() && !SameGrid(own, hz)) {
         Error(file + ": its " + IntText(own.size()) + " points are not the short's " + IntText(hz.size()) +
               " (every standard is measured at the same points)");
         return false;
@@ -135,6 +139,28 @@ bool loadKit(const CalibrateOptions& o, TCalKit& kit)
             Error(error);
             return false;
         }
+    }
+    return true;
+}
+
+// A standard's own reflection from a one-port Touchstone file, at the standards' points.
+bool loadActual(const std::string& file, const std::vector<double>& hz, std::vector<CalComplex>& out)
+{
+    if (file.empty())
+        return true;
+    if (TouchstonePorts(file) != 1) {
+        Error(file + ": a standard's data is a one-port Touchstone file (.s1p)");
+        return false;
+    }
+    const TTouchstoneResult r = LoadTouchstone(file);
+    if (!r.ok) {
+        Error(r.errorText);
+        return false;
+    }
+    std::string error;
+    if (!InterpolateTrace(SweepFrequencies(r.sweep), trace(r.sweep.S11Data), hz, out, file, &error)) {
+        Error("calibrate: " + error + " (a standard's data must cover the standards' sweep)");
+        return false;
     }
     return true;
 }
@@ -174,6 +200,9 @@ int RunCalibrate(int argc, char** argv)
             return kFileFailure;
         cal.isolation = trace(isolationSweep.S21Data);
     }
+    if (!loadActual(o.shortData, cal.hz, cal.shortActual) || !loadActual(o.openData, cal.hz, cal.openActual) ||
+        !loadActual(o.loadData, cal.hz, cal.loadActual))
+        return kFileFailure;
     std::string error;
     TErrorTerms terms;
     if (!SolveErrorTerms(cal, terms, &error)) {

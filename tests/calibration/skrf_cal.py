@@ -31,7 +31,7 @@ for line in open(sys.argv[2]):
     words = line.split("#")[0].split()
     if words:
         kit[words[0]] = float(words[1])
-si = {k: kit[k] * 10.0 ** POW10[k] for k in kit}
+si = {k: kit[k] * float("1e%d" % POW10[k]) for k in kit}
 
 rows = np.array([[float(x) for x in line.split()] for line in open(sys.argv[1]) if line.strip()])
 hz = rows[:, 0]

@@ -245,13 +245,16 @@ void TestPcCal::calFileRoundTrip()
         TCalStandards s = MeasuredStandards(LinearGrid(301, 123456.789, 2.9e9), NonIdealKit(), TS21Model::Enhanced,
                                             isolation);
         s.shortRaw[3] = {1e-300, -0.1};
+        if (isolation)   // and a standard given as data
+            s.openActual = s.openRaw;
         const std::string bytes = CalFileBytes(s);
         TCalFile back;
         std::string error;
         QVERIFY2(ParseCalFile(bytes, "a.cal", back, &error), error.c_str());
         QVERIFY(CalFileBytes(back) == bytes);
         QVERIFY(back.hz == s.hz && back.shortRaw == s.shortRaw && back.thru21 == s.thru21 &&
-                back.isolation == s.isolation && back.kit.value == s.kit.value);
+                back.isolation == s.isolation && back.openActual == s.openActual && back.loadActual.empty() &&
+                back.kit.value == s.kit.value);
     }
     QTemporaryDir dir;
     const std::string name = dir.filePath(QStringLiteral("x.cal")).toStdString();

@@ -66,6 +66,14 @@ void TestCliCalibrate::init()
             writeSweep(path("isolation.csv"), m_hz, s.loadRaw, s.isolation) &&
             writeSweep(path("dut.csv"), m_hz, dut11, dut21));
     QVERIFY(writeAll(path("kit.txt"), bytes(kitText(NonIdealKit()))));
+    // the kit's open as measured data, on points of its own
+    std::string s1p = "! the open of the kit\n# Hz S RI R 50\n";
+    for (const double f : LinearGrid(1500, 10e3, 2e9)) {
+        const CalComplex g = OpenActual(NonIdealKit(), f);
+        s1p += PlainDecimal(f) + " " + PlainDecimal(g.real()) + " " + PlainDecimal(g.imag()) + "\n";
+    }
+    QVERIFY(writeAll(path("open.s1p"), bytes(s1p)));
+    QVERIFY(writeAll(path("narrow.s1p"), "# Hz S RI R 50\n1000000 1 0\n1000000000 1 0\n"));
 }
 
 void TestCliCalibrate::calibrateThenCorrect_data()
@@ -77,6 +85,8 @@ void TestCliCalibrate::calibrateThenCorrect_data()
     QTest::newRow("kit, same points") << QStringList{"--kit-file", "KIT"} << 1001 << 1e-5 << "";
     QTest::newRow("kit, other points inside") << QStringList{"--kit-file", "KIT"} << 777 << 1e-3
                                               << "error terms are interpolated";
+    QTest::newRow("kit, the open as data") << QStringList{"--kit-file", "KIT", "--open-s1p", "OPENDATA"} << 1001
+                                           << 1e-4 << "";
     QTest::newRow("ideal kit misses") << QStringList{} << 1001 << -1.0 << "";
 }
 
@@ -86,7 +96,7 @@ void TestCliCalibrate::calibrateThenCorrect()
     QFETCH(int, points);
     QFETCH(double, worst);
     QFETCH(QString, said);
-    extra.replaceInStrings("KIT", path("kit.txt"));
+    extra.replaceInStrings("KIT", path("kit.txt")).replaceInStrings("OPENDATA", path("open.s1p"));
     const CliRun made = cli(QStringList{"calibrate", "-o", path("a.cal"), "--short", path("short.csv"), "--open",
                                         path("open.csv"), "--load", path("load.csv"), "--thru", path("thru.csv"),
                                         "--isolation", path("isolation.csv")} + extra);
@@ -167,6 +177,12 @@ void TestCliCalibrate::refusals_data()
     QTest::newRow("other points") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "SMALL",
                                                  "--load", "LOAD"}
                                   << 3 << "points are not the short's 1001";
+    QTest::newRow("data not covering") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "OPEN",
+                                                      "--load", "LOAD", "--open-s1p", "NARROW"}
+                                       << 3 << "point 1 at 50000 Hz lies outside " ;
+    QTest::newRow("data of two ports") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "OPEN",
+                                                      "--load", "LOAD", "--load-s1p", "THRU"}
+                                       << 3 << "a standard's data is a one-port Touchstone file";
     QTest::newRow("outside the range") << QStringList{"convert", "--cal", "CAL", "WIDE", "OUTCSV"} << 3
                                        << "lies outside the calibration's range";
     QTest::newRow("broken calibration") << QStringList{"convert", "--cal", "KIT", "SHORT", "OUTCSV"} << 3
@@ -193,7 +209,7 @@ void TestCliCalibrate::refusals()
     args.replaceInStrings("LOAD", path("load.csv")).replaceInStrings("THRU", path("thru.csv"));
     args.replaceInStrings("KIT", path("kit.txt")).replaceInStrings("CAL", path("a.cal"));
     args.replaceInStrings("SMALL", path("small.csv")).replaceInStrings("WIDE", path("wide.csv"));
-    args.replaceInStrings("DIR", m_dir->path());
+    args.replaceInStrings("DIR", m_dir->path()).replaceInStrings("NARROW", path("narrow.s1p"));
     const CliRun r = cli(args);
     QCOMPARE(r.status, status);
     QVERIFY2(r.err.contains(said.toUtf8()), r.err.constData());
