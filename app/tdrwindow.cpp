@@ -9,6 +9,7 @@
 #include "app/windowplace.h"
 #include "data/settings.h"
 #include "data/sweep.h"
+#include "plots/tdrfeed.h"
 #include "session/sweepdocument.h"
 
 #include <QAction>
@@ -34,8 +35,6 @@ namespace {
 const char* const kSection = "time domain";
 constexpr double kPresetBeta[3] = {0.0, 6.0, 13.0};
 const char* const kPresetNames[3] = {"minimum", "normal", "maximum"};
-// the impedance axis is fitted to the line, not to what an open end's infinity does to it
-constexpr double kMostOhmsFitted = 250.0;
 
 struct Cable {
     const char* name;
@@ -45,8 +44,6 @@ const Cable kCables[] = {{"solid PE (RG-58, RG-213)", 0.66}, {"foam PE", 0.82}, 
                          {"PTFE (RG-316, RG-142)", 0.70},    {"air", 1.00},       {"window line 450 Ω", 0.91},
                          {"twin-lead 300 Ω", 0.82}};
 
-const char* const kModeTitles[] = {"low-pass impulse", "low-pass step (impedance)", "band-pass"};
-const char* const kAxisTitles[] = {"distance [m]", "distance [ft]", "time [ns]"};
 
 
 bool vfAccepted(double v) { return v > 0.0 && v <= 1.0; }
@@ -105,7 +102,7 @@ void TTdrWindow::buildControls()
         return w;
     };
     cbMode = named(new QComboBox(this), "cbMode");
-    for (const char* title : kModeTitles)
+    for (const char* title : kTdrModeTitles)
         cbMode->addItem(QLatin1String(title));
     cbWindow = named(new QComboBox(this), "cbWindow");
     cbWindow->addItems(TdrWindowTitles());
@@ -132,7 +129,7 @@ void TTdrWindow::buildControls()
         cbCable->addItem(QStringLiteral("%1 %2").arg(QString::fromUtf8(c.name), QString::fromStdString(fixedText(c.vf, 2))),
                          c.vf);
     cbAxis = named(new QComboBox(this), "cbAxis");
-    for (const char* title : kAxisTitles)
+    for (const char* title : kTdrAxisTitles)
         cbAxis->addItem(QLatin1String(title));
     btSavePicture = named(new QPushButton(QStringLiteral("save picture…"), this), "btSavePicture");
     btCopyPicture = named(new QPushButton(QStringLiteral("copy picture"), this), "btCopyPicture");
@@ -352,59 +349,13 @@ void TTdrWindow::recompute()
 
 void TTdrWindow::buildCurve()
 {
-    const TdrMode mode = m_choices.mode;
-    TTdrPlot p;
-    p.xTitle = QLatin1String(kAxisTitles[int(m_choices.axis)]);
-    p.yTitle = mode == TdrMode::LowpassStep ? QStringLiteral("Z [Ω]")
-                                            : (mode == TdrMode::Bandpass ? QStringLiteral("|ρ|") : QStringLiteral("ρ"));
-    p.caption = QStringLiteral("S11 %1, %2, vf %3")
-                    .arg(QLatin1String(kModeTitles[int(mode)]), QString::fromStdString(windowName(m_choices.window)),
-                         QString::fromStdString(shortestText(m_choices.velocityFactor)));
-    if (m_document && m_document->Display().gate.on) {
-        const TGateChoice& g = m_document->Display().gate;
-        p.gate = true;
-        p.gateFrom = tdrAxisValue(g.startNs * 1e-9, m_choices);
-        p.gateTo = tdrAxisValue(g.stopNs * 1e-9, m_choices);
-        p.caption += QStringLiteral(", gate %1 to %2 %3")
-                         .arg(shownNumber(std::round(p.gateFrom * 1e3) / 1e3), shownNumber(std::round(p.gateTo * 1e3) / 1e3),
-                              QLatin1String(tdrAxisName(m_choices.axis)));
-        if (!m_gateNote.isEmpty())
-            p.caption += QStringLiteral(" (not applied)");
-    }
-    const bool drawn = m_haveSweep && m_view.error.empty() && m_view.Count() > 1;
-    if (!drawn) {
-        m_curve.clear();
-        p.emptyText = m_haveSweep ? QString::fromStdString(m_view.error) : QStringLiteral("no sweep yet");
-        p.y = m_curve;
-        m_plot = p;
-        return;
-    }
-    p.xStep = tdrAxisValue(m_view.impulse.dt, m_choices);
-    p.xMax = tdrAxisValue(m_view.impulse.aliasFree, m_choices);
-    if (m_choices.showTo > 0.0)
-        p.xMax = std::min(p.xMax, m_choices.showTo);
-    // the curve as far as the axis goes, and fitted to that
-    const size_t count = std::min(m_view.Count(), size_t(std::floor(p.xMax / p.xStep)) + 1);
-    m_curve.resize(count);
-    double lo = mode == TdrMode::LowpassStep ? 50.0 : 0.0, hi = lo;
-    for (size_t k = 0; k < count; ++k) {
-        const double v = m_view.Shown(mode, k);
-        m_curve[k] = v;
-        const double fitted = mode == TdrMode::LowpassStep ? std::clamp(v, 0.0, kMostOhmsFitted) : v;
-        if (std::isfinite(fitted)) {
-            lo = std::min(lo, fitted);
-            hi = std::max(hi, fitted);
-        }
-    }
-    TdrFitRange(lo, hi, p.yMin, p.yMax);
-    p.y = m_curve;
-    if (m_marker >= 0) {
-        p.marker = true;
-        p.markerX = double(m_marker) * p.xStep;
-        p.markerY = m_view.Shown(mode, size_t(m_marker));
-        p.markerLabel = QStringLiteral("M");
-    }
-    m_plot = p;
+    TTdrFeed feed;
+    feed.view = m_haveSweep ? &m_view : nullptr;
+    feed.choices = m_choices;
+    feed.gate = m_document ? &m_document->Display().gate : nullptr;
+    feed.gateApplied = m_gateNote.isEmpty();
+    feed.marker = m_marker;
+    m_plot = TdrPlotOf(feed, m_curve);
 }
 
 void TTdrWindow::showTexts()

@@ -8,6 +8,7 @@
 #include "plots/displaychoices.h"
 #include "plots/startlayout.h"
 #include "plots/svgdocument.h"
+#include "plots/tdrfeed.h"
 #include "plots/xybase.h"
 #include "session/references.h"
 #include "session/sweepdocument.h"
@@ -22,6 +23,7 @@
 #include <QScreen>
 
 #include <cerrno>
+#include <complex>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +40,15 @@ namespace {
 
 // The help around the words of the panes' quantities, which come from their table.
 const char* kRenderHelpHead =
-    "usage: velquor-cli render IN OUT [--view smith|s11|s21|window] [--size WxH] [--colors 1|2]\n"
+    "usage: velquor-cli render IN OUT [--view smith|s11|s21|window|tdr] [--size WxH] [--colors 1|2]\n"
     "                          [--partial] [--reference FILE]... [--s11 Q] [--s21 Q] [--unwrap]\n"
     "                          [--delay PS]\n"
     "       velquor-cli render --to DIR [--format png|jpeg|bmp] [OPTIONS] FILE...\n"
     "Draws the sweep of IN (a native data file, or Touchstone .s1p or .s2p) with the program's\n"
-    "own drawing code: the Smith chart (default), the S11 or S21 plot pane, or the whole main\n"
-    "window, at the given size (default: its size when the program starts), in colour set 1\n"
+    "own drawing code: the Smith chart (default), the S11 or S21 plot pane, the whole main\n"
+    "window, or S11 in time as the time-domain window first shows it (tdr: low-pass impulse,\n"
+    "Kaiser 6, metres at vf 0.66; 900x460 unless --size), at the given size (default: its size\n"
+    "when the program starts), in colour set 1\n"
     "(white, default) or 2 (black). OUT's extension names the picture's format: .png, .jpg or\n"
     ".jpeg, .bmp, or .svg (the plot panes as lines and text, the Smith chart as its picture).\n"
     "The user's settings are neither read nor changed. The panes and the chart are drawn\n"
@@ -113,12 +117,12 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
         const bool hasValue = i + 1 < argc;
         if (a == "--view") {
             if (!hasValue) {
-                Error("--view needs smith, s11, s21 or window");
+                Error("--view needs smith, s11, s21, window or tdr");
                 return false;
             }
             o.view = argv[++i];
-            if (o.view != "smith" && o.view != "s11" && o.view != "s21" && o.view != "window") {
-                Error("--view takes smith, s11, s21 or window, not " + o.view);
+            if (o.view != "smith" && o.view != "s11" && o.view != "s21" && o.view != "window" && o.view != "tdr") {
+                Error("--view takes smith, s11, s21, window or tdr, not " + o.view);
                 return false;
             }
         } else if (a == "--size") {
@@ -277,6 +281,8 @@ public:
             return SaveSvg(SvgDocument(size, QStringLiteral("Smith chart"), [&](QPainter& p) { p.drawImage(QPoint(0, 0), chart); }),
                            out);
         }
+        if (m_o.view == "tdr")
+            return timeDomain(format, out);
         const int pane = m_o.view == "s11" ? 1 : 2;
         PlotPanesAs(m_xy, m_doc.Shown(), m_doc.Display());
         std::array<std::vector<TPlotTrace>, 2> references = ReferencePaneTraces(m_doc.References(), m_doc.Display());
@@ -293,6 +299,28 @@ public:
     }
 
 private:
+    // S11 in time as the time-domain window first shows it: low-pass impulse,
+    // Kaiser 6, distance in metres at vf 0.66.
+    bool timeDomain(const char* format, const std::string& out)
+    {
+        const TSweepRecord& shown = m_doc.Shown();
+        const std::vector<double> hz = SweepFrequencies(shown);
+        std::vector<std::complex<double>> s;
+        s.reserve(shown.S11Data.size());
+        for (const TVNASample& v : shown.S11Data)
+            s.emplace_back(v.re, v.im);
+        TTdrFeed feed;
+        const TdrView view = tdrView(s, hz, feed.choices);
+        feed.view = &view;
+        std::vector<double> curve;
+        const TTdrPlot plot = TdrPlotOf(feed, curve);
+        const QSize size = m_o.size ? *m_o.size : kTdrPictureSize;
+        if (std::strcmp(format, "SVG") != 0)
+            return SaveImage(RenderTdrPlot(plot, size), out, format);
+        return SaveSvg(SvgDocument(size, QStringLiteral("time domain"), [&](QPainter& p) { DrawTdrPlot(p, size, plot); }),
+                       out);
+    }
+
     QImage smithChart()
     {
         const TSweepRecord& shown = m_doc.Shown();

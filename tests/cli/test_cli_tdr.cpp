@@ -3,6 +3,7 @@
 // impedance rows, and what it refuses.
 #include "tests/cli/clirun.h"
 
+#include <QImage>
 #include <QtTest>
 #include <QTemporaryDir>
 
@@ -41,6 +42,7 @@ private slots:
     void simulatedOpenLine_data();
     void simulatedOpenLine();
     void measuresOnTheAnalyserAsFetchDoes();
+    void renderDrawsTheTimeDomainView();
     void simulatedStepLevels_data();
     void simulatedStepLevels();
     void simulatedCableRefused_data();
@@ -253,6 +255,24 @@ void TestCliTdr::simulatedOpenLine()
     const QList<QByteArray> peak = out[1].split(' ');
     QVERIFY2(std::abs(peak.value(0).toDouble() - 10.0) < 0.1, out[1].constData());
     QVERIFY2(std::abs(peak.value(1).toDouble() - 1.0) < 0.02, out[1].constData());
+}
+
+// render --view tdr: the time-domain window's first picture of the sweep, as PNG and SVG.
+void TestCliTdr::renderDrawsTheTimeDomainView()
+{
+    const QString png = m_dir.filePath("tdr.png"), svg = m_dir.filePath("tdr.svg");
+    CliRun r = cli({"render", tdrFixture("open_10m.s1p"), png, "--view", "tdr"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(QImage(png).size(), QSize(900, 460));
+    r = cli({"render", tdrFixture("open_10m.s1p"), svg, "--view", "tdr", "--size", "640x300"});
+    QCOMPARE(r.status, 0);
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("width=\"640"));
+    for (const char* words : {"S11 low-pass impulse, kaiser:6, vf 0.66", "distance [m]"})
+        QVERIFY2(text.contains(words), words);
 }
 
 // tdr --sim is fetch's sweep and tdr of that file, to the last digit.
