@@ -19,6 +19,7 @@
 #include "app/simmenu.h"
 #include "app/sweepoptions.h"
 #include "app/tdrwindow.h"
+#include "app/polarwindow.h"
 #include "app/portwatch.h"
 #include "session/sweepdocument.h"
 #include "device/measurementcontrol.h"
@@ -241,6 +242,8 @@ void TfrmMain::WireDeviceControls()
         Controls->btSetFrqClick(QString::fromStdString(mhzText(hz, LocaleDecimalSeparator())), edStopF->text(), true,
                                 edStopF->isModified());
     });
+    // the chart windows draw from the document as they paint
+    (new TPolarWindow(*Document, this))->Install(view1, "polarChart1");
     Display = new TDisplayMenu(this, Document->DisplayChoices());
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };
