@@ -67,6 +67,8 @@ TChartWindow::TChartWindow(TSweepDocument& document, const char* section, const 
     connect(btSavePicture, &QPushButton::clicked, this, &TChartWindow::savePictureClick);
     connect(btCopyPicture, &QPushButton::clicked, this,
             [this] { CopyPicture(Picture(pbChart->size()), Svg(pbChart->size())); });
+    m_pending.setSingleShot(true);
+    connect(&m_pending, &QTimer::timeout, this, &TChartWindow::redrawNow);
     connect(&document, &TSweepDocument::changed, this, &TChartWindow::Redraw);
     connect(&document.Markers(), &TMarkers::changed, this, &TChartWindow::Redraw);
     AskPictureName = [this] {
@@ -100,8 +102,21 @@ void TChartWindow::Install(QMenu* view1, const char* menuName)
 
 void TChartWindow::Redraw()
 {
-    if (isVisible())
-        pbChart->update();
+    // an automatic cycle without pause would redraw it many times for one look
+    constexpr qint64 gap = 1000 / kMostRedrawsPerSecond;
+    if (!isVisible() || m_pending.isActive())
+        return;
+    const qint64 since = m_sinceDrawn.isValid() ? m_sinceDrawn.elapsed() : gap;
+    if (since >= gap)
+        redrawNow();
+    else
+        m_pending.start(int(gap - since));
+}
+
+void TChartWindow::redrawNow()
+{
+    m_sinceDrawn.restart();
+    pbChart->update();
 }
 
 bool TChartWindow::eventFilter(QObject* watched, QEvent* event)

@@ -1,12 +1,15 @@
 #pragma once
 // What the view menu's chart windows share: a chart drawn from the sweep
 // document at every paint (so a closed window costs the cycle nothing), redrawn
-// when the document or its markers change, "save picture…" (PNG or SVG) and
+// when the document or its markers change (at most kMostRedrawsPerSecond times
+// a second: a sweep faster than that is drawn with the next), "save picture…" (PNG or SVG) and
 // "copy picture", and its entry in the view menu. Each window draws its own chart.
 #include "app/windowplace.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QTimer>
 
 #include <functional>
 
@@ -20,6 +23,8 @@ class TSweepDocument;
 class TChartWindow : public TPlacedWindow {
     Q_OBJECT
 public:
+    static constexpr int kMostRedrawsPerSecond = 25;
+
     // section names the settings file's section; title is the window's and its menu entry's.
     TChartWindow(TSweepDocument& document, const char* section, const QString& title, QWidget* parent);
 
@@ -49,11 +54,15 @@ protected:
     virtual void Draw(QPainter& painter, QSize size) const = 0;
     bool eventFilter(QObject* watched, QEvent* event) override;
     TSweepDocument& Document() const { return m_document; }
-    // The chart again, when the window is open.
+    // The chart again, when the window is open: at once, or after the last redraw's due time.
     void Redraw();
 
 private:
     void savePictureClick();
+    void redrawNow();
+
+    QElapsedTimer m_sinceDrawn;
+    QTimer m_pending;
 
     TSweepDocument& m_document;
 };

@@ -20,6 +20,7 @@
 #include "app/sweepoptions.h"
 #include "app/tdrwindow.h"
 #include "app/polarwindow.h"
+#include "app/smithwindow.h"
 #include "app/portwatch.h"
 #include "session/sweepdocument.h"
 #include "device/measurementcontrol.h"
@@ -244,6 +245,7 @@ void TfrmMain::WireDeviceControls()
     });
     // the chart windows draw from the document as they paint
     (new TPolarWindow(*Document, this))->Install(view1, "polarChart1");
+    (new TSmithWindow(*Document, this))->Install(view1, "smithAdmittance1");
     Display = new TDisplayMenu(this, Document->DisplayChoices());
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };

@@ -1,12 +1,13 @@
 // The view menu's further charts on real windows offscreen: the polar window and
-// the pane quantities linear magnitude, Q and parallel Rp, Xp agree with the
+// the admittance Smith chart and the pane quantities linear magnitude, Q and parallel Rp, Xp agree with the
 // marker readouts at the marker over known loads; the polar window follows a
-// sweep and a file open, keeps open or closed in the real settings file, and
+// sweep and a file open, the Smith window zooms about the pointer; each keeps open or closed in the real settings file, and
 // saves and copies its picture.
 #include "analysis/quantity.h"
 #include "app/displaymenu.h"
 #include "app/markertools.h"
 #include "app/polarwindow.h"
+#include "app/smithwindow.h"
 #include "app/velquorapp.h"
 #include "data/settings.h"
 #include "plots/xybase.h"
@@ -14,6 +15,7 @@
 #include "windowrig.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -87,6 +89,8 @@ private slots:
     void polarFollowsSweepsAndFiles();
     void polarRemembersOpenInTheSettingsFile();
     void polarPictureSaved();
+    void smithFollowsZoomsAndResets();
+    void smithRemembersItsChoices();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -142,6 +146,15 @@ void TestCharts::agreeWithTheMarker()
     // the marker's colour is nowhere else: mirrored through the centre there is none
     const QPointF mirrored = PolarPlotPoint(size, plot, TVNASample{float(-readout.s21.real()), float(-readout.s21.imag())});
     QCOMPARE(colourNear(picture, mirrored, colour), 0);
+
+    // the admittance Smith chart: the marker's ring where the readout's S11 falls on a chart of its size
+    auto* smith = w->findChild<TSmithWindow*>();
+    QVERIFY(smith);
+    const QImage chart = smith->Picture(size);
+    const double radius = (size.width() - 80) / 2.0;
+    const QPointF onChart(size.width() / 2 + radius * readout.s11.real(), size.height() / 2 - radius * readout.s11.imag());
+    QVERIFY2(colourNear(chart, onChart, colour) > 0, qPrintable(QStringLiteral("%1,%2").arg(onChart.x()).arg(onChart.y())));
+    QCOMPARE(smith->Chart().Markers().size(), size_t(1));
 
     // the panes: each new quantity's curves at the marker's point are the readouts'
     struct {
@@ -282,6 +295,92 @@ void TestCharts::polarPictureSaved()
     QVERIFY(copied->hasFormat(QStringLiteral("image/svg+xml")));
     if (qEnvironmentVariableIsSet("VELQUOR_LOOK"))
         polar->grab().save(qEnvironmentVariable("VELQUOR_LOOK"));
+}
+
+void TestCharts::smithFollowsZoomsAndResets()
+{
+    TVelquorApp app;
+    TfrmMain* w = app.frmMain;
+    QVERIFY(ShowWindow(w));
+    auto* smith = w->findChild<TSmithWindow*>();
+    QAction* entry = w->findChild<QAction*>(QStringLiteral("smithAdmittance1"));
+    QVERIFY(smith && entry && !smith->isVisible());
+    QVERIFY(OpenFixture(w, "golden_gentle.csv", m_dir->filePath(QStringLiteral("sweep.csv"))));
+    entry->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(smith));
+    QVERIFY(smith->Chart().ShowAdmittance());
+    const QSize size = smith->pbChart->size();
+    const QImage whole = smith->Picture(size);
+    QCOMPARE(smith->Chart().Data().size(), size_t(w->Document->Shown().Points()));
+    QCOMPARE(smith->Chart().Data()[7].re, w->Document->Shown().S11Data[7].re);
+    // a sweep shown is drawn at once
+    ShowSweep(w, loadSweep(Cx(25.0, 25.0)));
+    QCOMPARE(smith->Chart().Data().size(), size_t(kPoints));
+    QVERIFY(smith->Picture(size) != whole);
+    QVERIFY(OpenFixture(w, "golden_gentle.csv", m_dir->filePath(QStringLiteral("again.csv"))));
+    QCOMPARE(smith->Picture(size), whole);
+
+    // the wheel zooms about the pointer: the sample under it stays under it
+    const TVNASample& s = smith->Chart().Points()[40];
+    const QPoint at(int(s.re), int(s.im));
+    const int before = smith->Chart().FindNearestPoint(at.x(), at.y()).index;
+    QVERIFY(before >= 0);
+    QWheelEvent wheel(QPointF(at), smith->pbChart->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 240), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(smith->pbChart, &wheel);
+    QCOMPARE(smith->Chart().Zoom(), 1.25 * 1.25);
+    const QImage zoomed = smith->Picture(size);
+    QVERIFY(zoomed != whole);
+    QCOMPARE(smith->Chart().FindNearestPoint(at.x(), at.y()).index, before);
+    const TVNASample& moved = smith->Chart().Points()[size_t(before)];
+    QVERIFY(std::abs(moved.re - s.re) <= 1.0 && std::abs(moved.im - s.im) <= 1.0);
+    // never beyond its most, never below the whole chart
+    for (int i = 0; i < 40; ++i)
+        QCoreApplication::sendEvent(smith->pbChart, &wheel);
+    QCOMPARE(smith->Chart().Zoom(), TSmithChart::kMostZoom);
+    smith->btResetZoom->click();
+    QCOMPARE(smith->Chart().Zoom(), 1.0);
+    QCOMPARE(smith->Picture(size), whole);
+    QWheelEvent out(QPointF(at), smith->pbChart->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(smith->pbChart, &out);
+    QCOMPARE(smith->Chart().Zoom(), 1.0);
+    QCOMPARE(smith->Picture(size), whole);
+    // without the impedance grid the picture changes, with it back it is the same again
+    smith->cbImpedance->setChecked(false);
+    QVERIFY(smith->Picture(size) != whole);
+    smith->cbImpedance->setChecked(true);
+    QCOMPARE(smith->Picture(size), whole);
+    // its picture saved like the others
+    const QString path = m_dir->filePath(QStringLiteral("smith.png"));
+    smith->AskPictureName = [path] { return path; };
+    smith->btSavePicture->click();
+    QVERIFY(!smith->laError->isVisible());
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), whole);
+    if (qEnvironmentVariableIsSet("VELQUOR_LOOK")) {
+        QCoreApplication::sendEvent(smith->pbChart, &wheel);
+        smith->grab().save(qEnvironmentVariable("VELQUOR_LOOK") + QStringLiteral(".smith.png"));
+    }
+}
+
+void TestCharts::smithRemembersItsChoices()
+{
+    {
+        TVelquorApp app;
+        QVERIFY(ShowWindow(app.frmMain));
+        auto* smith = app.frmMain->findChild<TSmithWindow*>();
+        app.frmMain->findChild<QAction*>(QStringLiteral("smithAdmittance1"))->trigger();
+        smith->cbImpedance->setChecked(false);
+        app.frmMain->close();
+    }
+    QCOMPARE(ReadIniBool("smith admittance", "open", false), true);
+    QCOMPARE(ReadIniBool("smith admittance", "impedance", true), false);
+    TVelquorApp app;
+    QVERIFY(ShowWindow(app.frmMain));
+    auto* smith = app.frmMain->findChild<TSmithWindow*>();
+    QVERIFY(smith->isVisible());
+    QVERIFY(!smith->cbImpedance->isChecked());
+    QVERIFY(app.frmMain->findChild<QAction*>(QStringLiteral("smithAdmittance1"))->isChecked());
 }
 
 QTEST_MAIN(TestCharts)
