@@ -81,8 +81,9 @@ void DrawArc(QPainter& p, const QRectF& box, QPoint start, QPoint end)
 }
 
 // The impedance grid's circles and arcs mirrored about the chart's vertical
-// axis: equal conductance through the short end, equal susceptance. No labels.
-void DrawAdmittanceGrid(QPainter& p, double Cx, double Cy, double r, QRgb colour)
+// axis: equal conductance through the short end, equal susceptance. No labels;
+// the chart's rim where the impedance grid does not draw it.
+void DrawAdmittanceGrid(QPainter& p, double Cx, double Cy, double r, QRgb colour, bool rim)
 {
     p.save();
     p.setTransform(QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * Cx, 0.0), true);
@@ -103,6 +104,8 @@ void DrawAdmittanceGrid(QPainter& p, double Cx, double Cy, double r, QRgb colour
         const double c = r / 2.0 * k;
         p.drawEllipse(CircleBox(Cx + r - c, Cy, c));
     }
+    if (rim)
+        p.drawEllipse(CircleBox(Cx, Cy, r));
     p.restore();
 }
 
@@ -403,7 +406,7 @@ void TSmithChart::Paint()
             }
         }
         if (fShowAdmittance && R > 0.0f)
-            DrawAdmittanceGrid(p, Cx, Cy, R, fAdmittanceColor);
+            DrawAdmittanceGrid(p, Cx, Cy, R, fAdmittanceColor, !fShowCircles);
         if (!fExtraTraces.empty())
             DrawSmithTraces(p, QPoint(W / 2 + fShiftX, H / 2 + fShiftY), R, fExtraTraces);
     }

@@ -358,6 +358,10 @@ void TestCharts::smithFollowsZoomsAndResets()
     QVERIFY(!smith->laError->isVisible());
     QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), whole);
     if (qEnvironmentVariableIsSet("VELQUOR_LOOK")) {
+        w->Document->Markers().Place(w->Document->Shown().FreqHz.empty() ? 100e6 : w->Document->Shown().FreqHz[40]);
+        smith->grab().save(qEnvironmentVariable("VELQUOR_LOOK") + QStringLiteral(".smithwhole.png"));
+        smith->cbImpedance->setChecked(false);
+        smith->grab().save(qEnvironmentVariable("VELQUOR_LOOK") + QStringLiteral(".smithonly.png"));
         QCoreApplication::sendEvent(smith->pbChart, &wheel);
         smith->grab().save(qEnvironmentVariable("VELQUOR_LOOK") + QStringLiteral(".smith.png"));
     }
