@@ -56,6 +56,28 @@ QuantityCurves groupDelayNs(std::span<const TVNASample> samples, std::span<const
     return c;
 }
 
+QuantityCurves linear(std::span<const TVNASample> samples, std::span<const double>)
+{
+    return eachSample(samples, [](Complex g) { return std::abs(g); });
+}
+
+QuantityCurves q(std::span<const TVNASample> samples, std::span<const double>)
+{
+    return eachSample(samples, [](Complex g) { return seriesQ(impedanceFromReflection(g.real(), g.imag())); });
+}
+
+QuantityCurves parallel(std::span<const TVNASample> samples, std::span<const double>)
+{
+    QuantityCurves c(2, std::vector<double>(samples.size()));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const Impedance z = impedanceFromReflection(samples[i].re, samples[i].im);
+        c[0][i] = z.rp;
+        // a purely resistive load has no parallel reactance (the readouts' 0): a gap, not a dip to zero
+        c[1][i] = z.xp == 0.0 ? std::nan("") : z.xp;
+    }
+    return c;
+}
+
 } // namespace quantitycurves
 
 std::vector<const TQuantity*> quantitiesOnPane(int pane)

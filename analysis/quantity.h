@@ -15,7 +15,7 @@
 #include <vector>
 
 // In the order of the rows of kQuantities.
-enum class PaneQuantity { Db, Vswr, ReturnLoss, Impedance, GroupDelay };
+enum class PaneQuantity { Db, Vswr, ReturnLoss, Impedance, GroupDelay, Linear, Q, Parallel };
 
 // A pane's vertical scale for one quantity: fitted to the data, or fixed limits.
 struct TPaneScaleChoice {
@@ -40,6 +40,9 @@ QuantityCurves vswr(std::span<const TVNASample> samples, std::span<const double>
 QuantityCurves returnLoss(std::span<const TVNASample> samples, std::span<const double> hz);
 QuantityCurves impedance(std::span<const TVNASample> samples, std::span<const double> hz);
 QuantityCurves groupDelayNs(std::span<const TVNASample> samples, std::span<const double> hz);
+QuantityCurves linear(std::span<const TVNASample> samples, std::span<const double> hz);
+QuantityCurves q(std::span<const TVNASample> samples, std::span<const double> hz);
+QuantityCurves parallel(std::span<const TVNASample> samples, std::span<const double> hz);
 } // namespace quantitycurves
 
 struct TQuantity {
@@ -71,6 +74,14 @@ inline constexpr TQuantity kQuantities[] = {
      .scale = {true, -100.0, 300.0}, .onS11 = true, .fit = QuantityFit::AwayFromTotalReflection},
     {.q = PaneQuantity::GroupDelay, .word = "groupdelay", .axis = "delay", .unit = "ns", .menuText = "group delay",
      .curves = quantitycurves::groupDelayNs, .scale = {true, 0.0, 100.0}, .onS21 = true},
+    {.q = PaneQuantity::Linear, .word = "linear", .axis = "|S|", .unit = "", .menuText = "linear magnitude",
+     .curves = quantitycurves::linear, .scale = {false, 0.0, 1.0}, .onS11 = true, .onS21 = true},
+    {.q = PaneQuantity::Q, .word = "qfactor", .axis = "Q", .unit = "", .menuText = "Q (|X|/R)",
+     .curves = quantitycurves::q, .scale = {true, 0.0, 100.0}, .onS11 = true,
+     .fit = QuantityFit::AwayFromTotalReflection},
+    {.q = PaneQuantity::Parallel, .word = "parallel", .axis = "Rp, Xp", .unit = "\xE2\x84\xA6",
+     .menuText = "parallel Rp and Xp", .curves = quantitycurves::parallel, .curveNames = {"Rp", "Xp"},
+     .scale = {true, -500.0, 500.0}, .onS11 = true, .fit = QuantityFit::AwayFromTotalReflection},
 };
 
 // What arrays by quantity are sized by.

@@ -30,7 +30,10 @@ constexpr const char* kHelpHead =
     "  markers            markers window; a click on a pane or the chart places a marker\n"
     "  time domain        S11 against distance or time: low-pass impulse, step as impedance,\n"
     "                     band-pass; window, velocity factor, marker, largest reflection;\n"
-    "                     time gate on S11 for pane and chart: start/stop or centre/span\n";
+    "                     time gate on S11 for pane and chart: start/stop or centre/span\n"
+    "  polar chart        S11 and S21 on |S| rings and angle spokes, with the markers\n"
+    "  smith chart (admittance)  the admittance grid over (or instead of) the impedance\n"
+    "                     grid; the mouse wheel zooms about the pointer, reset zoom\n";
 constexpr const char* kHelpTail =
     "  unwrapped phase    phase continued across +-180 degrees\n"
     "  electrical delay   a line (ps, or cable length and velocity factor) taken out of\n"

@@ -19,6 +19,8 @@
 #include "app/simmenu.h"
 #include "app/sweepoptions.h"
 #include "app/tdrwindow.h"
+#include "app/polarwindow.h"
+#include "app/smithwindow.h"
 #include "app/portwatch.h"
 #include "session/sweepdocument.h"
 #include "device/measurementcontrol.h"
@@ -245,6 +247,9 @@ void TfrmMain::WireDeviceControls()
         Controls->btSetFrqClick(QString::fromStdString(mhzText(hz, LocaleDecimalSeparator())), edStopF->text(), true,
                                 edStopF->isModified());
     });
+    // the chart windows draw from the document as they paint
+    (new TPolarWindow(*Document, this))->Install(view1, "polarChart1");
+    (new TSmithWindow(*Document, this))->Install(view1, "smithAdmittance1");
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };

@@ -137,6 +137,22 @@ bool TPictureCommands::Save(TPictureArea area, const QString& fileName, QString*
         fileName, [&] { return Picture(area); }, [&] { return Svg(area); }, error);
 }
 
+std::optional<QString> SaveAskedPicture(const std::function<QString()>& ask,
+                                        const std::function<bool(const QString& question)>& confirm,
+                                        const std::function<bool(const QString& name, QString* error)>& save)
+{
+    const QString name = ask ? ask() : QString();
+    if (name.isEmpty())
+        return std::nullopt;
+    const bool picture = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
+                         || name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    const QString question = picture ? ReplaceQuestion(name) : QString();
+    if (!question.isEmpty() && confirm && !confirm(question))
+        return std::nullopt;
+    QString error;
+    return save(name, &error) ? QString() : error;
+}
+
 void CopyPicture(const QImage& image, const QByteArray& svg)
 {
     auto* data = new QMimeData;

@@ -12,6 +12,7 @@
 #include "plots/svgdocument.h"
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QFileDialog;
@@ -30,6 +31,11 @@ void DrawPanesAsLines(QPainter& painter, const TfrmXYBase& xy, const QWidget* ar
 // wanted; false with the reason in error, and nothing written, otherwise.
 bool SavePictureFile(const QString& fileName, const std::function<QImage()>& png,
                      const std::function<QByteArray()>& svg, QString* error);
+// A picture saved under a name asked for: nothing when none is given or the
+// user keeps the file there; else empty when saved, or the reason it was not.
+std::optional<QString> SaveAskedPicture(const std::function<QString()>& ask,
+                                        const std::function<bool(const QString& question)>& confirm,
+                                        const std::function<bool(const QString& name, QString* error)>& save);
 // A picture and its SVG onto the clipboard, for whoever pastes either.
 void CopyPicture(const QImage& image, const QByteArray& svg);
 // A widget as SVG: its own painting, with the plot panes in it as lines.

@@ -529,17 +529,10 @@ bool TTdrWindow::SavePicture(const QString& fileName, QString* error) const
 
 void TTdrWindow::savePictureClick()
 {
-    const QString name = AskPictureName ? AskPictureName() : QString();
-    if (name.isEmpty())
-        return;
-    const bool picture = name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)
-                         || name.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
-    const QString question = picture ? ReplaceQuestion(name) : QString();
-    if (!question.isEmpty() && Confirm && !Confirm(question))
-        return;
-    QString error;
-    if (SavePicture(name, &error))
+    const std::optional<QString> error = SaveAskedPicture(
+        AskPictureName, Confirm, [this](const QString& name, QString* why) { return SavePicture(name, why); });
+    if (error && error->isEmpty())
         laError->hide();
-    else
-        refuse(error);
+    else if (error)
+        refuse(*error);
 }

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -47,7 +48,8 @@ bool nextSweep(TfrmMain& w)
     return drawn;
 }
 
-void BM_AutomaticCycleCpu101(benchmark::State& state)
+// The cycle with the windows whose settings sections are named here left open at the last run.
+void cycleCpu(benchmark::State& state, std::initializer_list<const char*> open)
 {
     EnsureBenchApplication();
     QProcess sim;
@@ -61,6 +63,8 @@ void BM_AutomaticCycleCpu101(benchmark::State& state)
     WriteIniString("ports", "5", path);
     WriteIniInt("port", "nr", 5);
     WriteIniInt("sweep", "pause", 0);
+    for (const char* section : open)
+        WriteIniBool(section, "open", true);
     {
         auto windows = std::make_unique<TVelquorApp>();
         TfrmMain& w = *windows->frmMain;
@@ -89,7 +93,16 @@ void BM_AutomaticCycleCpu101(benchmark::State& state)
     sim.terminate();
     sim.waitForFinished(5000);
 }
+void BM_AutomaticCycleCpu101(benchmark::State& state) { cycleCpu(state, {}); }
 BENCHMARK(BM_AutomaticCycleCpu101)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+// The same with a chart window open beside the main window. Argument 0: the polar chart, 1: the admittance Smith chart.
+void BM_AutomaticCycleCpu101ChartOpen(benchmark::State& state)
+{
+    const char* section = state.range(0) == 0 ? "polar" : "smith admittance";
+    state.SetLabel(section);
+    cycleCpu(state, {section});
+}
+BENCHMARK(BM_AutomaticCycleCpu101ChartOpen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 #endif
 
 } // namespace

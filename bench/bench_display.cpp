@@ -4,35 +4,20 @@
 // delay taken out of a copy of the sweep), as each new sweep is drawn.
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_app.h"
-#include "bench/bench_sweeps.h"
-
-#include "plots/displaychoices.h"
-#include "plots/xybase.h"
-
-#include <complex>
+#include "bench/bench_panes.h"
 
 namespace {
 
 // Argument 0: every choice at its default; 1: every choice changed.
 void BM_DisplayChoicesNewSweep10001(benchmark::State& state)
 {
-    EnsureBenchApplication();
-    TfrmXYBase xy;
-    xy.PaintBox(1)->resize(1200, 400);
-    xy.PaintBox(2)->resize(1200, 400);
-    const TSweepRecord measured = SeriesResonanceSweep(10001, 2e-9);
     TDisplaySettings d;
     if (state.range(0) != 0) {
         d.quantity = {PaneQuantity::Impedance, PaneQuantity::GroupDelay};
         d.unwrapPhase = true;
         d.delayPs = 2000.0;
     }
-    TShownSweep shown;
-    for (auto _ : state) {
-        PlotPanesAs(xy, shown.Of(measured, d.DelaySeconds()), d);
-        benchmark::DoNotOptimize(xy.PaneImage(2).constBits());
-    }
+    DrawPanesEachIteration(state, d);
 }
 BENCHMARK(BM_DisplayChoicesNewSweep10001)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
 
@@ -20,4 +21,16 @@ QByteArray SvgDocument(QSize size, const QString& title, const std::function<voi
         draw(painter);
     }
     return buffer.data();
+}
+
+QImage RasterPicture(QSize size, qreal devicePixelRatio, const std::function<void(QPainter&)>& draw)
+{
+    const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels, QImage::Format_RGB32);
+    image.setDevicePixelRatio(devicePixelRatio);
+    QPainter painter(&image);
+    draw(painter);
+    return image;
 }

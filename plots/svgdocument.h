@@ -11,3 +11,6 @@ class QPainter;
 
 // An SVG document of the given size: whatever draw paints.
 QByteArray SvgDocument(QSize size, const QString& title, const std::function<void(QPainter&)>& draw);
+// The same drawing as an RGB32 image of size, devicePixelRatio image pixels to one; null for an empty size.
+class QImage;
+QImage RasterPicture(QSize size, qreal devicePixelRatio, const std::function<void(QPainter&)>& draw);

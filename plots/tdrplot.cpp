@@ -1,5 +1,6 @@
 #include "plots/tdrplot.h"
 
+#include "plots/svgdocument.h"
 #include "plots/xygraph.h"
 
 #include <QFont>
@@ -105,14 +106,7 @@ void DrawTdrPlot(QPainter& painter, QSize size, const TTdrPlot& p)
 
 QImage RenderTdrPlot(const TTdrPlot& p, QSize size, qreal devicePixelRatio)
 {
-    const QSize pixels = (QSizeF(size) * devicePixelRatio).toSize();
-    if (pixels.isEmpty())
-        return {};
-    QImage image(pixels, QImage::Format_RGB32);
-    image.setDevicePixelRatio(devicePixelRatio);
-    QPainter painter(&image);
-    DrawTdrPlot(painter, size, p);
-    return image;
+    return RasterPicture(size, devicePixelRatio, [&](QPainter& painter) { DrawTdrPlot(painter, size, p); });
 }
 
 QRect TdrPlotArea(QSize size, const TTdrPlot& p)

@@ -13,6 +13,7 @@
 #include <QTransform>
 #include <QRegion>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -77,6 +78,45 @@ void DrawArc(QPainter& p, const QRectF& box, QPoint start, QPoint end)
     path.arcMoveTo(box, a0);
     path.arcTo(box, a0, sweep);
     p.drawPath(path);
+}
+
+// The impedance grid's circles and arcs mirrored about the chart's vertical
+// axis: equal conductance through the short end, equal susceptance. No labels;
+// the chart's rim where the impedance grid does not draw it.
+void DrawAdmittanceGrid(QPainter& p, double Cx, double Cy, double r, QRgb colour, bool rim)
+{
+    p.save();
+    p.setTransform(QTransform(-1.0, 0.0, 0.0, 1.0, 2.0 * Cx, 0.0), true);
+    p.setPen(GridPen(colour));
+    p.setBrush(Qt::NoBrush);
+    for (double a : {5.0 * r, 2.0 * r, r, r / 2.0, r / 3.0, r / 5.0})
+        for (bool upper : {true, false}) {
+            const double Ax = Cx + r;
+            const double Ay = upper ? Cy - a : Cy + a;
+            TCirclePoint pl, pr;
+            if (CircleIntersection(Cx, Cy, r, Ax, Ay, a, true, pl) && CircleIntersection(Cx, Cy, r, Ax, Ay, a, false, pr)) {
+                const QPoint left(Round(pl.x), Round(pl.y));
+                const QPoint right(Round(pr.x), Round(pr.y));
+                DrawArc(p, CircleBox(Ax, Ay, a), upper ? left : right, upper ? right : left);
+            }
+        }
+    for (double k : {1.0, 4.0 / 3.0, 5.0 / 3.0, 1.0 / 3.0, 2.0 / 3.0}) {
+        const double c = r / 2.0 * k;
+        p.drawEllipse(CircleBox(Cx + r - c, Cy, c));
+    }
+    if (rim)
+        p.drawEllipse(CircleBox(Cx, Cy, r));
+    p.restore();
+}
+
+void DrawFrame(QPainter& p, int W, int H)
+{
+    // two pixels of black along every edge, whatever the colours
+    const QColor black(0, 0, 0);
+    p.fillRect(0, 0, W, 2, black);
+    p.fillRect(0, H - 2, W, 2, black);
+    p.fillRect(0, 0, 2, H, black);
+    p.fillRect(W - 2, 0, 2, H, black);
 }
 
 } // namespace
@@ -215,6 +255,35 @@ void TSmithChart::SetColors(QRgb curve, QRgb back, QRgb text, QRgb grid, QRgb cu
     fCursorColor = cursor;
     Repaint();
 }
+void TSmithChart::SetShowAdmittance(bool on, QRgb colour)
+{
+    fShowAdmittance = on;
+    fAdmittanceColor = colour;
+    Repaint();
+}
+
+void TSmithChart::SetZoom(double factor, double re, double im)
+{
+    fZoom = std::isfinite(factor) ? std::clamp(factor, 1.0, kMostZoom) : 1.0;
+    // the centre stays on the chart, so that some of it is always in view
+    fViewRe = fZoom == 1.0 || !std::isfinite(re) ? 0.0 : std::clamp(re, -1.0, 1.0);
+    fViewIm = fZoom == 1.0 || !std::isfinite(im) ? 0.0 : std::clamp(im, -1.0, 1.0);
+    Repaint();
+}
+
+void TSmithChart::ZoomAbout(int X, int Y, double factor)
+{
+    const double R0 = (fSize.width() - 80) / 2.0;
+    if (!(R0 > 0.0))
+        return;
+    const int W2 = fSize.width() / 2, H2 = fSize.height() / 2;
+    const double R = R0 * fZoom;
+    const double re = (X - W2 - fShiftX) / R;
+    const double im = -(Y - H2 - fShiftY) / R;
+    const double to = std::clamp(fZoom * factor, 1.0, kMostZoom);
+    SetZoom(to, re - (X - W2) / (R0 * to), im + (Y - H2) / (R0 * to));
+}
+
 void TSmithChart::SetShowCaption(bool on) { fShowCaption = on; Repaint(); }
 void TSmithChart::SetShowCircles(bool on) { fShowCircles = on; Repaint(); }
 void TSmithChart::SetShowText(bool on) { fShowText = on; Repaint(); }
@@ -279,9 +348,12 @@ void TSmithChart::Paint()
         return;
     const int W = fSize.width();
     const int H = fSize.height();
-    const float R = static_cast<float>(W - 80) / 2.0f;
-    const double Cx = W / 2.0;
-    const double Cy = H / 2.0;
+    const float R0 = static_cast<float>(W - 80) / 2.0f;
+    const float R = fZoom == 1.0 ? R0 : static_cast<float>(R0 * fZoom);
+    fShiftX = fZoom == 1.0 ? 0 : Round(-double(R) * fViewRe);
+    fShiftY = fZoom == 1.0 ? 0 : Round(double(R) * fViewIm);
+    const double Cx = W / 2.0 + fShiftX;
+    const double Cy = H / 2.0 + fShiftY;
     const QFont font = fPaintBox ? fPaintBox->font() : QFont();
     fLabels.clear();
     {
@@ -289,15 +361,13 @@ void TSmithChart::Paint()
         p.setRenderHint(QPainter::Antialiasing, false);
 
         p.fillRect(0, 0, W, H, QColor(fBackColor));
-        // The frame is two pixels of black along every edge, whatever the colours.
-        const QColor black(0, 0, 0);
-        p.fillRect(0, 0, W, 2, black);
-        p.fillRect(0, H - 2, W, 2, black);
-        p.fillRect(0, 0, 2, H, black);
-        p.fillRect(W - 2, 0, 2, H, black);
+        DrawFrame(p, W, H);
 
         p.setPen(GridPen(fGridColor));
-        p.drawLine(40, H / 2, W - 40, H / 2);
+        if (fZoom == 1.0)
+            p.drawLine(40, H / 2, W - 40, H / 2);
+        else
+            p.drawLine(Round(Cx - R), H / 2 + fShiftY, Round(Cx + R), H / 2 + fShiftY);
 
         if (fShowCaption)
             DrawLabel(p, font, 12, QPoint(W / 50, H / 100), fCaption);
@@ -350,10 +420,16 @@ void TSmithChart::Paint()
                               QString::fromStdString(FormatFixed(value, 3, 3, fDecimalSep)));
             }
         }
+        if (fShowAdmittance && R > 0.0f)
+            DrawAdmittanceGrid(p, Cx, Cy, R, fAdmittanceColor, !fShowCircles);
         if (!fExtraTraces.empty())
-            DrawSmithTraces(p, fSize, R, fExtraTraces);
+            DrawSmithTraces(p, QPoint(W / 2 + fShiftX, H / 2 + fShiftY), R, fExtraTraces);
     }
     DrawCurve(fCurveColor, R);
+    if (fZoom != 1.0) {   // the zoomed grid runs over the edges
+        QPainter p(&fImage);
+        DrawFrame(p, W, H);
+    }
 
     // A repaint wipes the marker, and the pixels stored under it belong to the
     // old picture: take the new picture's pixels so the next marker step pastes
@@ -374,8 +450,8 @@ void TSmithChart::DrawCurve(QRgb colour, float radius)
 {
     if (fImage.isNull())
         return;
-    const int cx = fSize.width() / 2;
-    const int cy = fSize.height() / 2;
+    const int cx = fSize.width() / 2 + fShiftX;
+    const int cy = fSize.height() / 2 + fShiftY;
     fPoints.resize(fData.size());
     fIndexStale = true;
     QPolygon line;

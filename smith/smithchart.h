@@ -90,6 +90,7 @@ public:
     void SetColors(QRgb curve, QRgb back, QRgb text, QRgb grid, QRgb cursor);
     void SetShowCaption(bool on);
     void SetShowCircles(bool on);
+    bool ShowCircles() const { return fShowCircles; }
     void SetShowText(bool on);
     void SetStartFreq(float hz) { fStartFreq = hz; }
     void SetStopFreq(float hz) { fStopFreq = hz; }
@@ -103,6 +104,19 @@ public:
     // Curves drawn under the sweep's own (none: the chart as always); repaints.
     void SetExtraTraces(std::vector<TSmithTrace> traces);
     const std::vector<TSmithTrace>& ExtraTraces() const { return fExtraTraces; }
+
+    // The admittance grid (circles of equal G and B) over the impedance grid, in its own colour.
+    void SetShowAdmittance(bool on, QRgb colour = qRgb(90, 140, 220));
+    bool ShowAdmittance() const { return fShowAdmittance; }
+    // A zoom by factor (1 to kMostZoom) with the reflection re + j im at the
+    // surface's centre; 1 (and any centre) shows the whole chart as always.
+    void SetZoom(double factor, double re, double im);
+    // The zoom multiplied by factor, keeping the reflection under (X, Y) where it is.
+    void ZoomAbout(int X, int Y, double factor);
+    double Zoom() const { return fZoom; }
+    static constexpr double kMostZoom = 32.0;
+    // The markers as the widget's paint draws them over the picture, for a painter of another surface.
+    void DrawMarkersOver(QPainter& p) const { DrawMarkers(p); }
 
     // Series R, X and parallel Rp, Xp in ohms against 50 ohms.
     static void ImpedanceFromReflection(double re, double im, double& R, double& X, double& Rp, double& Xp);
@@ -165,6 +179,11 @@ private:
     bool fShowCaption = true;
     bool fShowCircles = true;
     bool fShowText = true;
+    bool fShowAdmittance = false;
+    QRgb fAdmittanceColor = qRgb(90, 140, 220);
+    double fZoom = 1.0;
+    double fViewRe = 0.0, fViewIm = 0.0;   // the reflection at the centre while zoomed
+    int fShiftX = 0, fShiftY = 0;          // pixels the chart's centre moved by the zoom, as last painted
     TDataFld fData;
     TDataFld fPoints;
     bool fCursorSaved = false;

@@ -6,12 +6,12 @@
 
 #include <cmath>
 
-void DrawSmithTraces(QPainter& painter, QSize size, double radius, const std::vector<TSmithTrace>& traces)
+void DrawSmithTraces(QPainter& painter, QPoint centre, double radius, const std::vector<TSmithTrace>& traces)
 {
     if (radius <= 0.0)
         return;
-    const int cx = size.width() / 2;
-    const int cy = size.height() / 2;
+    const int cx = centre.x();
+    const int cy = centre.y();
     const double limit = 1.02 * radius;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -4,6 +4,7 @@
 #include "data/sweep.h"
 
 #include <QRgb>
+#include <QPoint>
 #include <QSize>
 
 #include <vector>
@@ -16,7 +17,7 @@ struct TSmithTrace {
     Qt::PenStyle style = Qt::DashLine;
 };
 
-// Each trace as a line through its samples, on a chart of this radius centred
-// in a surface of this size as the chart places its own curve. Samples off the
+// Each trace as a line through its samples, on a chart of this radius about
+// this centre as the chart places its own curve. Samples off the
 // chart (beyond 1.02 of the radius) break the line.
-void DrawSmithTraces(QPainter& painter, QSize size, double radius, const std::vector<TSmithTrace>& traces);
+void DrawSmithTraces(QPainter& painter, QPoint centre, double radius, const std::vector<TSmithTrace>& traces);
