@@ -26,7 +26,12 @@ constexpr const char* kHelpHead =
     "Esc cancels a sweep.\n"
     "\n"
     "view menu:\n"
-    "  points, pause between sweeps, average sweeps\n"
+    "  points, pause between sweeps, average sweeps; points > other... takes any count from\n"
+    "                     11 to 10001 (100k+1 where the firmware has no point count)\n"
+    "  centre and span... a small window: either pair sets the other, to the hertz\n"
+    "  bands              amateur bands 160m-23cm of the IARU region chosen there ([bands]\n"
+    "                     region), ism433 ism868 ism915 ism2400, and your own ranges:\n"
+    "                     keep the range as..., remove ([bands] user1..user32)\n"
     "  markers            markers window; a click on a pane or the chart places a marker\n"
     "  time domain        S11 against distance or time: low-pass impulse, step as impedance,\n"
     "                     band-pass; window, velocity factor, marker, largest reflection\n";

@@ -18,6 +18,7 @@
 #include "app/portmenu.h"
 #include "app/simmenu.h"
 #include "app/sweepoptions.h"
+#include "app/sweepsetup.h"
 #include "app/tdrwindow.h"
 #include "app/portwatch.h"
 #include "session/sweepdocument.h"
@@ -173,6 +174,15 @@ void TfrmMain::WireDeviceControls()
     SweepOptions = new TSweepOptions(*Device, *Controls, this);
     SweepOptions->Install(view1, StatusBar1);
     SweepOptions->Restore();
+    // a range set by centre and span or a band goes out as the fields' own: filled by the program, then "send"
+    auto* setup = new TSweepSetup(*Device, *SweepOptions, this);
+    setup->Install(view1, SweepOptions->pointsMenu);
+    setup->ApplyRange = [this](std::uint64_t start, std::uint64_t stop) {
+        Device->NoteFieldRange(double(start), double(stop));
+        edStartF->setText(FrequencyFieldText(float(start), LocaleDecimalSeparator()));
+        edStopF->setText(FrequencyFieldText(float(stop), LocaleDecimalSeparator()));
+        Controls->btSetFrqClick(edStartF->text(), edStopF->text(), false, false);
+    };
     PortWatch = new TPortWatch(*Device, *PortMenu, this);
     PortMenu->FindAnalyser = [this] { return PortWatch->ConnectLoneAnalyser(); };
     connect(PortWatch, &TPortWatch::reconnected, this, [this](const QString& text) { SetStatusText(1, text); });
