@@ -10,6 +10,7 @@
 #include "app/calmenu.h"
 #include "app/filecommands.h"
 #include "app/picturecommands.h"
+#include "app/recentfiles.h"
 #include "session/references.h"
 #include "app/referenceview.h"
 #include "session/markers.h"
@@ -298,6 +299,8 @@ TFileCommands& TfrmMain::FileCommands()
         };
         hooks.Confirm = [this](const QString& question) { return Confirm(question); };
         m_fileCommands = new TFileCommands(*Document, frmComment, std::move(hooks), this);
+        if (auto* recent = findChild<TRecentFiles*>())
+            connect(m_fileCommands, &TFileCommands::fileUsed, recent, &TRecentFiles::Add);
     }
     return *m_fileCommands;
 }
@@ -310,6 +313,12 @@ void TfrmMain::WireFileCommands()
     connect(open1, &QAction::triggered, this, [this] { Device->WhenIdle([this] { FileCommands().open1Click(); }); });
     connect(exportS1P, &QAction::triggered, this,
             [this] { Device->WhenIdle([this] { FileCommands().exportS1PClick(); }); });
+    for (auto [action, key] : {std::pair{open1, QKeySequence::Open}, std::pair{save1, QKeySequence::Save}})
+        if (action->shortcut().isEmpty())
+            action->setShortcut(key);
+    auto* recent = new TRecentFiles(this);
+    recent->Install(file1, exportS1P);
+    recent->Open = [this](const QString& name) { Device->WhenIdle([this, name] { FileCommands().OpenFile(name); }); };
     connect(exportS2P, &QAction::triggered, this,
             [this] { Device->WhenIdle([this] { FileCommands().exportS2PClick(); }); });
 
