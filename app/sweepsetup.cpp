@@ -87,8 +87,13 @@ TCentreSpanWindow::TCentreSpanWindow(TVNADevice& device, QWidget* parent) : QDia
 
 void TCentreSpanWindow::Fill()
 {
-    const TStartStop range{std::uint64_t(std::llround(std::max(0.0, m_device.RangeStartHz()))),
-                           std::uint64_t(std::llround(std::max(0.0, m_device.RangeStopHz())))};
+    Fill(std::uint64_t(std::llround(std::max(0.0, m_device.RangeStartHz()))),
+         std::uint64_t(std::llround(std::max(0.0, m_device.RangeStopHz()))));
+}
+
+void TCentreSpanWindow::Fill(std::uint64_t startHz, std::uint64_t stopHz)
+{
+    const TStartStop range{startHz, stopHz};
     laProblem->clear();
     edStart->setText(fieldText(range.startHz));
     edStop->setText(fieldText(range.stopHz));
@@ -198,7 +203,8 @@ TCentreSpanWindow* TSweepSetup::CentreSpanWindow()
             }
             if (ApplyRange)
                 ApplyRange(start, stop);
-            m_window->Fill();
+            // what was sent, also while it waits behind a sweep under way
+            m_window->Fill(start, stop);
         };
     }
     return m_window;
@@ -270,7 +276,7 @@ bool TSweepSetup::ApplyBand(const TBand& band)
     if (ApplyRange)
         ApplyRange(band.startHz, band.stopHz);
     if (m_window && m_window->isVisible())
-        m_window->Fill();
+        m_window->Fill(band.startHz, band.stopHz);
     return true;
 }
 

@@ -27,8 +27,9 @@ class TCentreSpanWindow : public QDialog {
     Q_OBJECT
 public:
     explicit TCentreSpanWindow(TVNADevice& device, QWidget* parent = nullptr);
-    // Filled from the analyser's range as last read or sent.
+    // Filled from the analyser's range as last read or sent, or from this one.
     void Fill();
+    void Fill(std::uint64_t startHz, std::uint64_t stopHz);
 
     QLineEdit* edCentre;
     QLineEdit* edSpan;
