@@ -138,8 +138,12 @@ void TFileCommands::open1Click()
 {
     PrepareFileDialogs(QStringLiteral("CSV"));
     const QString name = chooseFile(OpenDialog1, m_lastOpened);
-    if (name.isEmpty())
-        return;
+    if (!name.isEmpty())
+        OpenFile(name);
+}
+
+void TFileCommands::OpenFile(const QString& name)
+{
     const TDataFileResult file = LoadDataFile(fileSystemName(name), LocaleDecimalSeparator());
     if (!file.ok) {
         // the table of export CSV opens as the sweep it was written from
@@ -150,12 +154,14 @@ void TFileCommands::open1Click()
             showError(QString::fromLocal8Bit(table.errorText));
         } else {
             TakeOpenedSweep(std::move(table.sweep), QStringLiteral("table: ") + QFileInfo(name).fileName());
+            emit fileUsed(name);
         }
         return;
     }
     TSweepRecord sweep;
     CommitDataFile(file, sweep);
     TakeOpenedSweep(std::move(sweep), QStringLiteral("file comment: ") + commentText(file.comment));
+    emit fileUsed(name);
 }
 
 void TFileCommands::TakeOpenedSweep(TSweepRecord sweep, const QString& commentPanel)

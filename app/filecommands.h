@@ -43,6 +43,8 @@ public:
 
     void save1Click();
     void open1Click();
+    // open without the dialog: a recent file
+    void OpenFile(const QString& name);
     void exportS1PClick();
     void exportS2PClick();
     // A sweep read from a file into the document; commentPanel is the status
@@ -59,6 +61,10 @@ public:
     // the user cancels. Tests put their own step here.
     std::function<QString(QFileDialog* dialog)> ExecuteDialog;
     TFileCommandHooks Hooks;
+
+signals:
+    // A data file (or a table taken back) opened: the recent files list follows.
+    void fileUsed(const QString& name);
 
 private:
     QString chooseFile(QFileDialog* dialog, QString& lastChosen);

@@ -10,6 +10,7 @@
 #include "app/calmenu.h"
 #include "app/filecommands.h"
 #include "app/picturecommands.h"
+#include "app/recentfiles.h"
 #include "session/references.h"
 #include "app/referenceview.h"
 #include "session/markers.h"
@@ -18,6 +19,7 @@
 #include "app/portmenu.h"
 #include "app/simmenu.h"
 #include "app/sweepoptions.h"
+#include "app/sweepsetup.h"
 #include "app/tdrwindow.h"
 #include "app/polarwindow.h"
 #include "app/smithwindow.h"
@@ -175,6 +177,15 @@ void TfrmMain::WireDeviceControls()
     SweepOptions = new TSweepOptions(*Device, *Controls, this);
     SweepOptions->Install(view1, StatusBar1);
     SweepOptions->Restore();
+    // a range set by centre and span or a band goes out as the fields' own: filled by the program, then "send"
+    auto* setup = new TSweepSetup(*Device, *SweepOptions, this);
+    setup->Install(view1, SweepOptions->pointsMenu);
+    setup->ApplyRange = [this](std::uint64_t start, std::uint64_t stop) {
+        Device->NoteFieldRange(double(start), double(stop));
+        edStartF->setText(FrequencyFieldText(float(start), LocaleDecimalSeparator()));
+        edStopF->setText(FrequencyFieldText(float(stop), LocaleDecimalSeparator()));
+        Controls->btSetFrqClick(edStartF->text(), edStopF->text(), false, false);
+    };
     PortWatch = new TPortWatch(*Device, *PortMenu, this);
     PortMenu->FindAnalyser = [this] { return PortWatch->ConnectLoneAnalyser(); };
     connect(PortWatch, &TPortWatch::reconnected, this, [this](const QString& text) { SetStatusText(1, text); });
@@ -296,6 +307,8 @@ TFileCommands& TfrmMain::FileCommands()
         };
         hooks.Confirm = [this](const QString& question) { return Confirm(question); };
         m_fileCommands = new TFileCommands(*Document, frmComment, std::move(hooks), this);
+        if (auto* recent = findChild<TRecentFiles*>())
+            connect(m_fileCommands, &TFileCommands::fileUsed, recent, &TRecentFiles::Add);
     }
     return *m_fileCommands;
 }
@@ -308,6 +321,12 @@ void TfrmMain::WireFileCommands()
     connect(open1, &QAction::triggered, this, [this] { Device->WhenIdle([this] { FileCommands().open1Click(); }); });
     connect(exportS1P, &QAction::triggered, this,
             [this] { Device->WhenIdle([this] { FileCommands().exportS1PClick(); }); });
+    for (auto [action, key] : {std::pair{open1, QKeySequence::Open}, std::pair{save1, QKeySequence::Save}})
+        if (action->shortcut().isEmpty())
+            action->setShortcut(key);
+    auto* recent = new TRecentFiles(this);
+    recent->Install(file1, exportS1P);
+    recent->Open = [this](const QString& name) { Device->WhenIdle([this, name] { FileCommands().OpenFile(name); }); };
     connect(exportS2P, &QAction::triggered, this,
             [this] { Device->WhenIdle([this] { FileCommands().exportS2PClick(); }); });
 

@@ -104,7 +104,9 @@ void TSweepOptions::Install(QMenu* view1, QStatusBar* bar)
 
 void TSweepOptions::Restore()
 {
-    m_device.SetPoints(stored("points", PointChoices()));
+    // a count typed under points > other… stands as well as one of the menu's
+    const int points = ReadIniInt("sweep", "points", PointChoices().front());
+    m_device.SetPoints(points >= 11 && points <= 10001 ? points : PointChoices().front());
     m_controls.SetPause(stored("pause", PauseChoices()));
     check(m_pointsGroup, m_device.Points());
     check(m_pauseGroup, m_controls.Pause());

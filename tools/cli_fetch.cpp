@@ -1,5 +1,6 @@
 // velquor-cli fetch and ports: the program's device code on a console.
 #include "tools/cli_analyser.h"
+#include "tools/cli_range.h"
 #include "tools/cli_series.h"
 
 #include "calibration/calfile.h"
@@ -36,17 +37,19 @@ struct FetchOptions {
     long count = 1;
     double interval = 0.0;
     int points = SweepPoints;
+    bool pointsGiven = false;
+    BandOptions bands;   // --center/--span, --band/--region
     bool overwrite = false;   // a "{n}" series may replace files of an earlier one
     TCorrectionSource correction;   // --raw: none, --cal: PC
     std::string calFile;
-    bool pointsGiven = false;
     OutputOptions exchange;   // --standard, --classic, --table, --format
     MarkerOptions markers;
 };
 
 const char* kFetchHelp =
     "usage: velquor-cli fetch (--port N | --device PATH | --sim [--dut CABLE])\n"
-    "                         [--range START_MHZ STOP_MHZ] [--points N] [-o FILE] [--overwrite]\n"
+    "                         [--range START_MHZ STOP_MHZ | --center MHZ --span MHZ\n"
+    "                          | --band NAME [--region N]] [--points N] [-o FILE] [--overwrite]\n"
     "                         [--comment TEXT] [--count N] [--interval SECONDS] [--raw | --cal CAL]\n"
     "Connects to the analyser as the program does (port N is COM N; --sim is the simulated\n"
     "analyser, with the cable --dut CABLE connected where given, written as velquor-sim --dut\n"
@@ -191,6 +194,9 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
         } else if (auto t = TakeOutputOption(argc, argv, i, o.exchange); t != OptionTaken::No) {
             if (t == OptionTaken::Bad)
                 return false;
+        } else if (auto b = TakeBandOption(argc, argv, i, o.bands); b != OptionTaken::No) {
+            if (b == OptionTaken::Bad)
+                return false;
         } else {
             Error("fetch: unknown option " + a);
             return false;
@@ -198,6 +204,14 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
     }
     if (!CheckMarkerOptions(o.markers))
         return false;
+    int bandPoints = 0;
+    if (!ResolveBandRange(o.bands, o.range, o.start, o.stop, bandPoints))
+        return false;
+    if (o.bands.Any()) {
+        o.range = true;
+        if (!o.pointsGiven && bandPoints > 0)
+            o.points = bandPoints;
+    }
     if (sources != 1) {
         Error("fetch needs exactly one of --port N, --device PATH or --sim");
         return false;
@@ -351,7 +365,7 @@ bool ConsoleAnalyser::Open(const AnalyserChoice& choice)
 int RunFetch(int argc, char** argv)
 {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << kFetchHelp << kMarkerHelp;
+        std::cout << kFetchHelp << kBandHelp << kMarkerHelp;
         return kOk;
     }
     FetchOptions o;
@@ -402,7 +416,7 @@ int RunFetch(int argc, char** argv)
     if (o.range) {
         // the connected family's limits: refused before anything is sent
         if (const QString problem = device.SendSweep(o.start, o.stop); !problem.isEmpty()) {
-            Error("--range: " + problem.toStdString());
+            Error(o.bands.Named() + ": " + problem.toStdString());
             return kUsage;
         }
     }
