@@ -1,4 +1,4 @@
-// One executable for the analysis area: readouts, search markers, limits, traces, time domain and gating.
+// One executable for the analysis area: readouts, search markers, limits, traces, time domain and gating, filters and resonances.
 #include <QCoreApplication>
 
 int RunReadoutTests(int argc, char** argv);
@@ -8,13 +8,14 @@ int RunTraceTests(int argc, char** argv);
 int RunDisplayTests(int argc, char** argv);
 int RunTimeDomainTests(int argc, char** argv);
 int RunTimeGateTests(int argc, char** argv);
+int RunFilterTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int failed = 0;
     for (auto run : {RunReadoutTests, RunSearchTests, RunLimitTests, RunTraceTests, RunDisplayTests, RunTimeDomainTests,
-                     RunTimeGateTests})
+                     RunTimeGateTests, RunFilterTests})
         failed += run(argc, argv) != 0 ? 1 : 0;
     return failed != 0 ? 1 : 0;
 }
