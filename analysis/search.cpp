@@ -201,6 +201,16 @@ SearchPoint findMinVswr(const SweepSpans& sweep)
     return {true, a.hz, powerVswr(a.power)};
 }
 
+SearchPoint vswrMinimumAt(const SweepSpans& sweep, int index)
+{
+    const int n = sweep.points();
+    if (index < 0 || index >= n)
+        return {};
+    const std::span<const double> hz = sweep.hz.first(static_cast<size_t>(n));
+    const Approach a = nearestToZero(sweep.s11.first(static_cast<size_t>(n)), hz, index);
+    return {true, a.hz, powerVswr(a.power)};
+}
+
 SearchPoint findMinS21(const SweepSpans& sweep)
 {
     const int n = sweep.points();

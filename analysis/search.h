@@ -50,6 +50,8 @@ inline constexpr double kBandDropDb = 3.0;
 // the complex plane, nearly so through a resonance. Where that parabola does not
 // fit, the nearest approach of the straight lines to the neighbours.
 SearchPoint findMinVswr(const SweepSpans& sweep);
+// The same from a chosen point, a local minimum of |S11| (the resonances list).
+SearchPoint vswrMinimumAt(const SweepSpans& sweep, int index);
 // Highest S21: the largest point and the vertex of the parabola in dB through it
 // and its neighbours.
 SearchPoint findMaxS21(const SweepSpans& sweep);

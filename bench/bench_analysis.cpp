@@ -3,7 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include "analysis/average.h"
+#include "analysis/filter.h"
 #include "analysis/grid.h"
+#include "analysis/resonance.h"
 #include "analysis/table.h"
 
 #include <cmath>
@@ -58,6 +60,25 @@ void BM_SearchMarkers10001(benchmark::State& state)
         benchmark::DoNotOptimize(findSearchMarkers(sweepSpans(sweep, hz)));
 }
 BENCHMARK(BM_SearchMarkers10001)->Unit(benchmark::kMicrosecond);
+
+// S21 of the resonator read as a filter, recognised, and its figures as text.
+void BM_FilterAnalysis10001(benchmark::State& state)
+{
+    const TSweepRecord sweep = resonatorSweep(10001);
+    const std::vector<double> hz = SweepFrequencies(sweep);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(formatFilterAnalysis(analyseFilter(sweepSpans(sweep, hz)), false));
+}
+BENCHMARK(BM_FilterAnalysis10001)->Unit(benchmark::kMicrosecond);
+
+void BM_Resonances10001(benchmark::State& state)
+{
+    const TSweepRecord sweep = resonatorSweep(10001);
+    const std::vector<double> hz = SweepFrequencies(sweep);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(formatResonances(findResonances(sweepSpans(sweep, hz)), false));
+}
+BENCHMARK(BM_Resonances10001)->Unit(benchmark::kMicrosecond);
 
 // A reference on the classic 101-point grid against a 10,001-point sweep.
 void BM_DifferenceFromReference10001(benchmark::State& state)

@@ -1,7 +1,9 @@
 #pragma once
 // Shared pieces of velquor-cli: exit statuses, messages, reading a sweep from a
 // data or Touchstone file, and writing one by the output's kind.
+#include "analysis/filter.h"
 #include "analysis/limit.h"
+#include "analysis/resonance.h"
 #include "data/sweep.h"
 #include "sim/simcable.h"
 
@@ -116,14 +118,18 @@ private:
     int m_failed = 0;
 };
 
-// --marker F (repeatable), --search, --csv, --limit RULE (repeatable) and
-// --delay PS: the readouts fetch and convert print for a sweep.
+// --marker F (repeatable), --search, --csv, --limit RULE (repeatable),
+// --delay PS, --filter [KIND] and --resonances [VSWR]: the readouts fetch and convert print for a sweep.
 struct MarkerOptions {
     std::vector<double> markerHz;
     bool search = false;
     bool csv = false;
     std::vector<Limit> limits;
     double delayPs = 0.0;   // --delay: a line's one-way delay taken out before the readouts
+    bool filter = false;    // --filter [lp|hp|bp|bs]: without a kind it is recognised
+    std::optional<FilterKind> filterKind;
+    bool resonances = false;   // --resonances [VSWR]
+    double resonanceVswr = kResonanceVswr;
     bool Any() const;
 };
 // Those options' lines for a command's --help.

@@ -23,11 +23,20 @@ const char* const kMarkerHelp =
     "A value on the limit passes <= and >= and fails < and >.\n"
     "--delay PS takes a line of PS picoseconds (one way: S11 passes it twice) out of the sweep\n"
     "before these readouts, as the window's electrical delay does; written files keep the\n"
-    "measurement.\n";
+    "measurement.\n"
+    "--filter [lp|hp|bp|bs] analyses S21 as a low-pass, high-pass, band-pass or band-stop\n"
+    "filter (without a kind it is recognised): one figure a line, NAME VALUE UNIT: type,\n"
+    "insertion loss, the peak, the -3, -6, -20, -40 and -60 dB edges (edge_3db for low- and\n"
+    "high-pass, lower_3db, upper_3db and bandwidth_3db otherwise, a band stop's those of its\n"
+    "notch), shape_factor_60_6 and _40_3, ripple, stopband (the least attenuation past the\n"
+    "skirt), and for band-pass and band-stop centre and q. A figure the sweep does not reach\n"
+    "reads \"outside\". With --csv: name,value,unit rows, frequencies in Hz.\n"
+    "--resonances [VSWR] lists every dip of S11 below VSWR (default 3), one row each: its\n"
+    "frequency, VSWR, R and X, and the bandwidths at VSWR 2 and 3.\n";
 
 bool MarkerOptions::Any() const
 {
-    return !markerHz.empty() || search || !limits.empty();
+    return !markerHz.empty() || search || !limits.empty() || filter || resonances;
 }
 
 OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
@@ -35,6 +44,28 @@ OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
     const std::string a = argv[i];
     if (a == "--search") {
         o.search = true;
+        return OptionTaken::Yes;
+    }
+    if (a == "--filter") {
+        o.filter = true;
+        if (i + 1 < argc)
+            if (const std::optional<FilterKind> kind = filterKindFromWord(argv[i + 1])) {
+                o.filterKind = kind;
+                ++i;
+            }
+        return OptionTaken::Yes;
+    }
+    if (a == "--resonances") {
+        o.resonances = true;
+        double v = 0.0;
+        if (i + 1 < argc && ParseNumberArg(argv[i + 1], v)) {
+            if (!(v > 1.0 && v <= 1e6)) {
+                Error(std::string("--resonances ") + argv[i + 1] + ": the VSWR threshold must be above 1 (default 3)");
+                return OptionTaken::Bad;
+            }
+            o.resonanceVswr = v;
+            ++i;
+        }
         return OptionTaken::Yes;
     }
     if (a == "--csv") {
@@ -76,8 +107,8 @@ OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
 
 bool CheckMarkerOptions(const MarkerOptions& o)
 {
-    if (o.csv && o.markerHz.empty() && !o.search) {
-        Error("--csv formats the tables of --marker and --search: give one of them");
+    if (o.csv && o.markerHz.empty() && !o.search && !o.filter && !o.resonances) {
+        Error("--csv formats the tables of --marker, --search, --filter and --resonances: give one of them");
         return false;
     }
     if (o.delayPs != 0.0 && !o.Any()) {
@@ -112,6 +143,16 @@ int PrintMarkers(const TSweepRecord& measured, const MarkerOptions& o)
         block(formatMarkerTable(markerRows(sweep, o.markerHz), format));
     if (o.search)
         block(formatSearchTable(findSearchMarkers(sweep), format));
+    if (o.filter) {
+        const FilterAnalysis f = analyseFilter(sweep, o.filterKind);
+        if (!f.found) {
+            Error("--filter: " + f.problem);
+            return kFileFailure;
+        }
+        block(formatFilterAnalysis(f, o.csv));
+    }
+    if (o.resonances)
+        block(formatResonances(findResonances(sweep, o.resonanceVswr), o.csv));
     bool passed = true;
     std::string reports;
     for (const Limit& limit : o.limits) {

@@ -1,5 +1,6 @@
 #pragma once
 // Networks whose responses are known by hand, sampled into sweeps of any size.
+#include "analysis/grid.h"
 #include "analysis/sample.h"
 
 #include <cmath>
@@ -35,6 +36,20 @@ struct SeriesRlc {
         return w / kTwoPi;
     }
 };
+
+// A sweep with its frequencies beside it, as spans need them.
+struct Swept {
+    TSweepRecord record;
+    std::vector<double> hz;
+    SweepSpans spans() const { return sweepSpans(record, hz); }
+};
+
+inline Swept swept(TSweepRecord r)
+{
+    Swept s{std::move(r), {}};
+    s.hz = SweepFrequencies(s.record);
+    return s;
+}
 
 // n points from f0 to f1 inclusive, with their frequencies.
 inline TSweepRecord sweepOf(int n, double f0, double f1, const std::function<Complex(double)>& s11,

@@ -1,4 +1,5 @@
-// One executable for the analysis area: readouts, search markers, limits, traces, time domain, gating and bands.
+// One executable for the analysis area: readouts, search markers, limits, traces, time domain, gating, bands,
+// filters and resonances.
 #include <QCoreApplication>
 
 int RunReadoutTests(int argc, char** argv);
@@ -9,13 +10,14 @@ int RunDisplayTests(int argc, char** argv);
 int RunTimeDomainTests(int argc, char** argv);
 int RunTimeGateTests(int argc, char** argv);
 int RunBandTests(int argc, char** argv);
+int RunFilterTests(int argc, char** argv);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int failed = 0;
     for (auto run : {RunReadoutTests, RunSearchTests, RunLimitTests, RunTraceTests, RunDisplayTests, RunTimeDomainTests,
-                     RunTimeGateTests, RunBandTests})
+                     RunTimeGateTests, RunBandTests, RunFilterTests})
         failed += run(argc, argv) != 0 ? 1 : 0;
     return failed != 0 ? 1 : 0;
 }

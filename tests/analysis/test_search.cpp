@@ -34,19 +34,6 @@ void gridColumns()
     QTest::addColumn<double>("to");
 }
 
-struct Swept {
-    TSweepRecord record;
-    std::vector<double> hz;
-    SweepSpans spans() const { return sweepSpans(record, hz); }
-};
-
-Swept swept(TSweepRecord r)
-{
-    Swept s{std::move(r), {}};
-    s.hz = SweepFrequencies(s.record);
-    return s;
-}
-
 // Complex Gaussian noise from a seed, the same on every platform (xorshift64, Box-Muller).
 class Noise {
 public:

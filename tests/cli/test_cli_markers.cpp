@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <complex>
+#include <fstream>
 
 namespace {
 
@@ -48,6 +49,8 @@ private slots:
     void fetchPrintsReadoutsInsteadOfTouchstone();
     void fetchWritesFileAndPrintsReadouts();
     void delayTakenOutOfTheReadouts();
+    void filterOfAFile();
+    void resonancesOfTheSimulatedAnalyser();
 };
 
 void TestCliMarkers::helpNamesTheOptions()
@@ -153,6 +156,7 @@ void TestCliMarkers::usageErrors_data()
     QTest::newRow("convert without out") << QStringList{"convert", kLoads} << "convert needs IN and OUT";
     QTest::newRow("fetch marker") << QStringList{"fetch", "--sim", "--marker", "1.2.3"} << "--marker 1.2.3";
     QTest::newRow("delay word") << QStringList{"convert", kLoads, "--marker", "145", "--delay", "1ns"} << "--delay 1ns";
+    QTest::newRow("resonances threshold") << QStringList{"convert", kLoads, "--resonances", "0.5"} << "above 1";
     QTest::newRow("delay alone") << QStringList{"convert", kLoads, "--delay", "100"} << "--delay acts on the readouts";
 }
 
@@ -228,6 +232,76 @@ void TestCliMarkers::delayTakenOutOfTheReadouts()
     QVERIFY(std::fabs(value(taken, "s21_deg")) < 1e-4);
     // the group delay of what remains: none
     QVERIFY(std::fabs(value(taken, "group_delay_s")) < 1e-13);
+}
+
+// A fifth-order Butterworth low-pass, |H|^2 = 1 / (1 + (f / 100 MHz)^10), from 1 to
+// 300 MHz as Touchstone: its -3 dB edge at 100 (10^0.3 - 1)^0.1 MHz, its -60 dB edge
+// beyond the sweep.
+void TestCliMarkers::filterOfAFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("lowpass.s2p");
+    {
+        std::ofstream out(file.toStdString());
+        out << "# Hz S RI R 50\n";
+        for (int i = 0; i < 1001; ++i) {
+            const double f = 1e6 + 299e6 * i / 1000;
+            out << QString::number(f, 'f', 0).toStdString() << " 0 0 "
+                << QString::number(std::sqrt(1.0 / (1.0 + std::pow(f / 100e6, 10))), 'g', 12).toStdString()
+                << " 0 0 0 0 0\n";
+        }
+    }
+    const CliRun r = cli({"convert", file, "--filter"});
+    QCOMPARE(r.status, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), QStringLiteral("type lp"));
+    QCOMPARE(lines.value(1), QStringLiteral("insertion_loss 0.000 dB"));
+    const auto figure = [&lines](const QString& name) {
+        for (const QString& line : lines)
+            if (line.startsWith(name + ' '))
+                return line.split(' ');
+        return QStringList();
+    };
+    const QStringList edge = figure("edge_3db");
+    QCOMPARE(edge.value(2), QStringLiteral("MHz"));
+    QVERIFY2(std::fabs(edge.value(1).toDouble() - 100.0 * std::pow(std::pow(10.0, 0.3) - 1.0, 0.1)) < 1e-3,
+             qPrintable(edge.join(' ')));
+    QCOMPARE(figure("edge_60db").join(' '), QStringLiteral("edge_60db outside MHz"));
+    QCOMPARE(figure("shape_factor_60_6").join(' '), QStringLiteral("shape_factor_60_6 outside"));
+    for (const QString& line : lines)
+        QVERIFY2(line.split(' ').size() <= 3, qPrintable(line));
+    // told the kind: read as a band-pass whose lower side the sweep does not reach
+    const CliRun chosen = cli({"convert", file, "--filter", "bp", "--csv"});
+    QCOMPARE(chosen.status, 0);
+    QVERIFY2(chosen.out.startsWith("name,value,unit\ntype,bp,\ninsertion_loss,0,dB\n"), chosen.out);
+    QVERIFY2(chosen.out.contains("\nlower_3db,outside,Hz\n") && chosen.out.contains("\nupper_3db,99"), chosen.out);
+    // no S21 to analyse: said, and nothing printed
+    const QString onePort = dir.filePath("lowpass.s1p");
+    QCOMPARE(cli({"convert", file, onePort}).status, 0);
+    const CliRun none = cli({"convert", onePort, "--filter"});
+    QCOMPARE(none.status, 3);
+    QVERIFY2(none.err.contains("no S21"), none.err);
+    QVERIFY(none.out.isEmpty());
+    const CliRun help = cli({"convert", "--help"});
+    QVERIFY(help.out.contains("--filter [lp|hp|bp|bs]") && help.out.contains("--resonances [VSWR]"));
+}
+
+// The simulated analyser's network resonates once, near 300 MHz.
+void TestCliMarkers::resonancesOfTheSimulatedAnalyser()
+{
+    const CliRun r = cli({"fetch", "--sim", "--resonances", "--csv"});
+    QCOMPARE(r.status, 0);
+    const QList<QStringList> rows = csvTable(r.out);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].join(','), QStringLiteral("resonance,freq_hz,vswr,r_ohm,x_ohm,bw_vswr2_hz,bw_vswr3_hz"));
+    QCOMPARE(rows[1].value(0), QStringLiteral("R1"));
+    const double hz = rows[1].value(1).toDouble();
+    QVERIFY2(hz > 290e6 && hz < 310e6, qPrintable(rows[1].join(',')));
+    QVERIFY(rows[1].value(5).toDouble() < rows[1].value(6).toDouble());
+    // below a threshold no dip reaches: the heading alone
+    const CliRun strict = cli({"fetch", "--sim", "--resonances", "1.01"});
+    QCOMPARE(strict.status, 0);
+    QCOMPARE(QString::fromUtf8(strict.out).split('\n', Qt::SkipEmptyParts).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCliMarkers)
