@@ -288,10 +288,13 @@ void TVNADevice::onPacket(std::string_view packet)
             if (own && State.CmdKind == kCmdSave)
                 State.RxDone = true;
         }
-        // after its own echo line, scan_bin sends its block
-        if (m_owed.empty() && State.CmdKind == kCmdScanBin && m_colWanted > 0) {
+        // after its own echo line, scan_bin and capture send their block
+        const std::size_t block = State.CmdKind == kCmdScanBin && m_colWanted > 0 ? ScanBinBytes(m_colWanted)
+                                  : State.CmdKind == kCmdCapture                  ? m_captureBytes
+                                                                                  : 0;
+        if (m_owed.empty() && block > 0) {
             m_raw.clear();
-            m_rawWanted = ScanBinBytes(m_colWanted);
+            m_rawWanted = block;
             m_rawSkipLf = true;
             m_splitter.interrupt();
         }
