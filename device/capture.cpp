@@ -2,24 +2,7 @@
 // has the length of the board's screen, read like scan_bin's, then the prompt.
 #include "device/vnadevice.h"
 
-#include <utility>
-
-namespace {
-
-// Sets a flag for the capture and puts the old value back, however it ends.
-class Held {
-public:
-    Held(bool& at, bool value) : m_at(at), m_old(std::exchange(at, value)) {}
-    ~Held() { m_at = m_old; }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-
-private:
-    bool& m_at;
-    bool m_old;
-};
-
-}   // namespace
+#include "device/scopedsetting.h"
 
 QString TVNADevice::CaptureRefusal() const
 {
@@ -47,7 +30,7 @@ bool TVNADevice::CaptureScreen(TScreenImage& out)
     const TScreenSize size = ScreenSizeOf(m_firmware);
     emit getDataEnabledChanged(false);
     emit progressChanged(QStringLiteral("capturing the analyser's screen (%1x%2)").arg(size.width).arg(size.height));
-    Held cycle(m_inCycle, true);
+    Setting<bool> cycle(m_inCycle, true);
     m_cancel = false;
     m_raw.clear();
     m_captureBytes = CaptureBytes(size);

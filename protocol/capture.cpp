@@ -138,7 +138,9 @@ std::string DecodeCaptureRle(std::string_view block, TScreenImage& out)
             return true;
         };
         while (at < end) {
-            const int n = static_cast<std::int8_t>(block[at++]);
+            // the header byte is signed: 0x80..0xff are -128..-1
+            const unsigned header = std::uint8_t(block[at++]);
+            const int n = header < 128 ? int(header) : int(header) - 256;
             if (n == -128)
                 continue;
             const int count = n >= 0 ? n + 1 : 1 - n;
