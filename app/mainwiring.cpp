@@ -17,6 +17,7 @@
 #include "app/markertools.h"
 #include "app/menuimages.h"
 #include "app/portmenu.h"
+#include "app/screencapture.h"
 #include "app/simmenu.h"
 #include "app/sweepoptions.h"
 #include "app/sweepsetup.h"
@@ -205,6 +206,8 @@ void TfrmMain::WireDeviceControls()
     calibration->ConnectStandard = [simulator](CalStep step) { return simulator->ConnectFor(step); };
     calibration->StandardsDone = [simulator] { simulator->StepsOver(); };
     PortMenu->CalibrationText = [calibration] { return calibration->StateText(); };
+    // the analyser's own screen, last in the menu
+    (new TScreenCapture(*Device, *this, this, this))->Install(ComPortSelect);
     connect(Controls, &TMeasurementControl::plotRequested, this, [this, calibration] {
         calibration->CheckSweep();
         Document->SetMeasured(Device->Sweep);

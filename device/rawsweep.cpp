@@ -6,22 +6,9 @@
 #include "data/numfmt.h"
 #include "data/textutil.h"
 #include "device/calibration.h"
+#include "device/scopedsetting.h"
 
 namespace {
-
-// Sets a member for one cycle and puts the old value back, however it ends.
-template <typename T>
-class Setting {
-public:
-    Setting(T& at, T value) : m_at(at), m_old(at) { m_at = value; }
-    ~Setting() { m_at = m_old; }
-    Setting(const Setting&) = delete;
-    Setting& operator=(const Setting&) = delete;
-
-private:
-    T& m_at;
-    T m_old;
-};
 
 // The original firmware's correction and electrical delay switched off for a
 // sweep; what puts them back lands in restore, also when it fails half-way.

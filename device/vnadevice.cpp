@@ -5,27 +5,11 @@
 #include "data/numfmt.h"
 #include "data/textutil.h"
 #include "device/ports.h"
+#include "device/scopedsetting.h"
 #include "device/serialportlink.h"
 
 #include <charconv>
 #include <cmath>
-
-namespace {
-
-// Keeps a flag set for the life of a scope, restoring what it was.
-class FlagGuard {
-public:
-    FlagGuard(bool& flag, bool value) : m_flag(flag), m_old(flag) { m_flag = value; }
-    ~FlagGuard() { m_flag = m_old; }
-    FlagGuard(const FlagGuard&) = delete;
-    FlagGuard& operator=(const FlagGuard&) = delete;
-
-private:
-    bool& m_flag;
-    bool m_old;
-};
-
-} // namespace
 
 TVNADevice::TVNADevice(TSweepRecord& sweep, IVNAUserInterface& ui, char decimalSep, QObject* parent)
     : QObject(parent), Commands(InitCommands()), Sweep(sweep), m_ui(ui), m_sep(decimalSep)
@@ -87,7 +71,7 @@ void TVNADevice::endOperation()
         reportFailure();   // still marked busy, so clicks under the message queue up
     if (--m_depth > 0 || m_draining)
         return;
-    FlagGuard draining(m_draining, true);
+    Setting<bool> draining(m_draining, true);
     while (!m_queue.empty()) {
         if (m_wait.Quitting()) {
             m_queue.clear();   // requests for a window that is going away
@@ -223,7 +207,7 @@ void TVNADevice::reportFailure()
 
 int TVNADevice::waitReply(int maxSlices)
 {
-    FlagGuard waiting(m_waiting, true);
+    Setting<bool> waiting(m_waiting, true);
     const int count = m_wait.WaitSlices(SliceMs, maxSlices, [this] { return State.RxDone || m_failed || m_cancel; });
     // echoes that did not come in time are not waited for: whatever arrives
     // from now on is compared with the next command's line
@@ -288,10 +272,13 @@ void TVNADevice::onPacket(std::string_view packet)
             if (own && State.CmdKind == kCmdSave)
                 State.RxDone = true;
         }
-        // after its own echo line, scan_bin sends its block
-        if (m_owed.empty() && State.CmdKind == kCmdScanBin && m_colWanted > 0) {
+        // after its own echo line, scan_bin and capture send their block
+        const std::size_t block = State.CmdKind == kCmdScanBin && m_colWanted > 0 ? ScanBinBytes(m_colWanted)
+                                  : State.CmdKind == kCmdCapture                  ? m_captureBytes
+                                                                                  : 0;
+        if (m_owed.empty() && block > 0) {
             m_raw.clear();
-            m_rawWanted = ScanBinBytes(m_colWanted);
+            m_rawWanted = block;
             m_rawSkipLf = true;
             m_splitter.interrupt();
         }
@@ -398,7 +385,7 @@ bool TVNADevice::FetchSweep()
     emit getDataEnabledChanged(false);
     bool ok = false;
     {
-        FlagGuard cycle(m_inCycle, true);
+        Setting<bool> cycle(m_inCycle, true);
         m_cancel = false;
         // the classic cycle wherever it can be had; data runs while a firmware
         // with scan sweeps, so there scan is used at 101 points too

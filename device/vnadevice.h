@@ -4,6 +4,7 @@
 // send a command and wait for the reply. Usable without any window: questions,
 // messages and log lines go through IVNAUserInterface, the rest through signals.
 #include "data/sweep.h"
+#include "protocol/capture.h"
 #include "protocol/commands.h"
 #include "protocol/firmware.h"
 #include "protocol/firmware/family.h"
@@ -96,6 +97,11 @@ public:
     bool FetchRawSweep();
     // Why this analyser cannot give uncorrected data; empty when it can.
     QString RawRefusal() const;
+    // The analyser's own screen (capture.cpp), with its deadline and cancel as a
+    // sweep has them; where the firmware has no capture nothing is sent and
+    // CycleMessage says why, as it says what failed.
+    bool CaptureScreen(TScreenImage& out);
+    QString CaptureRefusal() const;
     // A field the user has not edited since the program filled it sends the
     // whole hertz it was filled with, so a narrow range never drifts. A range
     // the analyser cannot sweep is not sent: the message panel says why, and
@@ -262,6 +268,7 @@ private:
     std::string m_raw;           // the scan_bin block as it arrives
     std::size_t m_rawWanted = 0; // bytes of it still to come, 0 when none is read
     bool m_rawSkipLf = false;    // the LF of the echo's line end comes first
+    std::size_t m_captureBytes = 0;   // the screen's block, while capture waits for it
     bool m_traceRanged[2] = {false, false};
     double m_traceRange[2][2] = {};
     std::deque<std::function<void()>> m_queue;

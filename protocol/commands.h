@@ -34,6 +34,7 @@ enum TCmdKind : std::uint8_t {
     kCmdScanBin = 18,    // a binary block after the echo
     kCmdSegData0 = 19,   // n sample lines of S11
     kCmdSegData1 = 20,   // n sample lines of S21
+    kCmdCapture = 21,    // the screen: a binary block after the echo
 };
 
 // State of the command under way; reset only by the operations that send.

@@ -184,6 +184,8 @@ private:
     void saveSlot(const std::vector<std::string>& w, Answer& a);
     void recallSlot(const std::vector<std::string>& w, Answer& a);
     void simdut(const std::vector<std::string>& w, Answer& a);
+    // the screen as `capture` sends it (simscreen.cpp)
+    void capture(const std::vector<std::string>& w, Answer& a);
     void loadDefaults();
 
     std::vector<std::uint64_t> grid() const;

@@ -2,6 +2,7 @@
 // that says what is connected to the ports.
 #include "data/numfmt.h"
 #include "sim/simanalyser.h"
+#include "sim/simscreen.h"
 #include "sim/simshell.h"
 
 #include <algorithm>
@@ -47,6 +48,8 @@ bool SimAnalyser::runShared(const std::vector<std::string>& w, Answer& a)
         recallSlot(w, a);
     else if (cmd == "simdut")
         simdut(w, a);
+    else if (cmd == "capture" && m_model != SimModel::Classic)
+        capture(w, a);
     else
         return false;
     return true;

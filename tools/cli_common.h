@@ -160,6 +160,7 @@ struct AnalyserChoice {
 bool ParseAnalyserChoice(int argc, char** argv, std::string_view command, AnalyserChoice& out);
 
 int RunCal(int argc, char** argv);
+int RunCapture(int argc, char** argv);
 int RunCalibrate(int argc, char** argv);
 // Corrects a raw sweep with a calibration file (convert --cal); false after saying why.
 bool CorrectWithCalFile(const std::string& calFile, const std::string& rawName, TSweepRecord& sweep);

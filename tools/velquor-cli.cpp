@@ -28,6 +28,7 @@ void usage(std::FILE* to)
                "  tdr FILE ...          S11 of a data or Touchstone file in time: distance, reflection,\n"
                "                        impedance; --peaks for the reflections, largest first\n"
                "  cal ...               the analyser's calibration: state, recall N, save N\n"
+               "  capture ... OUT.png   the analyser's own screen as a picture\n"
                "  calibrate -o CAL ...  a calibration file from measured standards (short, open,\n"
                "                        load, thru, isolation; a kit); convert --cal CAL applies it\n"
                "  --version             the version and the day it was built\n"
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
         return cli::RunTdr(argc - 1, argv + 1);
     if (cmd == "cal")
         return cli::RunCal(argc - 1, argv + 1);
+    if (cmd == "capture")
+        return cli::RunCapture(argc - 1, argv + 1);
     if (cmd == "calibrate")
         return cli::RunCalibrate(argc - 1, argv + 1);
     cli::Error("unknown command " + cmd);

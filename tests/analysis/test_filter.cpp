@@ -166,7 +166,8 @@ void TestFilter::knownFilters_data()
     QTest::addColumn<int>("points");
     for (const char* name : {"butterworth lp", "chebyshev lp", "butterworth hp", "butterworth bp", "butterworth bs"})
         for (int points : {101, 1001, 10001})
-            QTest::addRow("%s %d", name, points) << QString::fromLatin1(name) << points;
+            QTest::newRow((QByteArray(name) + ' ' + QByteArray::number(points)).constData())
+                << QString::fromLatin1(name) << points;
 }
 
 void TestFilter::knownFilters()
