@@ -47,12 +47,15 @@ void TPcCalibration::Install(QMenu* comPortMenu, QStatusBar* bar)
         const TCorrectionSource source{TCorrectionSource::Kind(k)};
         QAction* a = sources->addAction(source.Name());
         a->setCheckable(true);
+        a->setObjectName(QStringLiteral("correction") + source.Name() + QStringLiteral("1"));
         group->addAction(a);
         connect(a, &QAction::triggered, this, [this, source] { Choose(source); });
         source1[size_t(k)] = a;
     }
     pcCalibration1 = comPortMenu->addAction(QStringLiteral("PC calibration…"));
     loadPcCalibration1 = comPortMenu->addAction(QStringLiteral("load PC calibration…"));
+    pcCalibration1->setObjectName(QStringLiteral("pcCalibration1"));
+    loadPcCalibration1->setObjectName(QStringLiteral("loadPcCalibration1"));
     connect(pcCalibration1, &QAction::triggered, this, &TPcCalibration::pcCalibration1Click);
     connect(loadPcCalibration1, &QAction::triggered, this, &TPcCalibration::loadPcCalibration1Click);
     laCorrection = new QLabel(bar);

@@ -3,6 +3,8 @@
 // the document, calibration files loaded against another sweep, the settings file.
 #include "app/pccal.h"
 #include "app/pcwizard.h"
+#include "app/mainwindow.h"
+#include "app/velquorapp.h"
 #include "data/fileio.h"
 #include "data/settings.h"
 #include "device/measurementcontrol.h"
@@ -10,6 +12,7 @@
 #include "session/sweepdocument.h"
 #include "../device/devicetesting.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -104,9 +107,11 @@ private slots:
     void loadAndDutAfterCalibrationAtEveryPoint_data();
     void loadAndDutAfterCalibrationAtEveryPoint();
     void classicAnalyserRefusesPc();
+    void standardPastItsDeadlineOrCancelled();
     void loadedFileAgainstTheSweep();
     void sourceKeptInTheSettingsFile();
     void kitsOfTheSettingsFile();
+    void inTheWindow();
 
 private:
     QTemporaryDir m_dir;
@@ -192,6 +197,36 @@ void TestPcWizard::classicAnalyserRefusesPc()
     Rig fresh;
     QVERIFY(!fresh.pc.Choose(TCorrectionSource::PC));
     QCOMPARE(fresh.pc.Source(), TCorrectionSource());
+}
+
+void TestPcWizard::standardPastItsDeadlineOrCancelled()
+{
+    Rig rig;
+    rig.device.SetPoints(1001);
+    TPcCalWizard w(rig.device, rig.ui);
+    rig.sim->setSweepTimeMs(600000);
+    QVERIFY(!w.Measure(TPcCalWizard::Short));
+    QVERIFY(!w.Measured(TPcCalWizard::Short));
+    QVERIFY(rig.ui.messages.back().text.starts_with("short not measured"));
+    rig.sim->setSweepTimeMs(0);
+    rig.device.WaitPumping(600000);   // the late reply goes by
+    QVERIFY(w.Measure(TPcCalWizard::Short));
+
+    // cancelled as any sweep: nothing kept, the analyser's state put back
+    const bool correction = rig.sim->correctionOn();
+    rig.sim->setSweepTimeMs(3000);
+    bool once = true;
+    QObject::connect(&rig.device, &TVNADevice::progressChanged, &w, [&] {
+        if (std::exchange(once, false))
+            w.CancelMeasuring();
+    });
+    QVERIFY(!w.Measure(TPcCalWizard::Open));
+    QVERIFY(!once);
+    QVERIFY(!w.Measured(TPcCalWizard::Open));
+    QVERIFY(w.Measured(TPcCalWizard::Short));
+    rig.sim->setSweepTimeMs(0);
+    rig.device.WaitPumping(10000);
+    QCOMPARE(rig.sim->correctionOn(), correction);
 }
 
 void TestPcWizard::loadedFileAgainstTheSweep()
@@ -282,6 +317,52 @@ void TestPcWizard::kitsOfTheSettingsFile()
     // short, open and load come first
     QVERIFY(!w.Finish());
     QVERIFY(rig.ui.messages.back().text.find("short") != std::string::npos);
+}
+
+void TestPcWizard::inTheWindow()
+{
+    auto app = std::make_unique<TVelquorApp>();
+    TfrmMain* w = app->frmMain;
+    QStringList messages;
+    w->ExecuteMessage = [&](const QString& text, DlgKind, std::uint32_t) {
+        messages << text;
+        return DlgResult::OK;
+    };
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* label = w->findChild<QLabel*>("laCorrection");
+    QVERIFY(label && !label->isVisible());
+    w->findChild<QAction*>("simulatedH4")->trigger();
+    QTRY_VERIFY(w->Device->IsOpen() && w->Device->Firmware().known && !w->Device->Busy());
+    w->Device->SetPoints(1001);
+    auto* pc = w->findChild<TPcCalibration*>();
+    QVERIFY(pc);
+
+    // the wizard as the window opens it: the simulated analyser connects each standard
+    TPcCalWizard wizard(*w->Device, *w, w);
+    wizard.ConnectStandard = pc->ConnectStandard;
+    QObject::connect(&wizard, &TPcCalWizard::calibrationMade, pc, [&](const TCalFile& cal, const QString& file) {
+        if (pc->Use(cal, file.toStdString()))
+            pc->Choose(TCorrectionSource::PC);
+    });
+    for (auto s : {TPcCalWizard::Short, TPcCalWizard::Open, TPcCalWizard::Load, TPcCalWizard::Thru})
+        QVERIFY2(wizard.Measure(s), qPrintable(messages.join('|')));
+    QVERIFY(wizard.Finish());
+    pc->StandardsDone();
+    QVERIFY(w->findChild<QAction*>("correctionPC1")->isChecked());
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("correction: PC"));
+
+    w->findChild<QAction*>("simLoad")->trigger();
+    QSignalSpy plotted(w->Controls, &TMeasurementControl::plotRequested);
+    w->Controls->btGetDataClick();
+    QTRY_COMPARE(plotted.count(), 1);
+    QCOMPARE(w->Document->Sweep().Points(), 1001);
+    const double rl = worstReturnLoss(w->Document->Sweep());
+    QVERIFY2(rl > 60, QByteArray::number(rl));
+    QVERIFY(!w->StatusText(1).contains(QStringLiteral("uncalibrated")));
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(QString::fromStdString(ReadIniString("correction", "source", "")), QStringLiteral("PC"));
 }
 
 QTEST_MAIN(TestPcWizard)
