@@ -70,8 +70,8 @@ public:
 private:
     void say(const QString& text, DlgKind kind);
     void showSource();
-    // Empty when the current sweep lies on the calibration's grid; else the
-    // note or (refused) the reason.
+    // Whether the current sweep lies inside the calibration's range; note says
+    // how it differs from the calibration's grid, or why it is refused.
     bool checkCover(const TCalFile& cal, const std::string& fileName, std::string& note) const;
 
     TVNADevice& m_device;
