@@ -8,6 +8,7 @@
 #include "app/exchangecommands.h"
 #include "app/averaging.h"
 #include "app/calmenu.h"
+#include "app/pccal.h"
 #include "app/filecommands.h"
 #include "app/picturecommands.h"
 #include "app/recentfiles.h"
@@ -206,10 +207,18 @@ void TfrmMain::WireDeviceControls()
     calibration->ConnectStandard = [simulator](CalStep step) { return simulator->ConnectFor(step); };
     calibration->StandardsDone = [simulator] { simulator->StepsOver(); };
     PortMenu->CalibrationText = [calibration] { return calibration->StateText(); };
+    auto* pcCalibration = new TPcCalibration(*Device, *Controls, *this, this, this);
+    pcCalibration->Install(ComPortSelect, StatusBar1);
+    pcCalibration->SetMessage = calibration->SetMessage;
+    pcCalibration->ConnectStandard = calibration->ConnectStandard;
+    pcCalibration->StandardsDone = calibration->StandardsDone;
+    pcCalibration->Restore();
     // the analyser's own screen, last in the menu
     (new TScreenCapture(*Device, *this, this, this))->Install(ComPortSelect);
     connect(Controls, &TMeasurementControl::plotRequested, this, [this, calibration] {
-        calibration->CheckSweep();
+        // the analyser's coverage matters only while its correction is the one in force
+        if (Controls->CorrectionSource() == TCorrectionSource())
+            calibration->CheckSweep();
         Document->SetMeasured(Device->Sweep);
     });
     // panes and chart first, then the markers, then the references over them

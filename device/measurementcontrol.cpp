@@ -35,7 +35,8 @@ bool TMeasurementControl::portOpen()
 
 void TMeasurementControl::runCycle()
 {
-    if (m_device.FetchSweep()) {
+    const bool fetched = FetchSweepFor(m_device, m_source);
+    if (fetched && (m_source.kind() != TCorrectionSource::PC || !CorrectCycle || CorrectCycle())) {
         m_failures = 0;
         emit plotRequested();
     } else {

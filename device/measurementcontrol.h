@@ -2,12 +2,15 @@
 // The user's measurement controls and the automatic mode, without widgets: the
 // window forwards its buttons, F2/F3/F4 and key presses here and shows what
 // the signals say.
+#include "device/correctionsource.h"
 #include "device/userinterface.h"
 
 #include <QChar>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <functional>
 
 class TVNADevice;
 
@@ -47,6 +50,12 @@ public:
     void btStopAutoClick();                                            // also F4
     void Timer1Timer();
 
+    // Where each cycle's correction comes from; with PC the sweep is fetched
+    // raw and CorrectCycle corrects it before anyone sees it (false: the cycle failed).
+    void SetCorrectionSource(TCorrectionSource source) { m_source = source; }
+    TCorrectionSource CorrectionSource() const { return m_source; }
+    std::function<bool()> CorrectCycle;
+
 signals:
     void getDataEnabledChanged(bool enabled);
     // btStartAuto is enabled exactly when this is false, btStopAuto when true.
@@ -68,4 +77,5 @@ private:
     bool m_cycleQueued = false;
     int m_pauseMs = kAutoIntervalMs;
     int m_failures = 0;   // consecutive failed cycles
+    TCorrectionSource m_source;
 };
