@@ -348,7 +348,11 @@ bool TVNADevice::runJoinedCycle()
         m_cycleMessage = m_cycleError;
         return false;
     }
-    const std::vector<TSegment> plan = m_logSweep ? PlanLogSegments(start, stop, m_points, perCommand)
+    // sweep and data take no fewer points than the analyser's own sweep
+    const bool scans = (!m_correctionOff || !m_family->RegridReloadsSlot())
+                       && (m_firmware.hasScan() || m_firmware.hasScanBin());
+    const std::vector<TSegment> plan = m_logSweep ? PlanLogSegments(start, stop, m_points, perCommand,
+                                                                    scans ? 2 : Limits().minPoints)
                                                   : PlanSegments(start, stop, m_points, perCommand,
                                                                  !m_firmware.variablePoints);
     if (plan.empty() && m_logSweep) {

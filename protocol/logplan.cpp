@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<TSegment> PlanLogSegments(std::uint64_t startHz, std::uint64_t stopHz, int n, int maxPerCommand)
+std::vector<TSegment> PlanLogSegments(std::uint64_t startHz, std::uint64_t stopHz, int n, int maxPerCommand,
+                                      int minPerCommand)
 {
     std::vector<TSegment> out;
     if (n < 2 || maxPerCommand < 2 || startHz == 0 || stopHz <= startHz)
@@ -17,7 +18,9 @@ std::vector<TSegment> PlanLogSegments(std::uint64_t startHz, std::uint64_t stopH
     const double bend = std::sqrt(2.0 / lnStep);
     const double spread = 0.005 / (lnStep * lnStep);
     const int per = std::clamp(int(std::floor(std::min(bend, spread))), 1, maxPerCommand - 1);
-    const int count = (intervals + per - 1) / per;
+    // evenly spread boundaries give no segment fewer steps than intervals / count
+    const int fewest = std::max(1, std::min(minPerCommand, maxPerCommand) - 1);
+    const int count = std::max(1, std::min((intervals + per - 1) / per, intervals / fewest));
     const auto boundaryHz = [&](int i) -> std::uint64_t {
         if (i == 0)
             return startHz;

@@ -21,14 +21,18 @@ void TestLogPlan::joinsWithoutGaps_data()
     QTest::addColumn<qulonglong>("stop");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("perCommand");
-    QTest::newRow("11, 1-100 MHz") << 1000000ull << 100000000ull << 11 << 101;
-    QTest::newRow("201, 1-100 MHz") << 1000000ull << 100000000ull << 201 << 101;
-    QTest::newRow("1001, 1-100 MHz") << 1000000ull << 100000000ull << 1001 << 101;
-    QTest::newRow("10001, 1-100 MHz") << 1000000ull << 100000000ull << 10001 << 101;
-    QTest::newRow("10001 of 401, 50 kHz-2.7 GHz") << 50000ull << 2700000000ull << 10001 << 401;
-    QTest::newRow("1001 of 401, 10 kHz-1.5 GHz") << 10000ull << 1500000000ull << 1001 << 401;
-    QTest::newRow("201 of 2, 1-100 MHz") << 1000000ull << 100000000ull << 201 << 2;
-    QTest::newRow("11, one octave") << 7000000ull << 14000000ull << 11 << 101;
+    QTest::addColumn<int>("least");   // points a command takes at least
+    QTest::newRow("11, 1-100 MHz") << 1000000ull << 100000000ull << 11 << 101 << 2;
+    QTest::newRow("201, 1-100 MHz") << 1000000ull << 100000000ull << 201 << 101 << 2;
+    QTest::newRow("1001, 1-100 MHz") << 1000000ull << 100000000ull << 1001 << 101 << 2;
+    QTest::newRow("10001, 1-100 MHz") << 1000000ull << 100000000ull << 10001 << 101 << 2;
+    QTest::newRow("10001 of 401, 50 kHz-2.7 GHz") << 50000ull << 2700000000ull << 10001 << 401 << 2;
+    QTest::newRow("1001 of 401, 10 kHz-1.5 GHz") << 10000ull << 1500000000ull << 1001 << 401 << 2;
+    QTest::newRow("201 of 2, 1-100 MHz") << 1000000ull << 100000000ull << 201 << 2 << 2;
+    QTest::newRow("11, one octave") << 7000000ull << 14000000ull << 11 << 101 << 2;
+    QTest::newRow("201 by sweep and data") << 1000000ull << 100000000ull << 201 << 401 << 21;
+    QTest::newRow("211 by sweep and data") << 1000000ull << 100000000ull << 211 << 401 << 21;
+    QTest::newRow("10001 by sweep and data") << 1000000ull << 100000000ull << 10001 << 401 << 21;
 }
 
 void TestLogPlan::joinsWithoutGaps()
@@ -37,10 +41,11 @@ void TestLogPlan::joinsWithoutGaps()
     QFETCH(qulonglong, stop);
     QFETCH(int, points);
     QFETCH(int, perCommand);
-    const std::vector<TSegment> plan = PlanLogSegments(start, stop, points, perCommand);
+    QFETCH(int, least);
+    const std::vector<TSegment> plan = PlanLogSegments(start, stop, points, perCommand, least);
     QVERIFY(!plan.empty());
     for (size_t k = 0; k < plan.size(); ++k) {
-        QVERIFY(plan[k].points >= 2 && plan[k].points <= perCommand);
+        QVERIFY(plan[k].points >= least && plan[k].points <= perCommand);
         if (k > 0) {
             // the join drops the repeated point where segments meet
             QCOMPARE(plan[k].startHz, plan[k - 1].stopHz);
@@ -51,11 +56,14 @@ void TestLogPlan::joinsWithoutGaps()
     QCOMPARE(int(hz.size()), points);
     QCOMPARE(hz.front(), double(start));
     QCOMPARE(hz.back(), double(stop));
-    // every point within half a log step of where a log sweep puts it, in order
+    // every point within half a log step of where a log sweep puts it (longer
+    // segments bend further from it), in order
     const double lnStep = std::log(double(stop) / double(start)) / (points - 1);
     for (int i = 0; i < points; ++i) {
         if (i > 0)
             QVERIFY2(hz[size_t(i)] > hz[size_t(i) - 1], qPrintable(QString::number(i)));
+        if (least > 2)
+            continue;
         const double ideal = double(start) * std::exp(lnStep * i);
         QVERIFY2(std::fabs(std::log(hz[size_t(i)] / ideal)) <= 0.5 * lnStep, qPrintable(QString::number(i)));
     }

@@ -361,6 +361,14 @@ void TestAcquisition::logSweepMeasuresItsPlan()
     QVERIFY(rig.sim->received().ends_with("resume\r"));
     QCOMPARE(rig.sim->startHz(), std::uint64_t(1000000));
     QCOMPARE(rig.sim->stopHz(), std::uint64_t(100000000));
+    // without scan, by sweep and data: segments of no fewer points than the firmware's least
+    TFirmwareInfo segments = rig.device.Firmware();
+    segments.commands.erase("scan_bin");
+    segments.commands.erase("scan");
+    rig.device.SetFirmware(segments);
+    QVERIFY2(rig.device.FetchSweep(), qPrintable(rig.device.CycleMessage()));
+    QCOMPARE(rig.sweep.FreqHz, PlanFrequencies(PlanLogSegments(1000000, 100000000, 201, 401, 21)));
+    QVERIFY2(worstError(rig.sweep) < 2e-6, qPrintable(QString::number(worstError(rig.sweep))));
 }
 
 void TestAcquisition::logSweepNeedsAPointCount()
