@@ -62,6 +62,14 @@ void TDisplayMenu::Install(QMenu* view1)
     resetZoom = view1->addAction(QStringLiteral("whole sweep (reset zoom)"));
     resetZoom->setObjectName(QStringLiteral("resetZoom"));
     connect(resetZoom, &QAction::triggered, this, &TDisplayMenu::ResetZoom);
+    logFrequency = view1->addAction(QStringLiteral("log frequency"));
+    logFrequency->setObjectName(QStringLiteral("logFrequency"));
+    logFrequency->setCheckable(true);
+    connect(logFrequency, &QAction::triggered, this, [this](bool on) { setLog(on, m_settings.logSweep); });
+    logSweep = view1->addAction(QStringLiteral("log sweep"));
+    logSweep->setObjectName(QStringLiteral("logSweep"));
+    logSweep->setCheckable(true);
+    connect(logSweep, &QAction::triggered, this, [this](bool on) { setLog(m_settings.logFrequency, on); });
     check();
 }
 
@@ -75,6 +83,23 @@ void TDisplayMenu::check()
         unwrapPhase->setChecked(m_settings.unwrapPhase);
     if (resetZoom)
         resetZoom->setEnabled(m_settings.zoomed);
+    if (logFrequency)
+        logFrequency->setChecked(m_settings.logFrequency);
+    if (logSweep)
+        logSweep->setChecked(m_settings.logSweep);
+}
+
+void TDisplayMenu::setLog(bool frequency, bool sweep)
+{
+    const bool sweepChanged = sweep != m_settings.logSweep;
+    m_settings.logFrequency = frequency;
+    m_settings.logSweep = sweep;
+    m_settings.WriteLog();
+    check();
+    if (sweepChanged && LogSweepChanged)
+        LogSweepChanged(sweep);
+    if (m_xy)
+        m_xy->SetLogFrequency(frequency);
 }
 
 void TDisplayMenu::setQuantity(int pane, PaneQuantity q)
@@ -133,6 +158,8 @@ void TDisplayMenu::AttachPanes(TfrmXYBase* xy)
         }
     if (m_settings.zoomed)
         xy->SetZoom(true, m_settings.zoomMinMHz, m_settings.zoomMaxMHz);
+    if (m_settings.logFrequency)
+        xy->SetLogFrequency(true);
 }
 
 void TDisplayMenu::ZoomTo(double minMHz, double maxMHz)

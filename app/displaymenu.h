@@ -53,7 +53,11 @@ public:
     QAction* electricalDelay = nullptr;
     QAction* verticalScale = nullptr;
     QAction* resetZoom = nullptr;
+    QAction* logFrequency = nullptr;
+    QAction* logSweep = nullptr;
 
+    // The log sweep choice for the analyser, at start and when it changes.
+    std::function<void(bool)> LogSweepChanged;
     // Everything shown again from the measurement: panes, chart, readouts.
     std::function<void()> Redraw;
     // A double click reset the zoom: its first click must not have placed anything.
@@ -70,6 +74,7 @@ private:
     template <typename Window>
     void ask(Window* w);
     void setQuantity(int pane, PaneQuantity q);
+    void setLog(bool frequency, bool sweep);
     int paneOf(QObject* box) const;
 
     QWidget* m_window;

@@ -276,6 +276,8 @@ void TfrmMain::WireDeviceControls()
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };
+    Display->LogSweepChanged = [this](bool on) { Device->SetLogSweep(on); };
+    Device->SetLogSweep(Display->Settings().logSweep);
     if (!Display->Unreadable().isEmpty()) {
         const QString text = QStringLiteral("settings [display] not readable, the defaults used: ")
                              + Display->Unreadable().join(QStringLiteral(", "));

@@ -5,6 +5,7 @@
 
 #include "data/numfmt.h"
 #include "data/textutil.h"
+#include "protocol/logplan.h"
 
 #include <cmath>
 
@@ -341,7 +342,25 @@ bool TVNADevice::runJoinedCycle()
     const auto start = static_cast<std::uint64_t>(std::llround(std::max(0.0, userRange[0])));
     const auto stop = static_cast<std::uint64_t>(std::llround(std::max(0.0, userRange[1])));
     const int perCommand = m_firmware.variablePoints ? m_firmware.maxPoints : SweepPoints;
-    const std::vector<TSegment> plan = PlanSegments(start, stop, m_points, perCommand, !m_firmware.variablePoints);
+    if (m_logSweep && !m_firmware.variablePoints) {
+        failCycle(QStringLiteral("this analyser sweeps %1 points at a time between two frequencies: a log sweep "
+                                 "needs a firmware that takes a point count").arg(SweepPoints));
+        m_cycleMessage = m_cycleError;
+        return false;
+    }
+    // sweep and data take no fewer points than the analyser's own sweep
+    const bool scans = (!m_correctionOff || !m_family->RegridReloadsSlot())
+                       && (m_firmware.hasScan() || m_firmware.hasScanBin());
+    const std::vector<TSegment> plan = m_logSweep ? PlanLogSegments(start, stop, m_points, perCommand,
+                                                                    scans ? 2 : Limits().minPoints)
+                                                  : PlanSegments(start, stop, m_points, perCommand,
+                                                                 !m_firmware.variablePoints);
+    if (plan.empty() && m_logSweep) {
+        failCycle(start == 0 ? QStringLiteral("a log sweep cannot start at 0 Hz")
+                             : QStringLiteral("the range is too narrow for %1 log-spaced points").arg(m_points));
+        m_cycleMessage = m_cycleError;
+        return false;
+    }
     if (plan.empty()) {
         failCycle(stop <= start                          ? QStringLiteral("the range is empty")
                   : stop - start < std::uint64_t(m_points) ? QStringLiteral("the range is too narrow for %1 points").arg(m_points)

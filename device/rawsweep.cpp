@@ -103,7 +103,7 @@ bool TVNADevice::runRawCycle(std::vector<std::string>& restore)
     m_cancel = false;
     // the sweep/data cycle where the firmware's correction is switched off, as FetchSweep picks it otherwise
     const bool classic = !m_firmware.hasScan() || calOff;
-    const bool ok = m_points == SweepPoints && classic ? runCycle() : runJoinedCycle();
+    const bool ok = m_points == SweepPoints && classic && !m_logSweep ? runCycle() : runJoinedCycle();
     m_cancel = false;
     return ok;
 }

@@ -392,7 +392,7 @@ bool TVNADevice::FetchSweep()
         // (a firmware that rebuilds its correction from a slot at every scan keeps
         // a new calibration only through data)
         const bool classic = !m_firmware.hasScan() || m_family->RegridReloadsSlot();
-        ok = m_points == SweepPoints && classic ? runCycle() : runJoinedCycle();
+        ok = m_points == SweepPoints && classic && !m_logSweep ? runCycle() : runJoinedCycle();
     }
     emit progressChanged(m_cycleMessage);
     emit getDataEnabledChanged(true);

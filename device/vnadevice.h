@@ -154,6 +154,9 @@ public:
     // Points per sweep; 101 is the classic cycle. Takes effect at the next cycle.
     void SetPoints(int n) { m_points = n; }
     int Points() const { return m_points; }
+    // Points spaced logarithmically over the range, joined from segments. Next cycle.
+    void SetLogSweep(bool on) { m_logSweep = on; }
+    bool LogSweep() const { return m_logSweep; }
     // Ends a running sweep at the next chance; the shown sweep stays as it was.
     void CancelSweep();
     // Sends one command whose reply ends at the prompt (cal, recall, bandwidth):
@@ -254,6 +257,7 @@ private:
     std::uint64_t m_bytesIn = 0;   // bytes received on this connection, to tell silence from slowness
     bool restoreAfterScan(std::uint64_t startHz, std::uint64_t stopHz, int points);
     int m_points = SweepPoints;
+    bool m_logSweep = false;
     // a raw cycle's changes to the sweep commands: scan's mask, and segments
     // taken by sweep + data with the correction switched off
     std::uint16_t m_scanMask = kScanMask;

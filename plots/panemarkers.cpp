@@ -1,5 +1,6 @@
 #include "plots/panemarkers.h"
 
+#include "plots/logaxis.h"
 #include "plots/xybase.h"
 
 #include <QFont>
@@ -38,7 +39,8 @@ bool PaneMarkerPoint(const TPlotState& s, int pane, const QRect& area, int index
     if (index < 0 || index >= s.PointCount || size_t(index) >= mag.size() || sc.freqMax <= sc.freqMin
         || sc.magMax <= sc.magMin)
         return false;
-    const double x = area.left() + (pointMHz(s, index, pane) - sc.freqMin) / (sc.freqMax - sc.freqMin) * (area.right() - area.left());
+    const double x = area.left() + AxisFraction(pointMHz(s, index, pane), sc.freqMin, sc.freqMax, s.LogFreq)
+                                       * (area.right() - area.left());
     const double y = area.bottom() - (mag[size_t(index)] - sc.magMin) / (sc.magMax - sc.magMin) * (area.bottom() - area.top());
     if (!std::isfinite(x) || std::isnan(y))
         return false;
@@ -86,7 +88,7 @@ double PaneFrequencyAt(const TPlotState& s, int pane, QSize size, int x)
     const int width = std::max(area.right() - area.left(), 1);
     const double t = std::clamp((x - area.left()) / double(width), 0.0, 1.0);
     const TPaneScale sc = PaneScale(s, pane);
-    return sc.freqMin + t * (sc.freqMax - sc.freqMin);
+    return AxisValue(t, sc.freqMin, sc.freqMax, s.LogFreq);
 }
 
 int PaneMarkerAt(const TPlotState& s, int pane, QSize size, std::span<const TPaneMarker> markers, QPoint pos)

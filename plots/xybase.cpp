@@ -35,6 +35,7 @@ void DrawAxes(TXYGraph& g, QPainter& painter, QSize size, const TPlotState& s, c
 {
     g.BeginDraw(painter, size.width(), size.height(), s.BackColor, Qt::black, kTextScale, true);
     LayOut(g, s, sc, index);
+    g.SetLogFrequency(s.LogFreq);
     g.FrequencyAxis(s.AxisColor, QStringLiteral("f [MHz]"), sc.freqMin, sc.freqMax);
     if (s.ShowPhi[index])
         g.VerticalAxis(s.PhiColor, QStringLiteral("phi [\u00B0]"), TXYGraph::Side::Right, sc.phiMin, sc.phiMax, false);
@@ -392,6 +393,12 @@ void TfrmXYBase::SetZoom(bool on, double minMHz, double maxMHz)
     m_state.Zoomed = on;
     m_state.ZoomMin = on ? std::min(minMHz, maxMHz) : 0.0;
     m_state.ZoomMax = on ? std::max(minMHz, maxMHz) : 0.0;
+    RepaintPanes();
+}
+
+void TfrmXYBase::SetLogFrequency(bool on)
+{
+    m_state.LogFreq = on;
     RepaintPanes();
 }
 

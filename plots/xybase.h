@@ -58,6 +58,8 @@ struct TPlotState {
     // Both panes' frequency axis over ZoomMin..ZoomMax MHz instead of the sweep's range.
     bool Zoomed = false;
     double ZoomMin = 0.0, ZoomMax = 0.0;
+    // Both panes' frequency axis on a log scale (where the range is above 0 Hz).
+    bool LogFreq = false;
 };
 
 // The scales a pane is drawn with: the stored ranges, or those of its view and the zoom.
@@ -158,6 +160,8 @@ public:
     // Zooms both panes' frequency axis to minMHz..maxMHz (in either order), or
     // back to the sweep's range when on is false, and draws them again.
     void SetZoom(bool on, double minMHz = 0.0, double maxMHz = 0.0);
+    // Both panes' frequency axis on a log scale, or linear again; drawn at once.
+    void SetLogFrequency(bool on);
 
     const TPlotState& State() const { return m_state; }
     TPaintBox* PaintBox(int pane) const { return m_box[PaneIndex(pane)]; }

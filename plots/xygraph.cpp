@@ -2,6 +2,7 @@
 
 #include "data/numfmt.h"
 #include "plots/curvespans.h"
+#include "plots/logaxis.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -266,7 +267,7 @@ bool TXYGraph::HasPlotArea() const
 
 double TXYGraph::MapX(double x) const
 {
-    return m_plot.left() + (x - m_xMin) / (m_xMax - m_xMin) * (m_plot.right() - m_plot.left());
+    return m_plot.left() + AxisFraction(x, m_xMin, m_xMax, m_xLog) * (m_plot.right() - m_plot.left());
 }
 
 double TXYGraph::MapY(double y) const
@@ -331,8 +332,19 @@ void TXYGraph::FrequencyAxis(const QColor& color, const QString& title, double m
     const QFontMetrics fm(m_font);
     const int left = m_plot.left(), right = m_plot.right(), bottom = m_plot.bottom();
     const QChar dp = m_decimalPoint;
-    const TTickSet ticks = ChooseTicks(min, max, right - left, MinTickSpacing(),
+    m_xLog = m_xLog && LogScaleFits(min, max);
+    const TTickSet ticks = m_xLog ? LogTicks(std::min(min, max), std::max(min, max))
+                                  : ChooseTicks(min, max, right - left, MinTickSpacing(),
         [&fm, dp](double v, int decimals) { return fm.horizontalAdvance(TickLabel(v, decimals, dp)); });
+    if (m_xLog) {
+        QPen grid(color, 0, Qt::DotLine);
+        p.setPen(grid);
+        for (double v : LogDecades(std::min(min, max), std::max(min, max))) {
+            const int x = static_cast<int>(std::lround(MapX(v)));
+            if (x > left && x < right)
+                p.drawLine(x, m_plot.top() + 1, x, bottom - 1);
+        }
+    }
 
     p.setPen(QPen(color, 0));
     Rule(p, color, left, bottom, right, bottom);
@@ -345,7 +357,7 @@ void TXYGraph::FrequencyAxis(const QColor& color, const QString& title, double m
     for (double v : ScreenOrder(ticks, min > max)) {
         const int x = static_cast<int>(std::lround(MapX(v)));
         Rule(p, color, x, bottom, x, bottom + kMajorTick);
-        const QString label = TickLabel(v, ticks.decimals, dp);
+        const QString label = TickLabel(v, m_xLog ? LogTickDecimals(v) : ticks.decimals, dp);
         const int w = fm.horizontalAdvance(label);
         const int lx = x - w / 2;
         if (lx <= lastLabelRight + 2)

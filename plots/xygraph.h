@@ -62,6 +62,9 @@ public:
     // Axis along the bottom of the plot area; sets the horizontal scale. Draws
     // nothing and sets no scale when min equals max. No grid.
     void FrequencyAxis(const QColor& color, const QString& title, double min, double max);
+    // The next FrequencyAxis on a log scale, with 1-2-5 labels of each decade and
+    // a dotted line at each decade (where both ends are above zero). BeginDraw clears it.
+    void SetLogFrequency(bool on) { m_xLog = on; }
 
     // Axis on one edge of the plot area; the last one drawn sets the vertical
     // scale. grid on: dashed lines at major ticks and dotted at minor ticks;
@@ -118,6 +121,7 @@ private:
     QFont m_font;
     QChar m_decimalPoint = QLatin1Char('.');
     bool m_xScale = false;
+    bool m_xLog = false;
     bool m_yScale = false;
     double m_xMin = 0.0, m_xMax = 1.0, m_yMin = 0.0, m_yMax = 1.0;
     int m_penWidth = 1;

@@ -96,6 +96,8 @@ TDisplaySettings TDisplaySettings::Read(QStringList* unreadable)
         }
     }
     d.unwrapPhase = ini.Bool(kSection, "unwrap", false);
+    d.logFrequency = ini.Bool(kSection, "logfreq", false);
+    d.logSweep = ini.Bool(kSection, "logsweep", false);
     d.delayAsCable = ini.String(kSection, "delayform", "ps") == "cable";
     d.delayPs = readNumber(ini, "delayps", 0.0, unreadable, -kMaxDelayPs, kMaxDelayPs);
     d.cableMetres = readNumber(ini, "cablem", 0.0, unreadable, -kMaxCableMetres, kMaxCableMetres);
@@ -138,6 +140,13 @@ void TDisplaySettings::Write() const
     v.emplace_back("vf", numberText(velocityFactor));
     v.emplace_back("zoommin", zoomed ? numberText(zoomMinMHz) : "");
     v.emplace_back("zoommax", zoomed ? numberText(zoomMaxMHz) : "");
+    WriteIniStrings(kSection, v);
+}
+
+void TDisplaySettings::WriteLog() const
+{
+    const std::vector<std::pair<std::string, std::string>> v{{"logfreq", logFrequency ? "1" : "0"},
+                                                             {"logsweep", logSweep ? "1" : "0"}};
     WriteIniStrings(kSection, v);
 }
 

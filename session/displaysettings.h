@@ -48,6 +48,9 @@ struct TDisplaySettings {
     bool zoomed = false;
     double zoomMinMHz = 0.0, zoomMaxMHz = 0.0;
     TGateChoice gate;
+    // the panes' frequency axis on a log scale; the sweep's points spaced logarithmically
+    bool logFrequency = false;
+    bool logSweep = false;
 
     static std::array<TPaneScales, 2> DefaultScales();
     // The one-way delay in seconds the choices take out; 0 for none.
@@ -62,6 +65,8 @@ struct TDisplaySettings {
     static TDisplaySettings Read(QStringList* unreadable = nullptr);
     void Write() const;
     void WriteGate() const;
+    // Only the two log choices: the other keys stay as the file has them.
+    void WriteLog() const;
 };
 
 // The pane's caption with what is changed in it ("S11", "S11, 85 ps removed").

@@ -12,6 +12,7 @@
 #include "device/serialportlink.h"
 #include "device/simulatedlink.h"
 #include "device/vnadevice.h"
+#include "protocol/logplan.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -42,6 +43,7 @@ struct FetchOptions {
     bool overwrite = false;   // a "{n}" series may replace files of an earlier one
     TCorrectionSource correction;   // --raw: none, --cal: PC
     std::string calFile;
+    bool log = false;   // --log
     OutputOptions exchange;   // --standard, --classic, --table, --format
     MarkerOptions markers;
 };
@@ -49,7 +51,7 @@ struct FetchOptions {
 const char* kFetchHelp =
     "usage: velquor-cli fetch (--port N | --device PATH | --sim [--dut CABLE])\n"
     "                         [--range START_MHZ STOP_MHZ | --center MHZ --span MHZ\n"
-    "                          | --band NAME [--region N]] [--points N] [-o FILE] [--overwrite]\n"
+    "                          | --band NAME [--region N]] [--log] [--points N] [-o FILE] [--overwrite]\n"
     "                         [--comment TEXT] [--count N] [--interval SECONDS] [--raw | --cal CAL]\n"
     "Connects to the analyser as the program does (port N is COM N; --sim is the simulated\n"
     "analyser, with the cable --dut CABLE connected where given, written as velquor-sim --dut\n"
@@ -68,6 +70,10 @@ const char* kFetchHelp =
     "--points N (11 to 10001, default 101) sweeps N points: with scan_bin or scan where the\n"
     "firmware has them (asked with version, info and help first), else joined from segments\n"
     "of 101 points, so N must be 100*k+1 (a count it cannot make is refused, status 2).\n"
+    "--log spaces the --points over --range logarithmically: short segments on the firmware's\n"
+    "own grid, joined where they meet, so each point is a frequency the analyser measured and\n"
+    "the files carry it. It needs a firmware that takes a point count and a range starting\n"
+    "above 0 Hz with at least a hertz between neighbouring points (else status 2).\n"
     "--raw fetches the analyser's uncorrected data, for a calibration made on the PC: NanoVNA-D\n"
     "and -H sweep with scan's mask bits for no calibration, no electrical delay and no S21\n"
     "offset; the original firmware has its correction switched off (cal off) and its electrical\n"
@@ -153,6 +159,8 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
             if (!need(1))
                 return false;
             o.output = argv[++i];
+        } else if (a == "--log") {
+            o.log = true;
         } else if (a == "--overwrite") {
             o.overwrite = true;
         } else if (a == "--raw") {
@@ -212,6 +220,10 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
         if (!o.pointsGiven && bandPoints > 0)
             o.points = bandPoints;
     }
+    if (o.log && !o.range && o.calFile.empty()) {
+        Error("--log spaces the points over a range: give --range START_MHZ STOP_MHZ with it");
+        return false;
+    }
     if (sources != 1) {
         Error("fetch needs exactly one of --port N, --device PATH or --sim");
         return false;
@@ -240,6 +252,26 @@ std::string pointsRefused(const TFirmwareInfo& firmware, const std::string& fami
         + ") sweeps " + IntText(SweepPoints) + " points at a time, so a sweep has 100*k+1 points (101, 201, ..., "
            "10001): "
         + IntText(nearest) + " is the nearest";
+}
+
+// A log sweep is joined from segments of their own point counts: empty, or why not.
+std::string logRefused(const TFirmwareInfo& firmware, const std::string& family, const FetchOptions& o)
+{
+    if (!o.log)
+        return {};
+    if (!firmware.variablePoints)
+        return "--log: this analyser (" + (firmware.model.empty() ? family : firmware.model) + ") sweeps "
+               + IntText(SweepPoints) + " points at a time between two frequencies; a log sweep needs a firmware "
+               "that takes a point count";
+    std::uint64_t start = 0, stop = 0;
+    FieldToHertz(o.start, '.', start);
+    FieldToHertz(o.stop, '.', stop);
+    if (start == 0)
+        return "--log: a log sweep cannot start at 0 Hz";
+    if (PlanLogSegments(start, stop, o.points, firmware.maxPoints).empty())
+        return "--log: the range " + o.start + " to " + o.stop + " MHz is too narrow for " + IntText(o.points)
+               + " log-spaced points";
+    return {};
 }
 
 // Whole hertz as the MHz a frequency field takes, exactly.
@@ -406,6 +438,10 @@ int RunFetch(int argc, char** argv)
         Error(why);
         return kUsage;
     }
+    if (const std::string why = logRefused(device.Firmware(), device.Family().Name(), o); !why.empty()) {
+        Error(why);
+        return kUsage;
+    }
     if (o.correction.Uncorrected()) {
         if (const QString why = device.RawRefusal(); !why.isEmpty()) {
             Error("--raw: " + why.toStdString());
@@ -413,6 +449,7 @@ int RunFetch(int argc, char** argv)
         }
     }
     device.SetPoints(o.points);
+    device.SetLogSweep(o.log);
     if (o.range) {
         // the connected family's limits: refused before anything is sent
         if (const QString problem = device.SendSweep(o.start, o.stop); !problem.isEmpty()) {

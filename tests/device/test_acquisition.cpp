@@ -2,6 +2,7 @@
 // segment plan, and joined sweeps against the simulated analyser on a clock
 // that moves only when the device waits.
 #include "protocol/firmware.h"
+#include "protocol/logplan.h"
 #include "device/vnadevice.h"
 #include "devicetesting.h"
 
@@ -47,6 +48,8 @@ private slots:
     void threePathsAgree();
     void failuresMidSweepKeepTheShownSweep_data();
     void failuresMidSweepKeepTheShownSweep();
+    void logSweepMeasuresItsPlan();
+    void logSweepNeedsAPointCount();
 };
 
 void TestAcquisition::firmwareAnswers_data()
@@ -338,6 +341,47 @@ void TestAcquisition::failuresMidSweepKeepTheShownSweep()
         QVERIFY2(rig.device.CycleMessage().startsWith("no reply to data"), qPrintable(rig.device.CycleMessage()));
     else
         QVERIFY(!rig.device.IsOpen());
+}
+
+
+void TestAcquisition::logSweepMeasuresItsPlan()
+{
+    Rig rig;
+    rig.sim->setModel(SimModel::H4);
+    rig.sim->receive("sweep 1000000 100000000\r");
+    QVERIFY(rig.device.DetectFirmware());
+    rig.device.SetPoints(201);
+    rig.device.SetLogSweep(true);
+    rig.sim->clearReceived();
+    QVERIFY2(rig.device.FetchSweep(), qPrintable(rig.device.CycleMessage()));
+    // the frequencies the analyser reported, each where the plan put it
+    QCOMPARE(rig.sweep.FreqHz, PlanFrequencies(PlanLogSegments(1000000, 100000000, 201, 401)));
+    QCOMPARE(rig.sweep.Points(), 201);
+    QVERIFY2(worstError(rig.sweep) < 2e-6, qPrintable(QString::number(worstError(rig.sweep))));
+    QVERIFY(rig.sim->received().ends_with("resume\r"));
+    QCOMPARE(rig.sim->startHz(), std::uint64_t(1000000));
+    QCOMPARE(rig.sim->stopHz(), std::uint64_t(100000000));
+    // without scan, by sweep and data: segments of no fewer points than the firmware's least
+    TFirmwareInfo segments = rig.device.Firmware();
+    segments.commands.erase("scan_bin");
+    segments.commands.erase("scan");
+    rig.device.SetFirmware(segments);
+    QVERIFY2(rig.device.FetchSweep(), qPrintable(rig.device.CycleMessage()));
+    QCOMPARE(rig.sweep.FreqHz, PlanFrequencies(PlanLogSegments(1000000, 100000000, 201, 401, 21)));
+    QVERIFY2(worstError(rig.sweep) < 2e-6, qPrintable(QString::number(worstError(rig.sweep))));
+}
+
+void TestAcquisition::logSweepNeedsAPointCount()
+{
+    Rig rig;
+    rig.sim->receive("sweep 1000000 100000000\r");
+    const TSweepRecord before = rig.sweep;
+    rig.device.SetLogSweep(true);
+    QVERIFY(!rig.device.FetchSweep());
+    QVERIFY2(rig.device.CycleMessage().contains("a log sweep needs a firmware that takes a point count"),
+             qPrintable(rig.device.CycleMessage()));
+    QCOMPARE(rig.sweep.Points(), before.Points());
+    QVERIFY(rig.sweep.FreqHz.empty());
 }
 
 QTEST_GUILESS_MAIN(TestAcquisition)
