@@ -80,6 +80,7 @@ struct InputSweep {
     bool touchstone = false;
     bool complete = true;   // false: a data file whose missing samples read as zeros
     bool reverseValues = false;   // a Touchstone file's Sij or Sjj of the pair, which the sweep drops
+    std::string dropped = "S12 and S22";   // what reverseValues names; of more ports, the rest of them too
 };
 // A native data file, the table (--table, the window's CSV export), or
 // Touchstone by the name's .sNp or .ts. Reports a refused file on standard

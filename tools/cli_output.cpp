@@ -230,6 +230,11 @@ bool LoadInput(const std::string& fileName, bool partial, InputSweep& out, TPort
             return false;
         }
         out = InputSweep{std::move(t.sweep), std::string(), true, true, t.reverseValues};
+        if (t.ports > 2) {
+            const std::string i = IntText(ports.chosen() ? ports.i : 1), j = IntText(ports.chosen() ? ports.j : 2);
+            out.dropped = "S" + i + j + ", S" + j + j + " and the other ports' values";
+            out.reverseValues = true;
+        }
         return true;
     }
     if (ports.chosen()) {
@@ -264,7 +269,7 @@ bool LoadInput(const std::string& fileName, bool partial, InputSweep& out, TPort
 void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output)
 {
     if (in.reverseValues)
-        Error(input + ": its S12 and S22 are not in " + output
+        Error(input + ": its " + in.dropped + " are not in " + output
               + ", which holds S11 and S21 only, as this analyser measures them");
 }
 

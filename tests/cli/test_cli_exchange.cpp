@@ -77,9 +77,10 @@ void TestCliExchange::helpNamesEveryOption_data()
     QTest::addColumn<QStringList>("options");
     QTest::newRow("convert") << QStringList{"convert", "--help"}
                              << QStringList{"--standard", "--classic", "--table", "--format", "--partial", "--to", ".s1p",
-                                            ".s2p", ".ts"};
+                                            ".s2p", ".ts", "--ports"};
     QTest::newRow("render") << QStringList{"render", "--help"}
-                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".svg", ".s1p", "--reference"};
+                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".svg", ".s1p", "--reference",
+                                           "--ports"};
     QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{"--all"};
     QTest::newRow("fetch") << QStringList{"fetch", "--help"}
                            << QStringList{"--standard", "--classic", "--table", "--format", "--overwrite", "100*k+1"};
@@ -560,6 +561,8 @@ void TestCliExchange::convertPicksPorts()
     QCOMPARE(got.sweep.Points(), 3);
     QCOMPARE(got.sweep.FreqHz, want.sweep.FreqHz);
     const int i = pair.chosen() ? pair.i : 1, j = pair.chosen() ? pair.j : 2;
+    const QByteArray dropped = QStringLiteral(": its S%1%2, S%2%2 and the other ports' values are not in ").arg(i).arg(j).toUtf8();
+    QVERIFY2(r.err.contains(dropped), r.err);
     for (size_t k = 0; k < 3; ++k) {
         // Sii and Sji as written: row, then column
         QCOMPARE(got.sweep.S11Data[k].re, float((k + 1) * 0.01 + i * 0.1));
