@@ -31,6 +31,9 @@ QFileDialog* newDialog(QWidget* parent, const char* name, QFileDialog::AcceptMod
 
 const QStringList kTouchstoneFilters{QStringLiteral("Touchstone (*.s1p *.s2p *.S1P *.S2P)"),
                                      QStringLiteral("all Files (*)")};
+// files of any port count and version 2.0 are read
+const QStringList kTouchstoneOpenFilters{QStringLiteral("Touchstone (*.s?p *.s??p *.S?P *.S??P *.ts *.TS)"),
+                                         QStringLiteral("all Files (*)")};
 
 } // namespace
 
@@ -123,16 +126,41 @@ void TExchangeCommands::exportTouchstoneClick()
 
 void TExchangeCommands::openTouchstoneClick()
 {
-    const QString name = choose(OpenDialog(), QStringLiteral("open Touchstone"), kTouchstoneFilters,
+    const QString name = choose(OpenDialog(), QStringLiteral("open Touchstone"), kTouchstoneOpenFilters,
                                 QString(), m_lastTouchstoneIn);
     if (name.isEmpty())
         return;
     TTouchstoneResult file = LoadTouchstone(onDisk(name));
+    QString note = QStringLiteral("Touchstone file: ") + QFileInfo(name).fileName();
+    if (file.ok && file.ports > 2) {
+        const QString pair = askPair(file.ports);
+        if (pair.isEmpty())
+            return;
+        TPortPair ports;
+        if (!ParsePortPair(pair.toStdString(), ports)) {
+            showError(QStringLiteral("%1: \"%2\" is not a pair of ports: I,J, two different ports from 1 to %3; "
+                                     "nothing was opened.").arg(name, pair).arg(file.ports));
+            return;
+        }
+        file = LoadTouchstone(onDisk(name), ports);
+        note += QStringLiteral(", ports %1,%2").arg(ports.i).arg(ports.j);
+    }
     if (!file.ok) {
         showError(QString::fromLocal8Bit(file.errorText));
         return;
     }
-    m_files().TakeOpenedSweep(std::move(file.sweep), QStringLiteral("Touchstone file: ") + QFileInfo(name).fileName());
+    m_files().TakeOpenedSweep(std::move(file.sweep), note);
+}
+
+// The pair of a file of more ports that becomes S11 and S21; empty: cancelled.
+QString TExchangeCommands::askPair(int ports)
+{
+    const QString initial = QStringLiteral("1,2");
+    const TFileCommandHooks& hooks = m_files().Hooks;
+    if (!hooks.Ask)
+        return initial;
+    return hooks.Ask(QStringLiteral("The file has %1 ports. Which two become S11 and S21 (S11 = Sii, S21 = Sji)? "
+                                    "I,J:").arg(ports), initial).trimmed();
 }
 
 void TExchangeCommands::exportCsvClick()

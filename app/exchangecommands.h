@@ -48,6 +48,7 @@ private:
     QString choose(QFileDialog* dialog, const QString& title, const QStringList& filters, const QString& suffix,
                    QString& last);
     void showError(const QString& text);
+    QString askPair(int ports);
 
     TSweepDocument& m_document;
     std::function<TFileCommands&()> m_files;

@@ -23,6 +23,9 @@ struct TFileCommandHooks {
     // A question with yes and cancel, asked before a file the user named is
     // replaced; true goes on. Without it the file is replaced.
     std::function<bool(const QString& question)> Confirm;
+    // A short typed answer to a question, starting from initial; empty when
+    // the user cancels. Without it initial is the answer.
+    std::function<QString(const QString& question, const QString& initial)> Ask;
 };
 
 // The question before name is replaced; empty when there is no such file.

@@ -35,6 +35,8 @@
 #include "smith/smithchart.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -320,6 +322,12 @@ TFileCommands& TfrmMain::FileCommands()
             MessageDlg(text.toStdString(), DlgKind::Information, DlgButton::OK);
         };
         hooks.Confirm = [this](const QString& question) { return Confirm(question); };
+        hooks.Ask = [this](const QString& question, const QString& initial) {
+            bool ok = false;
+            const QString answer = QInputDialog::getText(this, QCoreApplication::applicationName(), question,
+                                                         QLineEdit::Normal, initial, &ok);
+            return ok ? answer : QString();
+        };
         m_fileCommands = new TFileCommands(*Document, frmComment, std::move(hooks), this);
         if (auto* recent = findChild<TRecentFiles*>())
             connect(m_fileCommands, &TFileCommands::fileUsed, recent, &TRecentFiles::Add);

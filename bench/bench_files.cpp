@@ -134,6 +134,23 @@ void TouchstoneReadInMemory(benchmark::State& state)
 }
 BENCHMARK(TouchstoneReadInMemory)->Arg(101)->Arg(10001)->Unit(benchmark::kMicrosecond);
 
+// A four-port file at 75 ohms, 10,001 points: every point's matrix brought to 50 ohms.
+void FourPortTouchstoneRead10001(benchmark::State& state)
+{
+    std::string bytes = "# MHz S MA R 75\n";
+    for (int f = 1; f <= 10001; ++f) {
+        bytes += std::to_string(f);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column)
+                bytes += row == column ? " 0.5 -90" : " 0.1 45";
+            bytes += '\n';
+        }
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ParseTouchstone(bytes, 4, "bench.s4p", TPortPair{3, 1}));
+}
+BENCHMARK(FourPortTouchstoneRead10001)->Unit(benchmark::kMillisecond);
+
 // The whole velquor-cli process converting 1,000 data files into standard
 // Touchstone with one "convert --to", every file written with its flush to disk.
 void ConvertThousandFilesInOneRun(benchmark::State& state)

@@ -1,9 +1,11 @@
 #pragma once
-// Reading Touchstone version 1 files of one or two ports as other tools write
-// them: any frequency unit, RI, MA or DB, any reference resistance (brought to
-// 50 ohms), comments anywhere, points continued over several lines, any letter
-// case, any point count. The whole file is checked before anything is handed
-// out, so a refused file changes nothing.
+// Reading Touchstone files as other tools write them: version 1 of any port
+// count (.sNp) and version 2.0 (.ts, or any name whose file starts with
+// [Version] 2.0); any frequency unit, RI, MA or DB, any reference resistance,
+// per port in version 2 (brought to 50 ohms), full, lower or upper matrices,
+// comments anywhere, points continued over several lines, any letter case, any
+// point count. The whole file is checked before anything is handed out, so a
+// refused file changes nothing.
 #include "data/sweep.h"
 
 #include <string>
@@ -14,22 +16,37 @@ struct TTouchstoneResult {
     std::string errorText;   // names the file, the line and the fault
     int lineNumber = 0;      // line of the fault; 0 when the file itself could not be read
     int ports = 0;
-    double referenceOhms = 50.0;   // as the file states it; the samples are against 50 ohms
-    bool reverseValues = false;    // a two-port file's S12 or S22 is not 0 somewhere (the sweep drops them)
+    double referenceOhms = 50.0;   // port 1's, as the file states it; the samples are against 50 ohms
+    bool reverseValues = false;    // the pair's Sij or Sjj is not 0 somewhere (the sweep drops them)
+    int version = 1;
     TSweepRecord sweep;      // every point's frequency; a one-port file has no S21
 };
 
-// 1 for a name ending in .s1p, 2 for .s2p, in any letter case; 0 otherwise.
+// The two ports (from 1) whose Sii and Sji become S11 and S21. 0 for both:
+// ports 1 and 2, or port 1 alone in a one-port file.
+struct TPortPair {
+    int i = 0;
+    int j = 0;
+    bool chosen() const { return i != 0 || j != 0; }
+};
+
+// Reads "I,J" (two different ports from 1) as --ports and the window take it.
+bool ParsePortPair(std::string_view text, TPortPair& out);
+
+// A name the reader takes: .sNp (N from 1) or .ts, in any letter case.
+bool IsTouchstoneName(const std::string& fileName);
+
+// N of a name ending in .sNp, in any letter case; 0 otherwise.
+int TouchstoneNamePorts(const std::string& fileName);
+
+// 1 for a name ending in .s1p, 2 for .s2p, in any letter case; 0 otherwise:
+// the files this program writes.
 int TouchstonePorts(const std::string& fileName);
 
-// Why a Touchstone file this reader does not take is refused, by its name:
-// one of three or more ports (.s3p, .s4p, ...) or of Touchstone 2.0 (.ts).
-// Empty for every other name.
-std::string UnreadTouchstoneText(const std::string& fileName);
-
-// Checks a file's bytes as a file of the given port count (1 or 2). fileName
-// only names the file in messages.
-TTouchstoneResult ParseTouchstone(std::string_view bytes, int ports, const std::string& fileName);
+// Checks a file's bytes as a file of the given port count (from the name's
+// .sNp; 0 for a .ts file, which states its own). fileName only names the file
+// in messages.
+TTouchstoneResult ParseTouchstone(std::string_view bytes, int ports, const std::string& fileName, TPortPair pair = {});
 
 // Reads a file from disk; its extension gives the port count.
-TTouchstoneResult LoadTouchstone(const std::string& fileName);
+TTouchstoneResult LoadTouchstone(const std::string& fileName, TPortPair pair = {});

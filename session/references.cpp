@@ -23,7 +23,7 @@ std::string key(const char* what, int i) { return what + IntText(i + 1); }
 // A reference's sweep from its file, or the reader's reason.
 bool readSweep(const QString& file, TSweepRecord& out, QString& error)
 {
-    if (TouchstonePorts(onDisk(file)) != 0) {
+    if (IsTouchstoneName(onDisk(file))) {
         TTouchstoneResult t = LoadTouchstone(onDisk(file));
         if (!t.ok) {
             error = QString::fromLocal8Bit(t.errorText);

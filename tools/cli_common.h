@@ -5,6 +5,7 @@
 #include "analysis/limit.h"
 #include "analysis/resonance.h"
 #include "data/sweep.h"
+#include "data/touchstoneread.h"
 #include "sim/simcable.h"
 
 #include <optional>
@@ -74,19 +75,24 @@ bool WriteOutput(const std::string& fileName, const TSweepRecord& record, std::s
 bool WriteOutput(const std::string& fileName, OutputKind kind, const TSweepRecord& record, std::string_view comment,
                  const OutputOptions& o);
 
-// A sweep read from a file: a native data file, or Touchstone by the name's .s1p or .s2p.
+// A sweep read from a file: a native data file, or Touchstone by the name's .sNp or .ts.
 struct InputSweep {
     TSweepRecord record;
     std::string comment;
     bool touchstone = false;
     bool complete = true;   // false: a data file whose missing samples read as zeros
-    bool reverseValues = false;   // a two-port Touchstone file's S12 or S22, which the sweep drops
+    bool reverseValues = false;   // a Touchstone file's Sij or Sjj of the pair, which the sweep drops
+    std::string dropped = "S12 and S22";   // what reverseValues names; of more ports, the rest of them too
 };
 // A native data file, the table (--table, the window's CSV export), or
-// Touchstone by the name's .s1p or .s2p. Reports a refused file on standard
+// Touchstone by the name's .sNp or .ts. Reports a refused file on standard
 // error. With partial, a data file that lacks rows is taken with zeros, and
-// standard error says how many.
-bool LoadInput(const std::string& fileName, bool partial, InputSweep& out);
+// standard error says how many. ports (--ports I,J) picks the pair of a
+// Touchstone file that becomes S11 and S21.
+bool LoadInput(const std::string& fileName, bool partial, InputSweep& out, TPortPair ports = {});
+// Takes argv[i] when it is --ports I,J (moving i past the value): Yes, or Bad
+// after reporting a bad pair; No leaves it to the caller.
+OptionTaken TakePortsOption(int argc, char** argv, int& i, TPortPair& out);
 // Says on standard error that an input's S12 and S22 did not go into output.
 void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output);
 

@@ -19,11 +19,13 @@ namespace {
 
 const char* kConvertHelp =
     "usage: velquor-cli convert IN OUT [--classic] [--table | --format KIND] [--partial]\n"
-    "       [--gate A:B[:WINDOW] [--vf F]] [--cal CAL]\n"
-    "       velquor-cli convert --to DIR [--standard | --classic] [--format KIND] [--partial] FILE...\n"
+    "       [--ports I,J] [--gate A:B[:WINDOW] [--vf F]] [--cal CAL]\n"
+    "       velquor-cli convert --to DIR [--standard | --classic] [--format KIND] [--partial]\n"
+    "       [--ports I,J] FILE...\n"
     "Reads IN, a native data file, a table (--table, the window's export CSV) or a Touchstone\n"
-    "file (.s1p or .s2p: any unit, RI, MA or DB, any reference resistance, brought to 50 ohms),\n"
-    "and writes OUT by its extension:\n"
+    "file (version 1 .s1p, .s2p, ... .sNp, or version 2.0 .ts: any unit, RI, MA or DB, any\n"
+    "reference resistance, per port in version 2.0, brought to 50 ohms; full, lower or upper\n"
+    "matrices), and writes OUT by its extension:\n"
     "  .csv  native data file   .s1p  Touchstone one port   .s2p  Touchstone two ports\n"
     "--format KIND writes csv (the native data file), s1p, s2p or table whatever OUT is called.\n"
     "--table (--format table) writes a spreadsheet table: one comma-separated row per point\n"
@@ -34,7 +36,8 @@ const char* kConvertHelp =
     "decimals, a two-port file of S11 and S21 only, which other tools do not read.\n"
     "A two-port Touchstone file's S12 and S22 are not carried over (this analyser measures\n"
     "S11 and S21); standard error says so when the file had any. OUT may not be IN itself.\n"
-    "Files of three or more ports and Touchstone 2.0 files (.ts) are not read.\n"
+    "Of a file of more than two ports, ports 1 and 2 become S11 and S21; --ports I,J picks\n"
+    "another pair: S11 = Sii and S21 = Sji (also of a two-port file: --ports 2,1).\n"
     "A data file that lacks rows is refused; --partial takes it, writes the missing samples\n"
     "as zeros and says how many.\n"
     "--to DIR converts every FILE into DIR in one run, each named after its FILE: without\n"
@@ -55,6 +58,7 @@ const char* kConvertHelp =
 struct ConvertOptions {
     OutputOptions output;
     bool partial = false;
+    TPortPair ports;
     std::string toDir;
     std::vector<std::string> files;
     MarkerOptions markers;
@@ -77,6 +81,11 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
         if (marker == OptionTaken::Bad)
             return false;
         if (marker == OptionTaken::Yes)
+            continue;
+        const OptionTaken ports = TakePortsOption(argc, argv, i, o.ports);
+        if (ports == OptionTaken::Bad)
+            return false;
+        if (ports == OptionTaken::Yes)
             continue;
         const OptionTaken gate = TakeGateOption(argc, argv, i, "convert", o.gate);
         if (gate == OptionTaken::Bad)
@@ -167,10 +176,10 @@ const char* extensionOf(OutputKind kind)
 // file, or with --standard or --classic Touchstone of its own ports. The name tells.
 OutputKind defaultKind(const std::string& file, const OutputOptions& o)
 {
-    const int ports = TouchstonePorts(file);   // a data file holds both traces
-    if (ports != 0 && !o.standard && !o.classic)
+    if (IsTouchstoneName(file) && !o.standard && !o.classic)
         return OutputKind::DataFile;
-    return ports == 1 ? OutputKind::OnePort : OutputKind::TwoPort;
+    // a data file holds both traces, and so does the pair of a file of more ports
+    return TouchstonePorts(file) == 1 ? OutputKind::OnePort : OutputKind::TwoPort;
 }
 
 // One file of a --to run: where it goes, and what was said about it.
@@ -211,7 +220,7 @@ int convertMany(const ConvertOptions& o)
             if (!job.out.empty()) {
                 const ErrorCapture capture(job.messages);
                 InputSweep in;
-                job.ok = LoadInput(job.in, o.partial, in) &&
+                job.ok = LoadInput(job.in, o.partial, in, o.ports) &&
                          (!o.gate.given || ApplyGate(o.gate, o.vf, "convert", job.in, in.record) == kOk) &&
                          WriteOutput(job.out, job.kind, in.record, in.comment, output);
                 if (job.ok)
@@ -261,7 +270,7 @@ int RunConvert(int argc, char** argv)
         return kUsage;
     }
     InputSweep in;
-    if (!LoadInput(o.files[0], o.partial, in))
+    if (!LoadInput(o.files[0], o.partial, in, o.ports))
         return kFileFailure;
     if (!o.calFile.empty() && !CorrectWithCalFile(o.calFile, o.files[0], in.record))
         return kFileFailure;

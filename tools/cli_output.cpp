@@ -204,20 +204,42 @@ bool WriteOutput(const std::string& fileName, OutputKind kind, const TSweepRecor
     return ok;
 }
 
-bool LoadInput(const std::string& fileName, bool partial, InputSweep& out)
+OptionTaken TakePortsOption(int argc, char** argv, int& i, TPortPair& out)
 {
-    if (const std::string why = UnreadTouchstoneText(fileName); !why.empty()) {
-        Error(why);
-        return false;
+    if (std::string_view(argv[i]) != "--ports")
+        return OptionTaken::No;
+    if (out.chosen()) {
+        Error("--ports given twice");
+        return OptionTaken::Bad;
     }
-    if (TouchstonePorts(fileName) != 0) {
-        TTouchstoneResult t = LoadTouchstone(fileName);
+    if (i + 1 >= argc || !ParsePortPair(argv[i + 1], out)) {
+        Error(std::string("--ports ") + (i + 1 < argc ? argv[i + 1] : "")
+              + " is not a pair of ports: I,J, two different ports from 1 (S11 = Sii, S21 = Sji)");
+        return OptionTaken::Bad;
+    }
+    ++i;
+    return OptionTaken::Yes;
+}
+
+bool LoadInput(const std::string& fileName, bool partial, InputSweep& out, TPortPair ports)
+{
+    if (IsTouchstoneName(fileName)) {
+        TTouchstoneResult t = LoadTouchstone(fileName, ports);
         if (!t.ok) {
             Error(t.errorText);
             return false;
         }
         out = InputSweep{std::move(t.sweep), std::string(), true, true, t.reverseValues};
+        if (t.ports > 2) {
+            const std::string i = IntText(ports.chosen() ? ports.i : 1), j = IntText(ports.chosen() ? ports.j : 2);
+            out.dropped = "S" + i + j + ", S" + j + j + " and the other ports' values";
+            out.reverseValues = true;
+        }
         return true;
+    }
+    if (ports.chosen()) {
+        Error(fileName + ": --ports picks two ports of a Touchstone file; this is not one");
+        return false;
     }
     const TDataFileResult r = LoadDataFile(fileName, '.', partial ? TMissingRows::Zero : TMissingRows::Refuse);
     if (!r.ok) {
@@ -247,7 +269,7 @@ bool LoadInput(const std::string& fileName, bool partial, InputSweep& out)
 void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output)
 {
     if (in.reverseValues)
-        Error(input + ": its S12 and S22 are not in " + output
+        Error(input + ": its " + in.dropped + " are not in " + output
               + ", which holds S11 and S21 only, as this analyser measures them");
 }
 

@@ -42,9 +42,9 @@ namespace {
 const char* kRenderHelpHead =
     "usage: velquor-cli render IN OUT [--view smith|s11|s21|window|tdr] [--size WxH] [--colors 1|2]\n"
     "                          [--partial] [--reference FILE]... [--s11 Q] [--s21 Q] [--unwrap]\n"
-    "                          [--delay PS]\n"
+    "                          [--delay PS] [--ports I,J]\n"
     "       velquor-cli render --to DIR [--format png|jpeg|bmp] [OPTIONS] FILE...\n"
-    "Draws the sweep of IN (a native data file, or Touchstone .s1p or .s2p) with the program's\n"
+    "Draws the sweep of IN (a native data file, or Touchstone .s1p ... .sNp, .ts) with the program's\n"
     "own drawing code: the Smith chart (default), the S11 or S21 plot pane, the whole main\n"
     "window, or S11 in time as the time-domain window first shows it (tdr: low-pass impulse,\n"
     "Kaiser 6, metres at vf 0.66; 900x460 unless --size), at the given size (default: its size\n"
@@ -56,6 +56,7 @@ const char* kRenderHelpHead =
     "at ../app/velquor in the build tree), and fails with status 3 when it is not there.\n"
     "--reference FILE (up to 4 times) draws a data or Touchstone file under the sweep as a\n"
     "reference trace, as the window does.\n"
+    "--ports I,J draws Sii and Sji of a Touchstone file of more ports as S11 and S21 (default 1,2).\n"
     "The view menu's display choices: ";
 const char* kRenderHelpTail =
     ",\n"
@@ -115,6 +116,11 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
+        if (const OptionTaken ports = TakePortsOption(argc, argv, i, o.ports); ports != OptionTaken::No) {
+            if (ports == OptionTaken::Bad)
+                return false;
+            continue;
+        }
         if (a == "--view") {
             if (!hasValue) {
                 Error("--view needs smith, s11, s21, window or tdr");
@@ -490,7 +496,7 @@ int RunRender(int argc, char** argv, const WindowPictures& window)
         return kFileFailure;
     // a single file is checked before anything is drawn
     InputSweep first;
-    if (o.toDir.empty() && !LoadInput(o.files[0], o.partial, first))
+    if (o.toDir.empty() && !LoadInput(o.files[0], o.partial, first, o.ports))
         return kFileFailure;
 
     // drawing needs no screen
@@ -516,7 +522,7 @@ int RunRender(int argc, char** argv, const WindowPictures& window)
     for (const std::string& file : o.files) {
         const std::string out = batch.OutputFor(file, o.toExtension);
         InputSweep sweep;
-        if (out.empty() || !LoadInput(file, o.partial, sweep) || !drawer->Draw(file, sweep, out))
+        if (out.empty() || !LoadInput(file, o.partial, sweep, o.ports) || !drawer->Draw(file, sweep, out))
             batch.Failed();
     }
     return batch.Finish();

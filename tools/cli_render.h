@@ -26,6 +26,7 @@ struct RenderOptions {
     std::optional<QSize> size;
     int colors = 1;
     bool partial = false;
+    TPortPair ports;
     std::vector<std::string> references;
     TDisplaySettings display;
     bool displayChosen = false;

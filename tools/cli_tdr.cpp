@@ -23,10 +23,11 @@ namespace {
 
 const char* kTdrHelp =
     "usage: velquor-cli tdr FILE [--mode MODE] [--window NAME] [--vf F] [--peaks [--min-rho R]] [--csv]\n"
-    "       [--gate A:B[:WINDOW]]\n"
+    "       [--gate A:B[:WINDOW]] [--ports I,J]\n"
     "       velquor-cli tdr --port N|--device PATH|--sim [--dut CABLE] [--range START_MHZ STOP_MHZ]\n"
     "       [--points N] [OPTIONS]\n"
-    "Shows S11 of FILE (a data file or Touchstone, as convert reads it), or of one sweep measured\n"
+    "Shows S11 of FILE (a data file or Touchstone, as convert reads it: --ports I,J takes Sii of a\n"
+    "file of more ports), or of one sweep measured\n"
     "as velquor-cli fetch measures it (fetch's analyser, --dut, --range and --points options;\n"
     "the analyser's own range and 101 points unless given), in time: one row per time step\n"
     "from the port on, DISTANCE_M RHO, and with the step response also OHMS, the line\n"
@@ -49,6 +50,7 @@ const char* kTdrStatus =
 
 struct TdrArgs {
     std::string file;
+    TPortPair ports;
     // --port, --device or --sim: measured by fetch with these options instead of read from a file
     std::vector<std::string> fetch;
     bool fromAnalyser = false;
@@ -99,6 +101,11 @@ bool parseTdr(int argc, char** argv, TdrArgs& o)
                 return false;
             continue;
         }
+        if (const OptionTaken ports = TakePortsOption(argc, argv, i, o.ports); ports != OptionTaken::No) {
+            if (ports == OptionTaken::Bad)
+                return false;
+            continue;
+        }
         bool ok = true;
         // fetch's own options, checked by fetch itself
         const int values = a == "--range" ? 2 : (a == "--port" || a == "--device" || a == "--dut" || a == "--points") ? 1 : 0;
@@ -143,6 +150,10 @@ bool parseTdr(int argc, char** argv, TdrArgs& o)
     }
     if (o.fromAnalyser && !o.file.empty()) {
         Error("tdr reads FILE or measures with --port, --device or --sim, not both");
+        return false;
+    }
+    if (o.fromAnalyser && o.ports.chosen()) {
+        Error("tdr: --ports picks two ports of a Touchstone FILE; the analyser measures S11 and S21");
         return false;
     }
     if (!o.fetch.empty() && !o.fromAnalyser) {
@@ -266,7 +277,7 @@ int RunTdr(int argc, char** argv)
             return status;
     }
     InputSweep in;
-    if (!LoadInput(o.file, false, in))
+    if (!LoadInput(o.file, false, in, o.ports))
         return kFileFailure;
     // what messages call the sweep
     const std::string name = o.fromAnalyser ? std::string("the sweep measured") : o.file;

@@ -53,8 +53,10 @@ private slots:
     void convertNeverWritesOverItsInput();
     void convertSaysWhatIsDropped_data();
     void convertSaysWhatIsDropped();
-    void convertNamesFilesItDoesNotRead_data();
-    void convertNamesFilesItDoesNotRead();
+    void convertNamesTheLineOfABrokenFile_data();
+    void convertNamesTheLineOfABrokenFile();
+    void convertPicksPorts_data();
+    void convertPicksPorts();
     void convertReadsTheTable();
 
 private:
@@ -75,9 +77,10 @@ void TestCliExchange::helpNamesEveryOption_data()
     QTest::addColumn<QStringList>("options");
     QTest::newRow("convert") << QStringList{"convert", "--help"}
                              << QStringList{"--standard", "--classic", "--table", "--format", "--partial", "--to", ".s1p",
-                                            ".s2p", ".ts"};
+                                            ".s2p", ".ts", "--ports"};
     QTest::newRow("render") << QStringList{"render", "--help"}
-                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".svg", ".s1p", "--reference"};
+                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".svg", ".s1p", "--reference",
+                                           "--ports"};
     QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{"--all"};
     QTest::newRow("fetch") << QStringList{"fetch", "--help"}
                            << QStringList{"--standard", "--classic", "--table", "--format", "--overwrite", "100*k+1"};
@@ -473,28 +476,31 @@ void TestCliExchange::convertSaysWhatIsDropped()
         QCOMPARE(r.err, QByteArray());
 }
 
-void TestCliExchange::convertNamesFilesItDoesNotRead_data()
+void TestCliExchange::convertNamesTheLineOfABrokenFile_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("says");
     QTest::newRow("four ports") << "filter.s4p" << QByteArray("# GHz S MA R 50\n1 1 0 0 0 0 0 0 0\n")
-                                << "filter.s4p: a Touchstone file of 4 ports (.s4p); only Touchstone 1 files of one or "
-                                   "two ports (.s1p, .s2p) are read";
+                                << "filter.s4p, line 2: the point has 9 of 33 values when the file ends";
     QTest::newRow("Touchstone 2.0") << "filter.ts" << QByteArray("[Version] 2.0\n# GHz S MA R 50\n[Number of Ports] 2\n")
-                                    << "filter.ts: a Touchstone 2.0 file (.ts)";
+                                    << "filter.ts, line 4: the file ends without [End]";
+    QTest::newRow("a pair the file lacks") << "filter.s3p --ports 1,4" << QByteArray("# Hz S RI\n1 0 0 0 0 0 0\n")
+                                           << "filter.s3p: port 4 is not one of the file's 3";
 }
 
-void TestCliExchange::convertNamesFilesItDoesNotRead()
+void TestCliExchange::convertNamesTheLineOfABrokenFile()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, text);
     QFETCH(QString, says);
     QTemporaryDir work;
+    QStringList more = name.split(' ');
+    name = more.takeFirst();
     const QString in = work.filePath(name);
     QVERIFY(writeAll(in, text));
-    for (const QStringList& args : {QStringList{"convert", in, work.filePath("out.csv")},
-                                    QStringList{"convert", "--to", work.path(), in}}) {
+    for (const QStringList& args : {QStringList{"convert", in, work.filePath("out.csv")} + more,
+                                    QStringList{"convert", "--to", work.path(), in} + more}) {
         const CliRun r = cli(args);
         QCOMPARE(r.status, 3);
         QVERIFY2(r.err.contains(work.path().toUtf8() + "/" + says.toUtf8()), r.err);
@@ -504,6 +510,68 @@ void TestCliExchange::convertNamesFilesItDoesNotRead()
 }
 
 // The table (--table, the window's export CSV) is read as a sweep again.
+void TestCliExchange::convertPicksPorts_data()
+{
+    QTest::addColumn<QStringList>("ports");   // the arguments
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("ports 1 and 2") << QStringList{} << 0 << "";
+    QTest::newRow("ports 3 and 1") << QStringList{"--ports", "3,1"} << 0 << "";
+    QTest::newRow("ports 2 and 4") << QStringList{"--ports", "2,4"} << 0 << "";
+    QTest::newRow("one port twice") << QStringList{"--ports", "2,2"} << 2 << "--ports 2,2 is not a pair of ports";
+    QTest::newRow("no pair") << QStringList{"--ports"} << 2 << "--ports  is not a pair of ports";
+    QTest::newRow("twice") << QStringList{"--ports", "1,2", "--ports", "1,3"} << 2 << "--ports given twice";
+    QTest::newRow("of a data file") << QStringList{"--ports", "1,2", "data"} << 3
+                                    << "--ports picks two ports of a Touchstone file; this is not one";
+}
+
+// A four-port file's pair written as S11 and S21, the other ports dropped.
+void TestCliExchange::convertPicksPorts()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(int, status);
+    QFETCH(QString, says);
+    QTemporaryDir work;
+    QString in = work.filePath("coupler.s4p");
+    QByteArray text = "# MHz S RI R 50\n";
+    for (int f = 1; f <= 3; ++f) {
+        text += QByteArray::number(f);
+        for (int row = 1; row <= 4; ++row) {
+            for (int column = 1; column <= 4; ++column)
+                text += ' ' + QByteArray::number(f * 0.01 + row * 0.1) + ' ' + QByteArray::number(column * 0.01);
+            text += '\n';
+        }
+    }
+    QVERIFY(writeAll(in, text));
+    if (ports.contains("data")) {
+        ports.removeAll("data");
+        in = m_sweep;
+    }
+    const QString out = work.filePath("pair.s2p");
+    const CliRun r = cli(QStringList{"convert", in, out} + ports);
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.contains(says.toUtf8()), r.err);
+    if (status != 0)
+        return;
+    TPortPair pair;
+    QVERIFY(ports.isEmpty() || ParsePortPair(ports[1].toStdString(), pair));
+    const TTouchstoneResult want = LoadTouchstone(in.toStdString(), pair);
+    const TTouchstoneResult got = LoadTouchstone(out.toStdString());
+    QVERIFY2(want.ok && got.ok, (want.errorText + got.errorText).c_str());
+    QCOMPARE(got.sweep.Points(), 3);
+    QCOMPARE(got.sweep.FreqHz, want.sweep.FreqHz);
+    const int i = pair.chosen() ? pair.i : 1, j = pair.chosen() ? pair.j : 2;
+    const QByteArray dropped = QStringLiteral(": its S%1%2, S%2%2 and the other ports' values are not in ").arg(i).arg(j).toUtf8();
+    QVERIFY2(r.err.contains(dropped), r.err);
+    for (size_t k = 0; k < 3; ++k) {
+        // Sii and Sji as written: row, then column
+        QCOMPARE(got.sweep.S11Data[k].re, float((k + 1) * 0.01 + i * 0.1));
+        QCOMPARE(got.sweep.S11Data[k].im, float(i * 0.01));
+        QCOMPARE(got.sweep.S21Data[k].re, float((k + 1) * 0.01 + j * 0.1));
+        QCOMPARE(got.sweep.S21Data[k].im, float(i * 0.01));
+    }
+}
+
 void TestCliExchange::convertReadsTheTable()
 {
     const QString table = m_dir.filePath("sweep-table.txt"), back = m_dir.filePath("from-table.s2p");

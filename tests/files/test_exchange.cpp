@@ -58,6 +58,8 @@ private slots:
     void exportNeedsTouchstoneName();
     void openTouchstone_data();
     void openTouchstone();
+    void openPicksPorts_data();
+    void openPicksPorts();
     void refusedTouchstoneChangesNothing_data();
     void refusedTouchstoneChangesNothing();
     void onePortSavedWithZeroS21();
@@ -191,6 +193,49 @@ void TestExchange::openTouchstone()
     // the S11 pane shows the file; the S21 pane shows a curve only when the file has S21
     QCOMPARE(int(m_xy->State().MagValues[0].size()), sweep().Points());
     QCOMPARE(m_xy->State().MagValues[1].empty(), !hasS21);
+}
+
+void TestExchange::openPicksPorts_data()
+{
+    QTest::addColumn<QString>("answer");   // to the question for the pair
+    QTest::addColumn<QString>("note");     // empty: nothing opened
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<float>("s21");        // |S21| then: Sji of the lower triangle
+    QTest::newRow("the offered pair") << "1,2" << "lower_3port.ts, ports 1,2" << "" << 0.2f;
+    QTest::newRow("ports 3 and 2") << " 3,2 " << "lower_3port.ts, ports 3,2" << "" << 0.5f;
+    QTest::newRow("cancelled") << "" << "" << "" << 0.f;
+    QTest::newRow("not a pair") << "3" << "" << "\"3\" is not a pair of ports" << 0.f;
+    QTest::newRow("a port the file lacks") << "1,4" << "" << "line 5: port 4 is not one of the file's 3" << 0.f;
+}
+
+void TestExchange::openPicksPorts()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, note);
+    QFETCH(QString, error);
+    QFETCH(float, s21);
+    QStringList asked;
+    m_files->Hooks.Ask = [&](const QString& question, const QString& initial) {
+        asked << question << initial;
+        return answer;
+    };
+    m_chosen = QStringLiteral(VELQUOR_FIXTURES "/touchstone2/lower_3port.ts");
+    const TSweepRecord before = sweep();
+    m_exchange->openTouchstoneClick();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY2(asked[0].startsWith(QLatin1String("The file has 3 ports.")), qPrintable(asked[0]));
+    QCOMPARE(asked[1], QStringLiteral("1,2"));
+    QCOMPARE(m_errors.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QVERIFY2(m_errors[0].contains(error), qPrintable(m_errors[0]));
+    if (note.isEmpty()) {
+        QVERIFY(sameSamples(sweep().S11Data, before.S11Data));
+        QCOMPARE(m_panel, QStringList());
+        return;
+    }
+    QCOMPARE(m_panel, QStringList{QStringLiteral("Touchstone file: ") + note});
+    QCOMPARE(sweep().Points(), 1);
+    QVERIFY(std::abs(std::hypot(sweep().S21Data[0].re, sweep().S21Data[0].im) - s21) < 1e-6f);
 }
 
 void TestExchange::refusedTouchstoneChangesNothing_data()

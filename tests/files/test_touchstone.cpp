@@ -107,8 +107,6 @@ private slots:
     void malformedFile_data();
     void malformedFile();
     void unreadableFile();
-    void unreadTouchstone_data();
-    void unreadTouchstone();
     void reverseValuesNoted_data();
     void reverseValuesNoted();
     void classicExportReadsBack();
@@ -388,8 +386,9 @@ void TestTouchstone::malformedFile_data()
                                   << "only S parameters are read; this file holds Z parameters";
     QTest::newRow("R without a value") << 1 << QByteArray("# MHz S RI R\n") << 1 << "R needs a reference resistance above 0 ohms";
     QTest::newRow("R of zero") << 1 << QByteArray("# MHz S RI R 0\n") << 1 << "R needs a reference resistance above 0 ohms";
-    QTest::newRow("version 2 keyword") << 2 << QByteArray("! new\n[Version] 2.0\n# GHz S MA R 50\n") << 2
-                                       << "\"[Version]\" belongs to Touchstone version 2; only version 1 files are read";
+    QTest::newRow("version 2 keyword") << 2 << QByteArray("! new\n# GHz S MA R 50\n[Version] 2.0\n") << 3
+                                       << "\"[Version]\" belongs to Touchstone version 2; a version 2 file starts with "
+                                          "[Version] 2.0";
     QTest::newRow("no data") << 1 << QByteArray("! only\n# MHz S RI R 50\n! comments\n") << 4 << "the file holds no data";
     QTest::newRow("empty file") << 1 << QByteArray() << 1 << "the file holds no data";
     QTest::newRow("sample beyond a single") << 1 << QByteArray("# Hz S RI R 50\n1 1e39 0\n") << 2
@@ -462,36 +461,6 @@ void TestTouchstone::classicExportReadsBack()
     QCOMPARE(two.lineNumber, 4);
     QVERIFY2(two.errorText.find("a short row: 5 values where a two-port point has 9") != std::string::npos,
              two.errorText.c_str());
-}
-
-void TestTouchstone::unreadTouchstone_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("why");   // empty: a name this reader takes, or no Touchstone name
-    QTest::newRow("four ports") << "a/filter.s4p" << "a/filter.s4p: a Touchstone file of 4 ports (.s4p); only Touchstone 1 "
-                                                     "files of one or two ports (.s1p, .s2p) are read";
-    QTest::newRow("three ports, capitals") << "x.S3P" << "x.S3P: a Touchstone file of 3 ports (.s3p)";
-    QTest::newRow("twelve ports") << "x.s12p" << "x.s12p: a Touchstone file of 12 ports";
-    QTest::newRow("Touchstone 2.0") << "x.ts" << "x.ts: a Touchstone 2.0 file (.ts); only Touchstone 1 files";
-    QTest::newRow("one port") << "x.s1p" << "";
-    QTest::newRow("two ports") << "x.s2p" << "";
-    QTest::newRow("no ports") << "x.s0p" << "";
-    QTest::newRow("a data file") << "x.csv" << "";
-    QTest::newRow("a folder with a point") << "a.s4p/x" << "";
-}
-
-// Named for what they are; the data file reader would call them a broken range line.
-void TestTouchstone::unreadTouchstone()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, why);
-    const QString said = QString::fromStdString(UnreadTouchstoneText(name.toStdString()));
-    QVERIFY2(why.isEmpty() ? said.isEmpty() : said.startsWith(why), qPrintable(said));
-    if (why.isEmpty())
-        return;
-    const TTouchstoneResult r = LoadTouchstone(name.toStdString());
-    QVERIFY(!r.ok);
-    QCOMPARE(QString::fromStdString(r.errorText), said);
 }
 
 void TestTouchstone::reverseValuesNoted_data()
