@@ -176,6 +176,7 @@ void TestBands::unknownBands()
     QVERIFY2(why.contains(error), qPrintable(why));
 }
 
+// clang-format off
 void TestBands::userBands_data()
 {
     QTest::addColumn<QString>("name");
@@ -192,6 +193,7 @@ void TestBands::userBands_data()
     QTest::newRow("one word") << "a" << "1000" << Hz(0) << Hz(0) << 0 << "START_HZ STOP_HZ";
     QTest::newRow("negative") << "a" << "-1 1000" << Hz(0) << Hz(0) << 0 << "whole hertz";
 }
+// clang-format on
 
 void TestBands::userBands()
 {

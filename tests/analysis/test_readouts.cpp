@@ -69,6 +69,7 @@ private slots:
     void engineeringNotation();
 };
 
+// clang-format off
 void TestReadouts::loads_data()
 {
     QTest::addColumn<double>("re");
@@ -116,6 +117,7 @@ void TestReadouts::loads_data()
     QTest::newRow("|g| = 1.2") << 1.2 << 0.0 << kInfinity << -20.0 * std::log10(1.2) << -550.0 << 0.0 << kNaN << -550.0
                                << none << 0.0 << none << 0.0 << "∞" << "-1.58";
 }
+// clang-format on
 
 void TestReadouts::loads()
 {

@@ -216,6 +216,7 @@ void TestTimeDomain::windowsAndNames()
     QVERIFY(!parseTdrMode("lowpass", m));
 }
 
+// clang-format off
 void TestTimeDomain::againstScikitRf_data()
 {
     QTest::addColumn<QString>("file");
@@ -232,6 +233,7 @@ void TestTimeDomain::againstScikitRf_data()
     // no padding: the highest point is the transform's Nyquist bin, counted once
     QTest::newRow("off grid, impulse, kaiser 6, no padding") << "section_75ohm_offgrid.s1p" << "lowpass-impulse" << "kaiser:6" << 0;
 }
+// clang-format on
 
 // scikit-rf (Debian's python3-scikit-rf 0.15) on the same file. Its time axis
 // puts zero one sample late (t[k] = (k + 1 - n/2) dt), ours at k = n/2; its

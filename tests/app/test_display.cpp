@@ -333,6 +333,7 @@ void TestDisplay::delayReachesPanesChartAndReadouts()
     QCOMPARE(ReadIniString("display", "delayform", ""), std::string("cable"));
 }
 
+// clang-format off
 void TestDisplay::captionSaysTheDelay_data()
 {
     QTest::addColumn<bool>("cable");
@@ -347,6 +348,7 @@ void TestDisplay::captionSaysTheDelay_data()
     QTest::newRow("-250 ps") << false << -250.0 << "S11, -500 ps removed" << "S21, -250 ps removed";
     QTest::newRow("1 m of air") << true << 1.0 << "S11, 6671.3 ps removed" << "S21, 3335.6 ps removed";
 }
+// clang-format on
 
 void TestDisplay::captionSaysTheDelay()
 {
@@ -362,6 +364,7 @@ void TestDisplay::captionSaysTheDelay()
     QCOMPARE(PaneCaptionFor(d, 2), s21);
 }
 
+// clang-format off
 void TestDisplay::delayWindowRefusesBadInput_data()
 {
     QTest::addColumn<bool>("cable");
@@ -374,6 +377,7 @@ void TestDisplay::delayWindowRefusesBadInput_data()
     QTest::newRow("velocity factor 0") << true << "1" << "0" << "velocity factor";
     QTest::newRow("velocity factor above 1") << true << "1" << "1.5" << "velocity factor";
 }
+// clang-format on
 
 void TestDisplay::delayWindowRefusesBadInput()
 {
@@ -463,6 +467,7 @@ void TestDisplay::verticalScale()
     QVERIFY(!state().View[1].set);
 }
 
+// clang-format off
 void TestDisplay::scaleWindowNamesFieldAndRule_data()
 {
     QTest::addColumn<int>("pane");
@@ -476,6 +481,7 @@ void TestDisplay::scaleWindowNamesFieldAndRule_data()
     QTest::newRow("empty") << 1 << "" << "0" << "S21 mag [dB] min \"\": a number";
     QTest::newRow("min above max") << 0 << "5" << "-5" << "S11 mag [dB]: min \"5\" must be below max \"-5\"";
 }
+// clang-format on
 
 void TestDisplay::scaleWindowNamesFieldAndRule()
 {

@@ -75,6 +75,7 @@ void TestMarkerInput::init()
     SetProgramPath(m_dir->filePath(QStringLiteral("velquor")).toStdString());
 }
 
+// clang-format off
 void TestMarkerInput::typedFrequencyRefused_data()
 {
     QTest::addColumn<QString>("typed");
@@ -86,6 +87,7 @@ void TestMarkerInput::typedFrequencyRefused_data()
     QTest::newRow("hertz without their unit") << "145200000" << "outside the sweep, 144 to 146 MHz";
     QTest::newRow("beyond the sweep") << "2.4G" << "outside the sweep, 144 to 146 MHz";
 }
+// clang-format on
 
 void TestMarkerInput::typedFrequencyRefused()
 {

@@ -103,6 +103,7 @@ void TestSimMenu::shownOnlyWhileASimulatorIsConnected()
     QCOMPARE(m_messages, QStringList());
 }
 
+// clang-format off
 void TestSimMenu::standardsReachTheSweep_data()
 {
     QTest::addColumn<QString>("choice");
@@ -116,6 +117,7 @@ void TestSimMenu::standardsReachTheSweep_data()
     QTest::newRow("open, NanoVNA-H 4") << "simOpen" << "simulatedH4" << 1.0 << 0.0;
     QTest::newRow("thru, NanoVNA-H 4") << "simThru" << "simulatedH4" << 0.0 << 1.0;
 }
+// clang-format on
 
 void TestSimMenu::standardsReachTheSweep()
 {

@@ -250,6 +250,7 @@ void TestTdrGate::keptAcrossARestart()
     QVERIFY(m_tdr->Plot().gate);
 }
 
+// clang-format off
 void TestTdrGate::refusedEntriesChangeNothing_data()
 {
     QTest::addColumn<bool>("whole");   // 80 to 120 ns set and on; else only a start of 80 typed
@@ -275,6 +276,7 @@ void TestTdrGate::refusedEntriesChangeNothing_data()
     QTest::newRow("on with one end") << false << "cbGate" << ""
                                      << "time gate: type two of its start, stop, centre and span first";
 }
+// clang-format on
 
 void TestTdrGate::refusedEntriesChangeNothing()
 {

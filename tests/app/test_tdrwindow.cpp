@@ -284,6 +284,7 @@ void TestTdrWindow::choicesKeptInTheSettingsFile()
     QVERIFY(app.frmMain->findChild<QAction*>(QStringLiteral("timeDomain1"))->isChecked());
 }
 
+// clang-format off
 void TestTdrWindow::refusedInputChangesNothing_data()
 {
     QTest::addColumn<QString>("field");
@@ -296,6 +297,7 @@ void TestTdrWindow::refusedInputChangesNothing_data()
     QTest::newRow("beta empty") << "edBeta" << "" << "β \"\": a number from 0 to 100";
     QTest::newRow("show to below 0") << "edShowTo" << "-5" << "show to \"-5\": a distance or time above 0";
 }
+// clang-format on
 
 void TestTdrWindow::refusedInputChangesNothing()
 {

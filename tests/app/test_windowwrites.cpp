@@ -268,6 +268,7 @@ void TestWindowWrites::removingAStoredReferenceAsks()
     list->close();
 }
 
+// clang-format off
 void TestWindowWrites::failedSettingsWritesAreSaid_data()
 {
     QTest::addColumn<QString>("action");
@@ -284,6 +285,7 @@ void TestWindowWrites::failedSettingsWritesAreSaid_data()
     QTest::newRow("markers window") << "markers window" << "markers";
     QTest::newRow("reference") << "load reference" << "references";
 }
+// clang-format on
 
 void TestWindowWrites::failedSettingsWritesAreSaid()
 {

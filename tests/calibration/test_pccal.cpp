@@ -179,6 +179,7 @@ void TestPcCal::againstScikitRf()
     QVERIFY2(worst <= 1e-9, qPrintable(QString::number(worst)));
 }
 
+// clang-format off
 void TestPcCal::kitFile_data()
 {
     QTest::addColumn<QString>("text");
@@ -201,6 +202,7 @@ void TestPcCal::kitFile_data()
     QTest::newRow("negative loss") << "open_loss -1\n" << "kit.txt line 1: open_loss may not be negative" << "" << 0.0;
     QTest::newRow("decimal comma") << "open_c0 1,5\n" << "kit.txt line 1: open_c0: \"1,5\" is not a number" << "" << 0.0;
 }
+// clang-format on
 
 void TestPcCal::kitFile()
 {
@@ -266,6 +268,7 @@ void TestPcCal::calFileRoundTrip()
     QVERIFY(CalFileBytes(back) == CalFileBytes(s));
 }
 
+// clang-format off
 void TestPcCal::brokenCalFile_data()
 {
     QTest::addColumn<QString>("from");
@@ -282,6 +285,7 @@ void TestPcCal::brokenCalFile_data()
     QTest::newRow("order") << "\n1000000000 " << "\n1000 " << "c.cal line 28: the frequencies do not ascend";
     QTest::newRow("range") << "range 1000000 " << "range 1000 " << "c.cal: its range is not its first";
 }
+// clang-format on
 
 void TestPcCal::brokenCalFile()
 {

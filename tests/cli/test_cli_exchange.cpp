@@ -171,6 +171,7 @@ void TestCliExchange::convertTable()
     QCOMPARE(readAll(out), bytes(SweepTableBytes(opened(m_sweep))));
 }
 
+// clang-format off
 void TestCliExchange::convertTouchstoneIn_data()
 {
     QTest::addColumn<QString>("in");
@@ -181,6 +182,7 @@ void TestCliExchange::convertTouchstoneIn_data()
     QTest::newRow("s2p to classic s2p") << "two_port_noise.s2p" << "from_s2p.s2p" << QStringList{"--classic"};
     QTest::newRow("s2p to standard s2p") << "two_port_noise.s2p" << "standard.s2p" << QStringList{};
 }
+// clang-format on
 
 void TestCliExchange::convertTouchstoneIn()
 {

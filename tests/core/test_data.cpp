@@ -111,6 +111,7 @@ void TestData::pointFrequency()
     QVERIFY2(std::fabs(got - mhz) < 1e-9 * std::max(1.0, mhz), qPrintable(QString::number(got, 'g', 17)));
 }
 
+// clang-format off
 void TestData::fixed_data()
 {
     QTest::addColumn<double>("value");
@@ -131,6 +132,7 @@ void TestData::fixed_data()
     QTest::newRow("huge") << 5e20 << 2 << 5 << "." << "500000000000000000000.00";
     QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << 3 << 5 << "." << "  Nan";
 }
+// clang-format on
 
 void TestData::fixed()
 {
@@ -185,6 +187,7 @@ void TestData::longFormReadsBack()
     }
 }
 
+// clang-format off
 void TestData::parseDecimal_data()
 {
     QTest::addColumn<QString>("text");
@@ -221,6 +224,7 @@ void TestData::parseDecimal_data()
     QTest::newRow("underflow written large") << "100000e-99999" << "." << true << 0.0f;
     QTest::newRow("zero with huge exponent") << "0.000e99999" << "." << true << 0.0f;
 }
+// clang-format on
 
 void TestData::parseDecimal()
 {

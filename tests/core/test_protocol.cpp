@@ -41,6 +41,7 @@ void TestProtocol::commandTable()
     QCOMPARE(int(r.S11Data.size()), SweepPoints);
 }
 
+// clang-format off
 void TestProtocol::explode_data()
 {
     QTest::addColumn<QString>("sep");
@@ -58,6 +59,7 @@ void TestProtocol::explode_data()
     QTest::newRow("long separator") << "::" << "a::b" << 0 << QStringList{"a", "b"};
     QTest::newRow("row") << ";" << "1;11;x;0;0" << 0 << QStringList{"1", "11", "x", "0", "0"};
 }
+// clang-format on
 
 void TestProtocol::explode()
 {
@@ -80,6 +82,7 @@ void TestProtocol::normalizeDecimal()
     QVERIFY(!ParseReplyLine("data 0", "1,000.5 1", 2, '.', a, b));
 }
 
+// clang-format off
 void TestProtocol::replyLine_data()
 {
     QTest::addColumn<QString>("line");
@@ -101,6 +104,7 @@ void TestProtocol::replyLine_data()
     QTest::newRow("empty") << "" << "." << false << 0.f << 0.f;
     QTest::newRow("tab inside") << "1\t2" << "." << false << 0.f << 0.f;
 }
+// clang-format on
 
 void TestProtocol::replyLine()
 {

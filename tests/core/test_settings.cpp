@@ -52,6 +52,7 @@ void TestSettings::init()
     SetProgramPath(m_dir->filePath("velquor.exe").toStdString());
 }
 
+// clang-format off
 void TestSettings::iniFileName_data()
 {
     QTest::addColumn<QString>("exe");
@@ -61,6 +62,7 @@ void TestSettings::iniFileName_data()
     QTest::newRow("no point") << "/usr/bin/velquor" << "/usr/bin/ini";
     QTest::newRow("point in directory only") << "/a.b/velquor" << "/a.b/ini";
 }
+// clang-format on
 
 void TestSettings::iniFileName()
 {

@@ -43,6 +43,7 @@ private slots:
     void classicAnalyserShowsNoState();
 };
 
+// clang-format off
 void TestCalibration::calStateLine_data()
 {
     // `cal` prints one line of the state bits' names, each followed by a blank
@@ -66,6 +67,7 @@ void TestCalibration::calStateLine_data()
     QTest::newRow("a word no firmware prints") << QStringList{"load cal'ed interpolated "} << false << "" << ""
                                                << false;
 }
+// clang-format on
 
 void TestCalibration::calStateLine()
 {

@@ -101,6 +101,7 @@ void TestCapture::plainDecodedBitForBit()
     QVERIFY(untouched.rgb.empty());
 }
 
+// clang-format off
 void TestCapture::screenSize_data()
 {
     QTest::addColumn<QString>("model");
@@ -113,6 +114,7 @@ void TestCapture::screenSize_data()
     QTest::newRow("original") << "NanoVNA" << "Version: 1.0.45" << 320 << 240;
     QTest::newRow("bad Lcd") << "NanoVNA-H" << "Lcd:0x320]" << 320 << 240;
 }
+// clang-format on
 
 void TestCapture::screenSize()
 {

@@ -72,6 +72,7 @@ private:
     QTemporaryDir m_ini;
 };
 
+// clang-format off
 void TestFamilies::detection_data()
 {
     QTest::addColumn<QString>("model");
@@ -87,6 +88,7 @@ void TestFamilies::detection_data()
     QTest::newRow("nanovna-h4") << "nanovna-h4" << "NanoVNA-H" << 401 << 7 << 1000;
     QTest::newRow("h4 is nanovna-h4") << "h4" << "NanoVNA-H" << 401 << 7 << 1000;
 }
+// clang-format on
 
 void TestFamilies::detection()
 {
@@ -99,6 +101,7 @@ void TestFamilies::detection()
     QTEST(rig.device.BandwidthHz(), "bandwidthHz");
 }
 
+// clang-format off
 void TestFamilies::everyBandwidthChoice_data()
 {
     QTest::addColumn<QString>("model");
@@ -107,6 +110,7 @@ void TestFamilies::everyBandwidthChoice_data()
     QTest::newRow("nanovna-d: dividers of 4 kHz") << "nanovna-d" << "4000 2000 1000 333 100 30 10";
     QTest::newRow("nanovna-h4") << "nanovna-h4" << "4000 2000 1000 333 100 30 10";
 }
+// clang-format on
 
 void TestFamilies::everyBandwidthChoice()
 {
@@ -165,6 +169,7 @@ void TestFamilies::analyserSweepAfterFetches()
     QTEST(rig.analyserSweep(), "after");
 }
 
+// clang-format off
 void TestFamilies::calStateAndEmptySlot_data()
 {
     QTest::addColumn<QString>("model");
@@ -178,6 +183,7 @@ void TestFamilies::calStateAndEmptySlot_data()
     QTest::newRow("nanovna-h4") << "nanovna-h4" << "slot 6 holds no calibration; nothing was loaded"
                                 << "2000000 3000000 101" << "load isoln Es Er Et cal'ed";
 }
+// clang-format on
 
 void TestFamilies::calStateAndEmptySlot()
 {

@@ -119,6 +119,7 @@ void TestPorts::init()
     QDir().mkpath(m_dir.filePath(QStringLiteral("run%1").arg(n)));
 }
 
+// clang-format off
 void TestPorts::portDevicePath_data()
 {
     QTest::addColumn<int>("n");
@@ -133,6 +134,7 @@ void TestPorts::portDevicePath_data()
     QTest::newRow("settings win") << 3 << "/dev/serial/by-id/usb-x" << "/dev/serial/by-id/usb-x";
     QTest::newRow("settings beyond 20 ignored") << 21 << "/dev/pts/9" << "";
 }
+// clang-format on
 
 void TestPorts::portDevicePath()
 {

@@ -162,6 +162,7 @@ void TestSimAnalyser::otherCommands()
     QCOMPARE(all(sim.receive("pause\n\r")), std::string("pause\r\npause?\r\nch> "));
 }
 
+// clang-format off
 void TestSimAnalyser::faults_data()
 {
     QTest::addColumn<QString>("target");
@@ -176,6 +177,7 @@ void TestSimAnalyser::faults_data()
     QTest::newRow("target \"data\" takes both") << "data" << "short" << 100 << 100;
     QTest::newRow("target needs a whole word") << "dat" << "short" << 101 << 101;
 }
+// clang-format on
 
 void TestSimAnalyser::faults()
 {

@@ -75,6 +75,7 @@ private slots:
     void measuredThroughTheErrors();
 };
 
+// clang-format off
 void TestSimCable::read_data()
 {
     QTest::addColumn<QString>("spec");
@@ -87,6 +88,7 @@ void TestSimCable::read_data()
     QTest::newRow("resistor") << "line:0.25+r=100" << "0.25/0.66/50/0, r=100";
     QTest::newRow("resistor 0, exponent") << "line:1e1:vf=1+r=0" << "10/1/50/0, r=0";
 }
+// clang-format on
 
 void TestSimCable::read()
 {
@@ -98,6 +100,7 @@ void TestSimCable::read()
     QCOMPARE(QString::fromStdString(c.spec), spec);
 }
 
+// clang-format off
 void TestSimCable::refused_data()
 {
     QTest::addColumn<QString>("spec");
@@ -129,6 +132,7 @@ void TestSimCable::refused_data()
     QTest::newRow("resistor text") << "line:5+r=abc" << "section 2 \"r=abc\": r takes ohms from 0 to 1e9, not \"abc\"";
     QTest::newRow("resistor negative") << "line:5+r=-50" << "r takes ohms from 0 to 1e9, not \"-50\"";
 }
+// clang-format on
 
 void TestSimCable::refused()
 {

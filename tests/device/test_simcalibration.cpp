@@ -270,6 +270,7 @@ void TestSimCalibration::savedSlots()
     QCOMPARE(askLines(sim, "cal"), h4 ? state : std::vector<std::string>{""});
 }
 
+// clang-format off
 void TestSimCalibration::slotRefusals_data()
 {
     QTest::addColumn<bool>("h4");
@@ -282,6 +283,7 @@ void TestSimCalibration::slotRefusals_data()
     QTest::newRow("h4 save with no slot") << true << "save" << "usage: save 0..6";
     QTest::newRow("h4 recall past the last slot") << true << "recall 9" << "usage: recall 0..6";
 }
+// clang-format on
 
 void TestSimCalibration::slotRefusals()
 {

@@ -284,6 +284,7 @@ void TestSimFirmware::binaryBlock()
     QCOMPARE(int(take<std::uint16_t>(block, at)), args.section(' ', 2, 2).toInt());
 }
 
+// clang-format off
 void TestSimFirmware::scanRefusals_data()
 {
     QTest::addColumn<QString>("command");
@@ -296,6 +297,7 @@ void TestSimFirmware::scanRefusals_data()
     QTest::newRow("no stop") << "scan 1000000" << "usage: scan {start(Hz)} {stop(Hz)} [points] [outmask]";
     QTest::newRow("explicit mask 0: nothing") << "scan 1000000 2000000 11 0" << "";
 }
+// clang-format on
 
 void TestSimFirmware::scanRefusals()
 {
@@ -332,6 +334,7 @@ void TestSimFirmware::scanWithoutMaskLeavesItsSweep()
     QVERIFY(sim.paused());
 }
 
+// clang-format off
 void TestSimFirmware::measuringTime_data()
 {
     QTest::addColumn<bool>("h4model");
@@ -350,6 +353,7 @@ void TestSimFirmware::measuringTime_data()
     QTest::newRow("classic calibration step") << false << "cal load" << "" << 250;
     QTest::newRow("cal done is quick") << true << "cal done" << "" << 0;
 }
+// clang-format on
 
 void TestSimFirmware::measuringTime()
 {

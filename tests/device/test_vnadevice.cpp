@@ -66,6 +66,7 @@ private slots:
     void decimalKeyFilter();
 };
 
+// clang-format off
 void TestVnaDevice::sliceLimits_data()
 {
     QTest::addColumn<QString>("op");
@@ -83,6 +84,7 @@ void TestVnaDevice::sliceLimits_data()
     QTest::newRow("data in the 50th slice") << "data" << "data 0" << 990 << true << 50;
     QTest::newRow("data in the 51st slice") << "data" << "data 0" << 1010 << false << 51;
 }
+// clang-format on
 
 void TestVnaDevice::sliceLimits()
 {
@@ -162,6 +164,7 @@ void TestVnaDevice::cycleBytesAndSignals()
     QVERIFY(std::abs(rig.sweep.S21Data[100].im - s21.imag()) < 1e-7);
 }
 
+// clang-format off
 void TestVnaDevice::faultyCycle_data()
 {
     QTest::addColumn<QString>("target");
@@ -179,6 +182,7 @@ void TestVnaDevice::faultyCycle_data()
     QTest::newRow("garbled lines are not counted")
         << "data 1" << "garble" << false << QStringList{"connected", "data ready 1", "error data "};
 }
+// clang-format on
 
 void TestVnaDevice::faultyCycle()
 {
@@ -227,6 +231,7 @@ void TestVnaDevice::wholeHertz()
     QCOMPARE(QString::fromStdString(WholeHertz(hz)), text);
 }
 
+// clang-format off
 void TestVnaDevice::sendSweep_data()
 {
     QTest::addColumn<char>("sep");
@@ -253,6 +258,7 @@ void TestVnaDevice::sendSweep_data()
     QTest::newRow("too large for a single keeps the stop")
         << '.' << true << "1" << "1e35" << QByteArray("sweep 1000000 900000000\n\r\n\r");
 }
+// clang-format on
 
 void TestVnaDevice::sendSweep()
 {
@@ -275,6 +281,7 @@ void TestVnaDevice::sendSweep()
     QVERIFY(rig.ui.messages.empty());
 }
 
+// clang-format off
 void TestVnaDevice::exactRanges_data()
 {
     QTest::addColumn<QString>("analyser");   // the range the analyser holds
@@ -300,6 +307,7 @@ void TestVnaDevice::exactRanges_data()
     QTest::newRow("range the analyser refuses")
         << "1000000 2000000" << "200" << "300" << QByteArray("sweep 200000000 300000000") << "the analyser kept ";
 }
+// clang-format on
 
 void TestVnaDevice::exactRanges()
 {
@@ -523,6 +531,7 @@ void TestVnaDevice::saveDeclinedSendsNothing()
     QCOMPARE(rig.clock->Pumps(), 0);
 }
 
+// clang-format off
 void TestVnaDevice::readRangeFields_data()
 {
     QTest::addColumn<char>("sep");
@@ -533,6 +542,7 @@ void TestVnaDevice::readRangeFields_data()
     QTest::newRow("comma") << ',' << true << "0,050" << "1500,000";
     QTest::newRow("time-out") << '.' << false << "error" << "error";
 }
+// clang-format on
 
 void TestVnaDevice::readRangeFields()
 {

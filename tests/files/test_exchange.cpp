@@ -195,6 +195,7 @@ void TestExchange::openTouchstone()
     QCOMPARE(m_xy->State().MagValues[1].empty(), !hasS21);
 }
 
+// clang-format off
 void TestExchange::openPicksPorts_data()
 {
     QTest::addColumn<QString>("answer");   // to the question for the pair
@@ -207,6 +208,7 @@ void TestExchange::openPicksPorts_data()
     QTest::newRow("not a pair") << "3" << "" << "\"3\" is not a pair of ports" << 0.f;
     QTest::newRow("a port the file lacks") << "1,4" << "" << "line 5: port 4 is not one of the file's 3" << 0.f;
 }
+// clang-format on
 
 void TestExchange::openPicksPorts()
 {

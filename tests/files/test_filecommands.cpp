@@ -268,6 +268,7 @@ void TestFileCommands::activationFocusesField()
     m_comment->hide();
 }
 
+// clang-format off
 void TestFileCommands::prepareFileDialogs_data()
 {
     QTest::addColumn<QString>("ext");
@@ -276,6 +277,7 @@ void TestFileCommands::prepareFileDialogs_data()
     QTest::newRow("S1P") << "S1P" << "nanoVNA Data(*.S1P *.s1p)";
     QTest::newRow("S2P") << "S2P" << "nanoVNA Data(*.S2P *.s2p)";
 }
+// clang-format on
 
 void TestFileCommands::prepareFileDialogs()
 {
@@ -315,6 +317,7 @@ void TestFileCommands::dialogsProposeLastName()
     QCOMPARE(m_dialogTitles, (QStringList{"save", "open"}));
 }
 
+// clang-format off
 void TestFileCommands::saveWritesTheSweep_data()
 {
     QTest::addColumn<QString>("how");
@@ -323,6 +326,7 @@ void TestFileCommands::saveWritesTheSweep_data()
     QTest::newRow("Escape saves an empty comment") << "escape" << "";
     QTest::newRow("frame close saves the typed text") << "close" << "a.b;c";
 }
+// clang-format on
 
 void TestFileCommands::saveWritesTheSweep()
 {
@@ -359,6 +363,7 @@ void TestFileCommands::cancelledDialogDoesNothing()
     QCOMPARE(m_dialogTitles, (QStringList{"save", "open", "save", "save"}));
 }
 
+// clang-format off
 void TestFileCommands::openShowsTheFile_data()
 {
     QTest::addColumn<QLocale>("locale");
@@ -367,6 +372,7 @@ void TestFileCommands::openShowsTheFile_data()
     QTest::newRow("decimal point") << QLocale::c() << "0.100" << "900.000";
     QTest::newRow("decimal comma") << QLocale(QLocale::German, QLocale::Germany) << "0,100" << "900,000";
 }
+// clang-format on
 
 void TestFileCommands::openShowsTheFile()
 {

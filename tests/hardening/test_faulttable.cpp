@@ -60,6 +60,7 @@ private:
     QStringList m_figures;
 };
 
+// clang-format off
 void TestFaultTable::faults_data()
 {
     QTest::addColumn<QStringList>("simArgs");
@@ -97,6 +98,7 @@ void TestFaultTable::faults_data()
     QTest::newRow("bytes still arriving after the port was closed")
         << QStringList{"--target", "sweep", "--delay", "600"} << "read" << "" << "timeout" << true;
 }
+// clang-format on
 
 void TestFaultTable::faults()
 {

@@ -29,6 +29,7 @@ private slots:
     void binaryReplyFaults();
 };
 
+// clang-format off
 void TestSimFaults::pacing_data()
 {
     QTest::addColumn<QString>("target");
@@ -50,6 +51,7 @@ void TestSimFaults::pacing_data()
     QTest::newRow("other commands untouched") << "data 0" << "sweep" << 1 << 10 << 30 << 0 << 1 << 0 << 0;
     QTest::newRow("data reply a byte at a time") << "data 0" << "data 0" << 1 << 3 << 0 << 0 << -1 << -1 << 3;
 }
+// clang-format on
 
 void TestSimFaults::pacing()
 {

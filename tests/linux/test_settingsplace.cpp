@@ -108,6 +108,7 @@ void TestSettingsPlace::cleanup()
     SetProgramPath("");
 }
 
+// clang-format off
 void TestSettingsPlace::settingsFile_data()
 {
     QTest::addColumn<bool>("installed");
@@ -124,6 +125,7 @@ void TestSettingsPlace::settingsFile_data()
     // nowhere else to go: the old rule, whose writes fail in a folder the user cannot write
     QTest::newRow("installed, no home") << true << "" << "" << "/opt/vq/bin/ini";
 }
+// clang-format on
 
 void TestSettingsPlace::settingsFile()
 {
@@ -135,6 +137,7 @@ void TestSettingsPlace::settingsFile()
     QCOMPARE(QString::fromStdString(SettingsFileFor("/opt/vq/bin/velquor", place)), file);
 }
 
+// clang-format off
 void TestSettingsPlace::programBesideTool_data()
 {
     QTest::addColumn<QString>("kind");
@@ -143,6 +146,7 @@ void TestSettingsPlace::programBesideTool_data()
     QTest::newRow("installed") << "installed" << "bin/velquor";
     QTest::newRow("portable") << "portable" << "bin/velquor";
 }
+// clang-format on
 
 void TestSettingsPlace::programBesideTool()
 {
