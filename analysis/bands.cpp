@@ -40,7 +40,10 @@ constexpr BandRow kAmateur[] = {
     {"23cm", {{1240 * MHz, 1300 * MHz}, {1240 * MHz, 1300 * MHz}, {1240 * MHz, 1300 * MHz}}},
 };
 
-bool regionKnown(int region) { return region >= 1 && region <= 3; }
+bool regionKnown(int region)
+{
+    return region >= 1 && region <= 3;
+}
 
 bool parseWhole(std::string_view word, std::uint64_t& out)
 {
@@ -49,7 +52,7 @@ bool parseWhole(std::string_view word, std::uint64_t& out)
     return ec == std::errc() && p == end && !word.empty();
 }
 
-} // namespace
+}   // namespace
 
 std::optional<TStartStop> RangeOfCentreSpan(const TCentreSpan& cs, std::string* problem)
 {

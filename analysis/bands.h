@@ -29,10 +29,10 @@ std::optional<TCentreSpan> CentreSpanOfRange(const TStartStop& range);
 inline constexpr int kDefaultRegion = 1;
 
 struct TBand {
-    std::string name;        // as hams say it: "20m", "70cm"; "ism433"; or the user's own
+    std::string name;   // as hams say it: "20m", "70cm"; "ism433"; or the user's own
     std::uint64_t startHz = 0;
     std::uint64_t stopHz = 0;
-    int points = 0;          // 0: the band keeps the point count as it is
+    int points = 0;   // 0: the band keeps the point count as it is
 };
 
 // The amateur bands region 1, 2 or 3 allocates, 160m to 23cm, lowest first;

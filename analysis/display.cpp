@@ -19,7 +19,7 @@ double stepAtLeast(double x)
     return 10.0 * p;
 }
 
-} // namespace
+}   // namespace
 
 TSweepRecord withoutLineDelay(const TSweepRecord& sweep, double seconds)
 {
@@ -78,7 +78,8 @@ bool fitRange(std::span<const std::vector<double>> curves, double& lo, double& h
     const double step = stepAtLeast((b - a) / 8.0);
     lo = std::floor(a / step) * step;
     hi = std::ceil(b / step) * step;
-    if (hi - lo < step) hi = lo + step;
+    if (hi - lo < step)
+        hi = lo + step;
     return true;
 }
 

@@ -13,7 +13,7 @@ std::mutex& plannerMutex()
     return m;
 }
 
-} // namespace
+}   // namespace
 
 fftw_complex* CachedPlan::Prepare(int n)
 {
@@ -50,4 +50,4 @@ int smoothLength(int n)
     }
 }
 
-} // namespace fftwplan
+}   // namespace fftwplan

@@ -10,7 +10,8 @@ namespace fftwplan {
 struct FftwFree {
     void operator()(void* p) const { fftw_free(p); }
 };
-template <class T> using FftwBuffer = std::unique_ptr<T[], FftwFree>;
+template <class T>
+using FftwBuffer = std::unique_ptr<T[], FftwFree>;
 
 // A plan and its buffers, kept while the size stays. A real plan turns n / 2 + 1
 // bins into n samples; a complex one turns n bins in place, FFTW_BACKWARD
@@ -41,4 +42,4 @@ private:
 // A length of at least n with no prime factor above 5, which FFTW transforms fastest.
 int smoothLength(int n);
 
-} // namespace fftwplan
+}   // namespace fftwplan

@@ -162,7 +162,7 @@ void analyseNotch(const Trace& t, const SweepSpans& sweep, double peakDb, Filter
     a.stopbandDb = peakDb - findMinS21(sweep).value;
 }
 
-} // namespace
+}   // namespace
 
 FilterAnalysis analyseFilter(const SweepSpans& sweep, std::optional<FilterKind> kind)
 {
@@ -224,14 +224,10 @@ FilterAnalysis analyseFilter(const SweepSpans& sweep, std::optional<FilterKind> 
 const char* filterKindWord(FilterKind kind)
 {
     switch (kind) {
-    case FilterKind::LowPass:
-        return "lp";
-    case FilterKind::HighPass:
-        return "hp";
-    case FilterKind::BandPass:
-        return "bp";
-    case FilterKind::BandStop:
-        break;
+    case FilterKind::LowPass: return "lp";
+    case FilterKind::HighPass: return "hp";
+    case FilterKind::BandPass: return "bp";
+    case FilterKind::BandStop: break;
     }
     return "bs";
 }

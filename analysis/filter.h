@@ -25,10 +25,10 @@ struct FilterEdges {
 };
 
 struct FilterAnalysis {
-    bool found = false;          // false: no S21, too few points, or a flat trace
-    std::string problem;         // why not, when not found
+    bool found = false;    // false: no S21, too few points, or a flat trace
+    std::string problem;   // why not, when not found
     FilterKind kind = FilterKind::BandPass;
-    double peakHz = 0.0;         // the pass band's highest point
+    double peakHz = 0.0;            // the pass band's highest point
     double insertionLossDb = 0.0;   // minus S21 dB there, at the point (a flat top has no vertex)
     std::array<FilterEdges, kFilterDrops.size()> edges;
     std::optional<double> shapeFactor60_6;

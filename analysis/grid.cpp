@@ -98,8 +98,7 @@ std::vector<Complex> resampleOnto(std::span<const TVNASample> samples, std::span
     return out;
 }
 
-std::vector<TraceDifference> differenceFromReference(std::span<const TVNASample> samples,
-                                                     std::span<const double> hz,
+std::vector<TraceDifference> differenceFromReference(std::span<const TVNASample> samples, std::span<const double> hz,
                                                      std::span<const TVNASample> reference,
                                                      std::span<const double> referenceHz)
 {

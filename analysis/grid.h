@@ -48,7 +48,6 @@ struct TraceDifference {
     double db = 0.0;
     double deg = 0.0;
 };
-std::vector<TraceDifference> differenceFromReference(std::span<const TVNASample> samples,
-                                                     std::span<const double> hz,
+std::vector<TraceDifference> differenceFromReference(std::span<const TVNASample> samples, std::span<const double> hz,
                                                      std::span<const TVNASample> reference,
                                                      std::span<const double> referenceHz);

@@ -9,8 +9,7 @@
 namespace {
 
 constexpr std::string_view kFrequencyHelp = "write MHz as 145, or give a unit: 433.92M, 7100k, 1.2G";
-constexpr std::string_view kLimitHelp =
-    "write it as vswr<2@144-146 (also <=, >, >=; rl, s21; band in MHz)";
+constexpr std::string_view kLimitHelp = "write it as vswr<2@144-146 (also <=, >, >=; rl, s21; band in MHz)";
 
 char lower(char c)
 {
@@ -79,7 +78,7 @@ std::string bandText(double lowHz, double highHz)
     return shortestText(lowHz / 1e6) + "-" + shortestText(highHz / 1e6) + " MHz";
 }
 
-} // namespace
+}   // namespace
 
 bool parseFrequency(std::string_view text, double& hz, std::string* error)
 {
@@ -145,8 +144,8 @@ bool parseLimit(std::string_view text, Limit& out, std::string* error)
         return fail(error, "limit " + shown + " names no quantity: " + std::string(kLimitHelp));
     }
     if (at >= s.size() || (s[at] != '<' && s[at] != '>'))
-        return fail(error, "limit " + shown + " needs <, <=, > or >= after "
-                        + std::string(limitQuantityName(limit.quantity)));
+        return fail(error,
+                    "limit " + shown + " needs <, <=, > or >= after " + std::string(limitQuantityName(limit.quantity)));
     limit.below = s[at] == '<';
     ++at;
     if (at < s.size() && s[at] == '=') {
@@ -194,7 +193,7 @@ LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep)
     const double slack = n > 1 ? 0.5 * (hz.back() - hz.front()) / (n - 1) : 0.0;
     if (limit.lowHz < hz.front() - slack || limit.highHz > hz.back() + slack) {
         r.error = "the sweep covers " + bandText(hz.front(), hz.back()) + ", not all of the band "
-            + bandText(limit.lowHz, limit.highHz);
+                  + bandText(limit.lowHz, limit.highHz);
         return r;
     }
     double worstExcess = -kInfinity;
@@ -240,7 +239,7 @@ std::string limitText(const Limit& limit)
 {
     const char* relation = limit.below ? (limit.orEqual ? " <= " : " < ") : (limit.orEqual ? " >= " : " > ");
     return std::string(limitQuantityName(limit.quantity)) + relation + shortestText(limit.value)
-        + (limit.quantity == LimitQuantity::Vswr ? "" : " dB") + " at " + bandText(limit.lowHz, limit.highHz);
+           + (limit.quantity == LimitQuantity::Vswr ? "" : " dB") + " at " + bandText(limit.lowHz, limit.highHz);
 }
 
 std::string limitReport(const Limit& limit, const LimitResult& result)
@@ -248,8 +247,8 @@ std::string limitReport(const Limit& limit, const LimitResult& result)
     if (!result.evaluated)
         return "ERROR: " + limitText(limit) + ": " + result.error;
     std::string out = (result.passed ? "PASS: " : "FAIL: ") + limitText(limit) + "; worst "
-        + std::string(limitQuantityName(limit.quantity)) + " " + valueText(limit.quantity, result.worstValue)
-        + " at " + mhzText(result.worstHz) + " MHz";
+                      + std::string(limitQuantityName(limit.quantity)) + " "
+                      + valueText(limit.quantity, result.worstValue) + " at " + mhzText(result.worstHz) + " MHz";
     if (!result.passed)
         out += "; " + IntText(result.failed) + " of " + IntText(result.checked) + " values outside";
     return out;

@@ -15,9 +15,9 @@ enum class LimitQuantity { Vswr, ReturnLoss, S21 };
 
 struct Limit {
     LimitQuantity quantity = LimitQuantity::Vswr;
-    bool below = true;       // "<" or "<=": values must stay under; ">" or ">=": over
-    bool orEqual = false;    // "<=", ">=": a value on the limit passes; with "<", ">" it fails
-    double value = 0.0;      // VSWR, or dB
+    bool below = true;      // "<" or "<=": values must stay under; ">" or ">=": over
+    bool orEqual = false;   // "<=", ">=": a value on the limit passes; with "<", ">" it fails
+    double value = 0.0;     // VSWR, or dB
     double lowHz = 0.0;
     double highHz = 0.0;
 };
@@ -31,12 +31,12 @@ bool parseLimit(std::string_view text, Limit& out, std::string* error = nullptr)
 // (interpolated where they fall between points). A value on the limit passes
 // "<=" and ">=" and fails "<" and ">".
 struct LimitResult {
-    bool evaluated = false;  // false: error says why (no S21, band not covered)
+    bool evaluated = false;   // false: error says why (no S21, band not covered)
     bool passed = false;
     double worstHz = 0.0;
-    double worstValue = 0.0; // the value furthest on the wrong side (or nearest the limit when all pass)
-    int checked = 0;         // values looked at
-    int failed = 0;          // values on the wrong side
+    double worstValue = 0.0;   // the value furthest on the wrong side (or nearest the limit when all pass)
+    int checked = 0;           // values looked at
+    int failed = 0;            // values on the wrong side
     std::string error;
 };
 LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep);

@@ -43,7 +43,7 @@ MarkerReadout fromSamples(int index, double hz, Complex s11, bool hasS21, Comple
     return m;
 }
 
-} // namespace
+}   // namespace
 
 MarkerReadout markerReadout(const SweepSpans& sweep, int index)
 {
@@ -51,8 +51,7 @@ MarkerReadout markerReadout(const SweepSpans& sweep, int index)
         return {};
     const auto i = static_cast<size_t>(index);
     const bool s21 = sweep.hasS21;
-    return fromSamples(index, sweep.hz[i], toComplex(sweep.s11[i]), s21,
-                       s21 ? toComplex(sweep.s21[i]) : Complex(),
+    return fromSamples(index, sweep.hz[i], toComplex(sweep.s11[i]), s21, s21 ? toComplex(sweep.s21[i]) : Complex(),
                        s21 ? groupDelayAt(sweep.s21, sweep.hz, index) : 0.0);
 }
 

@@ -4,7 +4,7 @@
 #include "analysis/grid.h"
 
 struct MarkerReadout {
-    int index = -1;        // the point it stands on (the nearest when between points)
+    int index = -1;   // the point it stands on (the nearest when between points)
     double hz = 0.0;
     Complex s11;
     double s11Db = 0.0;
@@ -12,10 +12,10 @@ struct MarkerReadout {
     double s11Deg = 0.0;
     double returnLossDb = 0.0;
     double vswr = 0.0;
-    Impedance z;           // series R + jX, parallel Rp, Xp
+    Impedance z;   // series R + jX, parallel Rp, Xp
     double zMag = 0.0;
-    Element series;        // the series reactance as L or C
-    Element parallel;      // the parallel reactance as L or C
+    Element series;     // the series reactance as L or C
+    Element parallel;   // the parallel reactance as L or C
     double q = 0.0;
     bool hasS21 = false;
     Complex s21;

@@ -31,7 +31,7 @@ double scaledBy(double value, int step)
     return step >= 0 ? value / factor : value * factor;
 }
 
-} // namespace
+}   // namespace
 
 std::string fixedText(double value, int decimals, char decimalSep)
 {

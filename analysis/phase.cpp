@@ -11,7 +11,7 @@ double stepRad(const TVNASample& a, const TVNASample& b)
     return std::arg(toComplex(b) * std::conj(toComplex(a)));
 }
 
-} // namespace
+}   // namespace
 
 std::vector<double> unwrappedPhaseDeg(std::span<const TVNASample> samples)
 {

@@ -17,7 +17,7 @@ QuantityCurves eachSample(std::span<const TVNASample> samples, Of of)
     return c;
 }
 
-} // namespace
+}   // namespace
 
 namespace quantitycurves {
 
@@ -78,7 +78,7 @@ QuantityCurves parallel(std::span<const TVNASample> samples, std::span<const dou
     return c;
 }
 
-} // namespace quantitycurves
+}   // namespace quantitycurves
 
 std::vector<const TQuantity*> quantitiesOnPane(int pane)
 {
@@ -97,7 +97,10 @@ const TQuantity* quantityNamed(std::string_view word)
     return nullptr;
 }
 
-const char* quantityWord(PaneQuantity q) { return quantityRow(q).word; }
+const char* quantityWord(PaneQuantity q)
+{
+    return quantityRow(q).word;
+}
 
 PaneQuantity quantityFromWord(const std::string& word)
 {

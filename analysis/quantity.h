@@ -43,7 +43,7 @@ QuantityCurves groupDelayNs(std::span<const TVNASample> samples, std::span<const
 QuantityCurves linear(std::span<const TVNASample> samples, std::span<const double> hz);
 QuantityCurves q(std::span<const TVNASample> samples, std::span<const double> hz);
 QuantityCurves parallel(std::span<const TVNASample> samples, std::span<const double> hz);
-} // namespace quantitycurves
+}   // namespace quantitycurves
 
 struct TQuantity {
     PaneQuantity q;
@@ -63,31 +63,87 @@ struct TQuantity {
 };
 
 inline constexpr TQuantity kQuantities[] = {
-    {.q = PaneQuantity::Db, .word = "db", .axis = "mag", .unit = "dB", .menuText = "dB magnitude",
-     .curves = quantitycurves::db, .scale = {false, -80.0, 0.0}, .onS11 = true, .onS21 = true},
-    {.q = PaneQuantity::Vswr, .word = "vswr", .axis = "VSWR", .unit = "", .menuText = "VSWR",
-     .curves = quantitycurves::vswr, .scale = {false, 1.0, 10.0}, .floorFixed = true, .onS11 = true},
-    {.q = PaneQuantity::ReturnLoss, .word = "returnloss", .axis = "RL", .unit = "dB", .menuText = "return loss",
-     .curves = quantitycurves::returnLoss, .scale = {false, 0.0, 40.0}, .onS11 = true},
-    {.q = PaneQuantity::Impedance, .word = "impedance", .axis = "R, X, |Z|", .unit = "\xE2\x84\xA6",
-     .menuText = "R, X and |Z|", .curves = quantitycurves::impedance, .curveNames = {"R", "X", "|Z|"},
-     .scale = {true, -100.0, 300.0}, .onS11 = true, .fit = QuantityFit::AwayFromTotalReflection},
-    {.q = PaneQuantity::GroupDelay, .word = "groupdelay", .axis = "delay", .unit = "ns", .menuText = "group delay",
-     .curves = quantitycurves::groupDelayNs, .scale = {true, 0.0, 100.0}, .onS21 = true},
-    {.q = PaneQuantity::Linear, .word = "linear", .axis = "|S|", .unit = "", .menuText = "linear magnitude",
-     .curves = quantitycurves::linear, .scale = {false, 0.0, 1.0}, .onS11 = true, .onS21 = true},
-    {.q = PaneQuantity::Q, .word = "qfactor", .axis = "Q", .unit = "", .menuText = "Q (|X|/R)",
-     .curves = quantitycurves::q, .scale = {true, 0.0, 100.0}, .onS11 = true,
+    {.q = PaneQuantity::Db,
+     .word = "db",
+     .axis = "mag",
+     .unit = "dB",
+     .menuText = "dB magnitude",
+     .curves = quantitycurves::db,
+     .scale = {false, -80.0, 0.0},
+     .onS11 = true,
+     .onS21 = true},
+    {.q = PaneQuantity::Vswr,
+     .word = "vswr",
+     .axis = "VSWR",
+     .unit = "",
+     .menuText = "VSWR",
+     .curves = quantitycurves::vswr,
+     .scale = {false, 1.0, 10.0},
+     .floorFixed = true,
+     .onS11 = true},
+    {.q = PaneQuantity::ReturnLoss,
+     .word = "returnloss",
+     .axis = "RL",
+     .unit = "dB",
+     .menuText = "return loss",
+     .curves = quantitycurves::returnLoss,
+     .scale = {false, 0.0, 40.0},
+     .onS11 = true},
+    {.q = PaneQuantity::Impedance,
+     .word = "impedance",
+     .axis = "R, X, |Z|",
+     .unit = "\xE2\x84\xA6",
+     .menuText = "R, X and |Z|",
+     .curves = quantitycurves::impedance,
+     .curveNames = {"R", "X", "|Z|"},
+     .scale = {true, -100.0, 300.0},
+     .onS11 = true,
      .fit = QuantityFit::AwayFromTotalReflection},
-    {.q = PaneQuantity::Parallel, .word = "parallel", .axis = "Rp, Xp", .unit = "\xE2\x84\xA6",
-     .menuText = "parallel Rp and Xp", .curves = quantitycurves::parallel, .curveNames = {"Rp", "Xp"},
-     .scale = {true, -500.0, 500.0}, .onS11 = true, .fit = QuantityFit::AwayFromTotalReflection},
+    {.q = PaneQuantity::GroupDelay,
+     .word = "groupdelay",
+     .axis = "delay",
+     .unit = "ns",
+     .menuText = "group delay",
+     .curves = quantitycurves::groupDelayNs,
+     .scale = {true, 0.0, 100.0},
+     .onS21 = true},
+    {.q = PaneQuantity::Linear,
+     .word = "linear",
+     .axis = "|S|",
+     .unit = "",
+     .menuText = "linear magnitude",
+     .curves = quantitycurves::linear,
+     .scale = {false, 0.0, 1.0},
+     .onS11 = true,
+     .onS21 = true},
+    {.q = PaneQuantity::Q,
+     .word = "qfactor",
+     .axis = "Q",
+     .unit = "",
+     .menuText = "Q (|X|/R)",
+     .curves = quantitycurves::q,
+     .scale = {true, 0.0, 100.0},
+     .onS11 = true,
+     .fit = QuantityFit::AwayFromTotalReflection},
+    {.q = PaneQuantity::Parallel,
+     .word = "parallel",
+     .axis = "Rp, Xp",
+     .unit = "\xE2\x84\xA6",
+     .menuText = "parallel Rp and Xp",
+     .curves = quantitycurves::parallel,
+     .curveNames = {"Rp", "Xp"},
+     .scale = {true, -500.0, 500.0},
+     .onS11 = true,
+     .fit = QuantityFit::AwayFromTotalReflection},
 };
 
 // What arrays by quantity are sized by.
 inline constexpr std::size_t kPaneQuantityCount = std::size(kQuantities);
 
-constexpr const TQuantity& quantityRow(PaneQuantity q) { return kQuantities[static_cast<std::size_t>(q)]; }
+constexpr const TQuantity& quantityRow(PaneQuantity q)
+{
+    return kQuantities[static_cast<std::size_t>(q)];
+}
 
 constexpr bool quantityRowsInOrder()
 {
@@ -99,7 +155,10 @@ constexpr bool quantityRowsInOrder()
 static_assert(quantityRowsInOrder(), "kQuantities' rows follow PaneQuantity");
 
 // "s11" for pane 1, "s21" for any other: the settings keys' and the CLI options' word.
-constexpr const char* paneWord(int pane) { return pane == 1 ? "s11" : "s21"; }
+constexpr const char* paneWord(int pane)
+{
+    return pane == 1 ? "s11" : "s21";
+}
 // The pane offers the quantity (pane 1 is S11, any other S21).
 constexpr bool quantityOnPane(int pane, PaneQuantity q)
 {

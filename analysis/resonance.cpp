@@ -41,7 +41,7 @@ std::optional<double> bandwidth(const SweepSpans& sweep, int n, int at, double l
     return *high - *low;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<Resonance> findResonances(const SweepSpans& sweep, double threshold)
 {
@@ -61,7 +61,8 @@ std::vector<Resonance> findResonances(const SweepSpans& sweep, double threshold)
         Resonance r;
         r.hz = p.hz;
         r.vswr = p.value;
-        const Complex g = interpolateSample(sweep.s11.first(static_cast<size_t>(n)), sweep.hz.first(static_cast<size_t>(n)), p.hz);
+        const Complex g = interpolateSample(sweep.s11.first(static_cast<size_t>(n)),
+                                            sweep.hz.first(static_cast<size_t>(n)), p.hz);
         r.z = impedanceFromReflection(g.real(), g.imag());
         r.bandwidth2Hz = bandwidth(sweep, n, lowest, 2.0);
         r.bandwidth3Hz = bandwidth(sweep, n, lowest, 3.0);
@@ -73,18 +74,17 @@ std::vector<Resonance> findResonances(const SweepSpans& sweep, double threshold)
 std::string formatResonances(const std::vector<Resonance>& list, bool csv)
 {
     std::vector<std::vector<std::string>> lines;
-    lines.push_back(csv ? std::vector<std::string>{"resonance", "freq_hz", "vswr", "r_ohm", "x_ohm", "bw_vswr2_hz",
-                                                   "bw_vswr3_hz"}
-                        : std::vector<std::string>{"resonance", "MHz", "VSWR", "R ohm", "X ohm", "BW VSWR 2 MHz",
-                                                   "BW VSWR 3 MHz"});
+    lines.push_back(
+        csv ? std::vector<std::string>{"resonance", "freq_hz", "vswr", "r_ohm", "x_ohm", "bw_vswr2_hz", "bw_vswr3_hz"}
+            : std::vector<std::string>{"resonance", "MHz", "VSWR", "R ohm", "X ohm", "BW VSWR 2 MHz", "BW VSWR 3 MHz"});
     const auto hzCell = [csv](const std::optional<double>& hz) {
         return !hz ? std::string("outside") : csv ? csvNumber(*hz) : mhzText(*hz);
     };
     for (size_t k = 0; k < list.size(); ++k) {
         const Resonance& r = list[k];
         const auto num = [csv](double v, int decimals) { return csv ? csvNumber(v) : fixedText(v, decimals); };
-        lines.push_back({"R" + shortestText(static_cast<double>(k + 1)), hzCell(r.hz), num(r.vswr, 3),
-                         num(r.z.r, 2), num(r.z.x, 2), hzCell(r.bandwidth2Hz), hzCell(r.bandwidth3Hz)});
+        lines.push_back({"R" + shortestText(static_cast<double>(k + 1)), hzCell(r.hz), num(r.vswr, 3), num(r.z.r, 2),
+                         num(r.z.x, 2), hzCell(r.bandwidth2Hz), hzCell(r.bandwidth3Hz)});
     }
     if (!csv)
         return alignedText(lines);

@@ -85,8 +85,8 @@ Approach nearestToZero(std::span<const TVNASample> s, std::span<const double> hz
     if (best == 0 || best == n - 1)
         return out;
     const auto i = static_cast<size_t>(best);
-    const Vertex v = parabolaVertex(hz[i - 1] - hz[i], power(s[i - 1]), bestPower, hz[i + 1] - hz[i],
-                                    power(s[i + 1]), true);
+    const Vertex v = parabolaVertex(hz[i - 1] - hz[i], power(s[i - 1]), bestPower, hz[i + 1] - hz[i], power(s[i + 1]),
+                                    true);
     if (v.ok && v.y >= 0.0)
         return {hz[i] + v.x, std::min(v.y, bestPower)};
     for (size_t j : {i - 1, i}) {
@@ -188,7 +188,7 @@ PassBand passBandAt(const SweepSpans& sweep, int n, int top, const SearchPoint& 
     return band;
 }
 
-} // namespace
+}   // namespace
 
 SearchPoint findMinVswr(const SweepSpans& sweep)
 {

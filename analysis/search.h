@@ -13,7 +13,7 @@ struct SearchPoint {
 // Why a band is not given although the trace falls dropDb below its peak.
 enum class BandDoubt {
     None,
-    OnePoint,       // no point beside the peak's own lies within dropDb: a noise spike, or a band the sweep does not resolve
+    OnePoint,   // no point beside the peak's own lies within dropDb: a noise spike, or a band the sweep does not resolve
     TraceReturns,   // elsewhere the trace comes within dropDb of the peak again: the peak does not stand clear
 };
 

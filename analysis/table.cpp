@@ -66,7 +66,7 @@ std::string formatLines(const std::vector<std::vector<std::string>>& lines, Tabl
     return out;
 }
 
-} // namespace
+}   // namespace
 
 std::vector<MarkerRow> markerRows(const SweepSpans& sweep, std::span<const double> hz, int deltaBase)
 {
@@ -85,11 +85,11 @@ std::vector<MarkerRow> markerRows(const SweepSpans& sweep, std::span<const doubl
 std::vector<std::string> markerColumnTitles(TableFormat format)
 {
     if (format == TableFormat::Csv)
-        return {"marker", "freq_hz", "s11_db", "s11_mag", "s11_deg", "return_loss_db", "vswr", "r_ohm", "x_ohm",
-                "z_ohm", "series_l_h", "series_c_f", "rp_ohm", "parallel_l_h", "parallel_c_f", "q", "s21_db",
-                "s21_deg", "group_delay_s"};
-    return {"marker", "MHz", "S11 dB", "|Γ|", "∠Γ °", "RL dB", "VSWR", "R Ω", "X Ω", "|Z| Ω", "series", "Rp Ω",
-            "parallel", "Q", "S21 dB", "∠S21 °", "delay"};
+        return {"marker",       "freq_hz", "s11_db", "s11_mag",    "s11_deg",      "return_loss_db", "vswr",
+                "r_ohm",        "x_ohm",   "z_ohm",  "series_l_h", "series_c_f",   "rp_ohm",         "parallel_l_h",
+                "parallel_c_f", "q",       "s21_db", "s21_deg",    "group_delay_s"};
+    return {"marker", "MHz",    "S11 dB", "|Γ|",      "∠Γ °", "RL dB",  "VSWR",   "R Ω",  "X Ω",
+            "|Z| Ω",  "series", "Rp Ω",   "parallel", "Q",    "S21 dB", "∠S21 °", "delay"};
 }
 
 std::vector<std::string> markerCells(const MarkerRow& row, TableFormat format, char decimalSep)
@@ -97,20 +97,43 @@ std::vector<std::string> markerCells(const MarkerRow& row, TableFormat format, c
     const MarkerReadout& m = row.readout;
     const bool s21 = m.hasS21;
     if (format == TableFormat::Csv) {
-        return {row.label, csvHz(m.hz), csvNumber(m.s11Db), csvNumber(m.s11Mag), csvNumber(m.s11Deg),
-                csvNumber(m.returnLossDb), csvNumber(m.vswr), csvNumber(m.z.r), csvNumber(m.z.x),
-                csvNumber(m.zMag), elementCsv(m.series, ElementKind::Inductor),
-                elementCsv(m.series, ElementKind::Capacitor), csvNumber(m.z.rp),
-                elementCsv(m.parallel, ElementKind::Inductor), elementCsv(m.parallel, ElementKind::Capacitor),
-                csvNumber(m.q), s21 ? csvNumber(m.s21Db) : "", s21 ? csvNumber(m.s21Deg) : "",
+        return {row.label,
+                csvHz(m.hz),
+                csvNumber(m.s11Db),
+                csvNumber(m.s11Mag),
+                csvNumber(m.s11Deg),
+                csvNumber(m.returnLossDb),
+                csvNumber(m.vswr),
+                csvNumber(m.z.r),
+                csvNumber(m.z.x),
+                csvNumber(m.zMag),
+                elementCsv(m.series, ElementKind::Inductor),
+                elementCsv(m.series, ElementKind::Capacitor),
+                csvNumber(m.z.rp),
+                elementCsv(m.parallel, ElementKind::Inductor),
+                elementCsv(m.parallel, ElementKind::Capacitor),
+                csvNumber(m.q),
+                s21 ? csvNumber(m.s21Db) : "",
+                s21 ? csvNumber(m.s21Deg) : "",
                 s21 ? csvNumber(m.groupDelay) : ""};
     }
     const char sep = decimalSep;
-    return {row.label, mhzText(m.hz, sep), fixedText(m.s11Db, 2, sep), fixedText(m.s11Mag, 4, sep),
-            fixedText(m.s11Deg, 2, sep), fixedText(m.returnLossDb, 2, sep), fixedText(m.vswr, 3, sep),
-            fixedText(m.z.r, 2, sep), fixedText(m.z.x, 2, sep), fixedText(m.zMag, 2, sep), elementText(m.series, sep),
-            fixedText(m.z.rp, 2, sep), elementText(m.parallel, sep), fixedText(m.q, 2, sep),
-            s21 ? fixedText(m.s21Db, 2, sep) : "", s21 ? fixedText(m.s21Deg, 2, sep) : "",
+    return {row.label,
+            mhzText(m.hz, sep),
+            fixedText(m.s11Db, 2, sep),
+            fixedText(m.s11Mag, 4, sep),
+            fixedText(m.s11Deg, 2, sep),
+            fixedText(m.returnLossDb, 2, sep),
+            fixedText(m.vswr, 3, sep),
+            fixedText(m.z.r, 2, sep),
+            fixedText(m.z.x, 2, sep),
+            fixedText(m.zMag, 2, sep),
+            elementText(m.series, sep),
+            fixedText(m.z.rp, 2, sep),
+            elementText(m.parallel, sep),
+            fixedText(m.q, 2, sep),
+            s21 ? fixedText(m.s21Db, 2, sep) : "",
+            s21 ? fixedText(m.s21Deg, 2, sep) : "",
             s21 ? engineeringText(m.groupDelay, "s", 3, sep) : ""};
 }
 
@@ -169,10 +192,10 @@ std::string bandNote(const PassBand& band)
     switch (band.doubt) {
     case BandDoubt::OnePoint:
         return "no -" + shortestText(kBandDropDb) + " dB band: only the peak's own point lies " + within
-            + " of it (noise, or a band narrower than the point spacing)";
+               + " of it (noise, or a band narrower than the point spacing)";
     case BandDoubt::TraceReturns:
-        return "no -" + shortestText(kBandDropDb) + " dB band: the peak does not stand clear, the trace comes "
-            + within + " of it elsewhere";
+        return "no -" + shortestText(kBandDropDb) + " dB band: the peak does not stand clear, the trace comes " + within
+               + " of it elsewhere";
     case BandDoubt::None: break;
     }
     return {};

@@ -107,15 +107,16 @@ const std::vector<double>& windowWeights(const TdrWindow& w, size_t count, bool 
         bool lowpass = false;
         std::vector<double> weights;
     } last;
-    if (last.window.kind == w.kind && last.window.beta == w.beta && last.lowpass == lowpass &&
-        last.weights.size() == count)
+    if (last.window.kind == w.kind && last.window.beta == w.beta && last.lowpass == lowpass
+        && last.weights.size() == count)
         return last.weights;
     last.window = w;
     last.lowpass = lowpass;
     last.weights.resize(count);
     const double c = static_cast<double>(count);
     for (size_t k = 0; k < count; ++k)
-        last.weights[k] = windowWeight(w, lowpass ? static_cast<double>(k) / c : 2.0 * static_cast<double>(k) / c - 1.0);
+        last.weights[k] = windowWeight(w,
+                                       lowpass ? static_cast<double>(k) / c : 2.0 * static_cast<double>(k) / c - 1.0);
     return last.weights;
 }
 
@@ -126,13 +127,13 @@ int resolvePad(int pad, size_t count)
     return fftwplan::smoothLength(static_cast<int>(8 * count - 1)) + 1 - static_cast<int>(count);
 }
 
-} // namespace
+}   // namespace
 
 std::string sweepGridError(std::span<const Cx> s, std::span<const double> hz)
 {
     if (s.size() != hz.size())
-        return "the sweep has " + std::to_string(s.size()) + " samples for " + std::to_string(hz.size()) +
-               " frequencies";
+        return "the sweep has " + std::to_string(s.size()) + " samples for " + std::to_string(hz.size())
+               + " frequencies";
     if (s.size() < 2)
         return "a time response needs at least two points";
     const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
@@ -140,8 +141,8 @@ std::string sweepGridError(std::span<const Cx> s, std::span<const double> hz)
         return "a time response needs rising frequencies from 0 Hz up";
     for (size_t i = 1; i < hz.size(); ++i)
         if (std::abs(hz[i] - hz[i - 1] - step) > 1e-6 * step)
-            return "a time response needs equally spaced frequencies (points " + std::to_string(i) + " and " +
-                   std::to_string(i + 1) + " are not)";
+            return "a time response needs equally spaced frequencies (points " + std::to_string(i) + " and "
+                   + std::to_string(i + 1) + " are not)";
     return {};
 }
 
@@ -149,12 +150,9 @@ double windowWeight(const TdrWindow& w, double x)
 {
     const double pi = std::numbers::pi;
     switch (w.kind) {
-    case TdrWindow::Kind::Rect:
-        return 1.0;
-    case TdrWindow::Kind::Hann:
-        return 0.5 + 0.5 * std::cos(pi * x);
-    case TdrWindow::Kind::Hamming:
-        return 0.54 + 0.46 * std::cos(pi * x);
+    case TdrWindow::Kind::Rect: return 1.0;
+    case TdrWindow::Kind::Hann: return 0.5 + 0.5 * std::cos(pi * x);
+    case TdrWindow::Kind::Hamming: return 0.54 + 0.46 * std::cos(pi * x);
     case TdrWindow::Kind::Kaiser:
         return std::cyl_bessel_i(0.0, w.beta * std::sqrt(std::max(0.0, 1.0 - x * x))) / std::cyl_bessel_i(0.0, w.beta);
     }
@@ -330,14 +328,10 @@ bool parseWindow(std::string_view text, TdrWindow& out)
 std::string windowName(const TdrWindow& w)
 {
     switch (w.kind) {
-    case TdrWindow::Kind::Rect:
-        return "rect";
-    case TdrWindow::Kind::Hann:
-        return "hann";
-    case TdrWindow::Kind::Hamming:
-        return "hamming";
-    case TdrWindow::Kind::Kaiser:
-        break;
+    case TdrWindow::Kind::Rect: return "rect";
+    case TdrWindow::Kind::Hann: return "hann";
+    case TdrWindow::Kind::Hamming: return "hamming";
+    case TdrWindow::Kind::Kaiser: break;
     }
     char buf[32];
     const auto res = std::to_chars(buf, buf + sizeof buf, w.beta);
@@ -357,12 +351,9 @@ bool parseTdrMode(std::string_view text, TdrMode& out)
 const char* tdrModeName(TdrMode m)
 {
     switch (m) {
-    case TdrMode::LowpassImpulse:
-        return "lowpass-impulse";
-    case TdrMode::LowpassStep:
-        return "lowpass-step";
-    case TdrMode::Bandpass:
-        return "bandpass";
+    case TdrMode::LowpassImpulse: return "lowpass-impulse";
+    case TdrMode::LowpassStep: return "lowpass-step";
+    case TdrMode::Bandpass: return "bandpass";
     }
     return "";
 }

@@ -49,8 +49,8 @@ struct TdrResult {
     // seconds: the latest time shown, half the period 1 / step; a response later
     // than this wraps round to negative times
     double aliasFree = 0.0;
-    bool interpolated = false; // off the harmonic grid: resampled from DC as scikit-rf does
-    std::string error;         // why there is no result; empty on success
+    bool interpolated = false;   // off the harmonic grid: resampled from DC as scikit-rf does
+    std::string error;           // why there is no result; empty on success
 
     double TimeAt(size_t i) const { return t0 + dt * static_cast<double>(i); }
 };
@@ -74,8 +74,8 @@ DcSweep extrapolateToDc(std::span<const std::complex<double>> s, std::span<const
 
 // The band-pass transform before its magnitude is taken: sum over k of
 // w_k s_k exp(+j 2 pi k m / n), in time order like TdrResult (not normalised).
-std::vector<std::complex<double>> bandpassAnalytic(std::span<const std::complex<double>> s,
-                                                   const TdrWindow& window, int pad);
+std::vector<std::complex<double>> bandpassAnalytic(std::span<const std::complex<double>> s, const TdrWindow& window,
+                                                   int pad);
 
 // Why a sweep cannot be taken to time: other than one sample per frequency,
 // fewer than two points, not rising from 0 Hz up, or unequal steps; empty when it can.

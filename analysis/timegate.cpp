@@ -42,8 +42,8 @@ struct Kernel {
 const Kernel& kernelFor(size_t points, int samples, const TdrWindow& window, int length)
 {
     thread_local Kernel k;
-    if (k.points == points && k.samples == samples && k.window.kind == window.kind && k.window.beta == window.beta &&
-        k.length == length)
+    if (k.points == points && k.samples == samples && k.window.kind == window.kind && k.window.beta == window.beta
+        && k.length == length)
         return k;
     k = Kernel{points, samples, window, length, {}};
     const int n = static_cast<int>(points);
@@ -76,7 +76,7 @@ const Kernel& kernelFor(size_t points, int samples, const TdrWindow& window, int
     return k;
 }
 
-} // namespace
+}   // namespace
 
 TimeGate gateBetween(double startSeconds, double stopSeconds, const TdrWindow& window, GateMode mode)
 {
@@ -99,15 +99,15 @@ GatedSweep timeGate(std::span<const Cx> s, std::span<const double> hz, const Tim
     const double start = g.centre - g.span / 2.0, stop = g.centre + g.span / 2.0;
     const double reach = 0.5 / df;
     if (!(start >= -reach && stop <= reach)) {
-        out.error = "the gate reaches past +-" + fixedText(reach * 1e9, 3) +
-                    " ns, where the response of this sweep's step wraps round";
+        out.error = "the gate reaches past +-" + fixedText(reach * 1e9, 3)
+                    + " ns, where the response of this sweep's step wraps round";
         return out;
     }
     const size_t first = nearestSample(start, df, n), last = nearestSample(stop, df, n);
     out.samples = static_cast<int>(last > first ? last - first : 0);
     if (out.samples < 2) {
-        out.error = "the gate is narrower than two of the sweep's time steps (" +
-                    fixedText(2.0 / (df * static_cast<double>(n - 1)) * 1e9, 3) + " ns)";
+        out.error = "the gate is narrower than two of the sweep's time steps ("
+                    + fixedText(2.0 / (df * static_cast<double>(n - 1)) * 1e9, 3) + " ns)";
         return out;
     }
     // the convolution's outputs need 2n - 1 reflected inputs and no wrap

@@ -25,7 +25,7 @@ QFont pixelFont(int pixels, bool bold = false)
     return f;
 }
 
-} // namespace
+}   // namespace
 
 QImage AboutPicture()
 {
@@ -97,8 +97,7 @@ bool IsCtrlAltOnly(Qt::KeyboardModifiers modifiers, int key, Qt::MouseButtons bu
     return modifiers == (Qt::ControlModifier | Qt::AltModifier) && buttons == Qt::NoButton;
 }
 
-TfrmAbout::TfrmAbout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setObjectName("frmAbout");
     setFixedSize(397, 418);

@@ -56,15 +56,16 @@ QString TCalibrationMenu::StateText() const
         return {};
     if (!m_state.Calibrated()) {
         // standards taken but not yet made into a correction say so; a made one switched off does not
-        return m_state.standards.empty() || !m_state.terms.empty() ? QStringLiteral("calibration off")
-                                         : QStringLiteral("calibration off (%1 taken)")
-                                               .arg(QString::fromStdString(m_state.BitsText()));
+        return m_state.standards.empty() || !m_state.terms.empty()
+                   ? QStringLiteral("calibration off")
+                   : QStringLiteral("calibration off (%1 taken)").arg(QString::fromStdString(m_state.BitsText()));
     }
     QString text = QStringLiteral("calibration on");
     if (m_state.hasRange) {
         const char sep = m_device.DecimalSeparator();
         text += QStringLiteral(": %1 to %2 MHz, %3 points")
-                    .arg(FrequencyFieldText(float(m_state.startHz), sep), FrequencyFieldText(float(m_state.stopHz), sep))
+                    .arg(FrequencyFieldText(float(m_state.startHz), sep),
+                         FrequencyFieldText(float(m_state.stopHz), sep))
                     .arg(m_state.points);
     }
     if (m_device.CalibrationUnsaved())
@@ -118,10 +119,9 @@ void TCalibrationMenu::CheckSweep()
     const int points = m_device.Points();
     if (m_state.Covers(m_device.RangeStartHz(), m_device.RangeStopHz(), points))
         return;
-    const QString why = m_state.Calibrated()
-                            ? QStringLiteral("uncalibrated: the calibration covers %1")
-                                  .arg(StateText().mid(QStringLiteral("calibration on: ").size()))
-                            : QStringLiteral("uncalibrated: the analyser's correction is off");
+    const QString why = m_state.Calibrated() ? QStringLiteral("uncalibrated: the calibration covers %1")
+                                                   .arg(StateText().mid(QStringLiteral("calibration on: ").size()))
+                                             : QStringLiteral("uncalibrated: the analyser's correction is off");
     const QString before = m_device.CycleMessage();
     SetMessage(before.isEmpty() ? why : before + QStringLiteral("; ") + why);
 }

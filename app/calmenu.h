@@ -22,8 +22,8 @@ class TVNADevice;
 class TCalibrationMenu : public QObject {
     Q_OBJECT
 public:
-    TCalibrationMenu(TVNADevice& device, TMeasurementControl& controls, IVNAUserInterface& ui,
-                     QWidget* dialogParent, QObject* parent = nullptr);
+    TCalibrationMenu(TVNADevice& device, TMeasurementControl& controls, IVNAUserInterface& ui, QWidget* dialogParent,
+                     QObject* parent = nullptr);
 
     // Appends the entries to the COM port menu and the state label to the bar.
     void Install(QMenu* comPortMenu, QStatusBar* bar);

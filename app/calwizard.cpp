@@ -31,11 +31,13 @@ QString stepText(CalStep s)
     case CalStep::Short: return QStringLiteral("Connect the SHORT standard to port 1 (CH0), then press measure.");
     case CalStep::Load: return QStringLiteral("Connect the 50 ohm LOAD to port 1 (CH0), then press measure.");
     case CalStep::Isolation:
-        return QStringLiteral("ISOLATION (optional): connect 50 ohm loads to both ports, CH0 and CH1, then press "
-                              "measure, or skip it.");
+        return QStringLiteral(
+            "ISOLATION (optional): connect 50 ohm loads to both ports, CH0 and CH1, then press "
+            "measure, or skip it.");
     case CalStep::Thru:
-        return QStringLiteral("THRU (optional): connect port 1 (CH0) to port 2 (CH1) with the through cable, then "
-                              "press measure, or skip it.");
+        return QStringLiteral(
+            "THRU (optional): connect port 1 (CH0) to port 2 (CH1) with the through cable, then "
+            "press measure, or skip it.");
     }
     return {};
 }
@@ -45,7 +47,7 @@ bool optional(CalStep s)
     return s == CalStep::Isolation || s == CalStep::Thru;
 }
 
-} // namespace
+}   // namespace
 
 void ShowDeviceRange(TVNADevice& device)
 {
@@ -124,8 +126,8 @@ TCalWizard::TCalWizard(TVNADevice& device, IVNAUserInterface& ui, int bandwidthH
 QString TCalWizard::rangeText() const
 {
     const char sep = m_device.DecimalSeparator();
-    return FrequencyFieldText(float(m_startHz), sep) + QStringLiteral(" to ")
-           + FrequencyFieldText(float(m_stopHz), sep) + QStringLiteral(" MHz, %1 points").arg(m_points);
+    return FrequencyFieldText(float(m_startHz), sep) + QStringLiteral(" to ") + FrequencyFieldText(float(m_stopHz), sep)
+           + QStringLiteral(" MHz, %1 points").arg(m_points);
 }
 
 void TCalWizard::showPage()
@@ -137,15 +139,17 @@ void TCalWizard::showPage()
     btCancel->setVisible(m_page != Page::Done && m_page != Page::Cancelled);
     switch (m_page) {
     case Page::Intro: {
-        QString text = QStringLiteral("Calibrates the analyser at %1.\nThe analyser's current calibration will be "
-                                      "replaced: it is reset first.")
+        QString text = QStringLiteral(
+                           "Calibrates the analyser at %1.\nThe analyser's current calibration will be "
+                           "replaced: it is reset first.")
                            .arg(rangeText());
         const TSweepLimits limits = m_device.Limits();
         const int most = limits.pointsSettable ? limits.maxPoints : SweepPoints;
         if (m_device.Points() > most)
-            text += QStringLiteral("\nYou sweep %1 points, more than the analyser sweeps at once: the calibration "
-                                   "covers the analyser's own %2 points, and the joined sweep interpolates between "
-                                   "them.")
+            text += QStringLiteral(
+                        "\nYou sweep %1 points, more than the analyser sweeps at once: the calibration "
+                        "covers the analyser's own %2 points, and the joined sweep interpolates between "
+                        "them.")
                         .arg(m_device.Points())
                         .arg(m_points);
         laText->setText(text);
@@ -166,14 +170,13 @@ void TCalWizard::showPage()
         btNext->setText(QStringLiteral("close"));
         break;
     case Page::Cancelled:
-        laText->setText(QStringLiteral("Cancelled. The analyser is now uncalibrated: its calibration was reset and "
-                                       "no new one was finished.\nRecall a slot to bring a stored calibration back."));
+        laText->setText(
+            QStringLiteral("Cancelled. The analyser is now uncalibrated: its calibration was reset and "
+                           "no new one was finished.\nRecall a slot to bring a stored calibration back."));
         btSlot->setText(QStringLiteral("recall slot"));
         btNext->setText(QStringLiteral("close"));
         break;
-    case Page::Failed:
-        btNext->setText(QStringLiteral("close"));
-        break;
+    case Page::Failed: btNext->setText(QStringLiteral("close")); break;
     }
 }
 
@@ -239,7 +242,8 @@ void TCalWizard::Measure()
 {
     if (m_page != Page::Step || m_busy)
         return;
-    const int limitS = (std::max(CalStepTimeoutMs(m_points, m_bandwidthHz), CalStepTimeoutMs(m_device, m_points)) + 999) / 1000;
+    const int limitS = (std::max(CalStepTimeoutMs(m_points, m_bandwidthHz), CalStepTimeoutMs(m_device, m_points)) + 999)
+                       / 1000;
     setBusy(true, QStringLiteral("measuring %1… (at most %2 s)").arg(stepName(m_step)).arg(limitS));
     m_device.Request([this] {
         const TCalResult r = RunCalStep(m_device, m_step, m_points, m_bandwidthHz);

@@ -32,10 +32,10 @@ public:
     int SlotCount() const { return m_slots; }
 
     // The buttons, callable by tests as the user would press them.
-    void Start();            // the warning accepted: range set, cal reset, the first standard
-    void Measure();          // the standard asked for is connected
-    void SkipStep();         // isolation and thru may be left out
-    void CancelWizard();     // after the reset the analyser is left uncalibrated, and says so
+    void Start();          // the warning accepted: range set, cal reset, the first standard
+    void Measure();        // the standard asked for is connected
+    void SkipStep();       // isolation and thru may be left out
+    void CancelWizard();   // after the reset the analyser is left uncalibrated, and says so
     void SaveToSlot(int slot);
     void RecallSlotNow(int slot);
     // Closing the window is a cancel: after the reset it first says what that left.

@@ -39,7 +39,7 @@ private:
     std::function<void(QPainter&, QSize)> m_draw;
 };
 
-} // namespace
+}   // namespace
 
 TChartWindow::TChartWindow(TSweepDocument& document, const char* section, const QString& title, QWidget* parent)
     : TPlacedWindow(section, QSize(240, 240), parent), m_document(document)
@@ -72,9 +72,9 @@ TChartWindow::TChartWindow(TSweepDocument& document, const char* section, const 
     connect(&document, &TSweepDocument::changed, this, &TChartWindow::Redraw);
     connect(&document.Markers(), &TMarkers::changed, this, &TChartWindow::Redraw);
     AskPictureName = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("save picture of the %1").arg(windowTitle()), QString(),
-                                            QStringLiteral("PNG picture (*.png);;SVG picture (*.svg)"), nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
+        return QFileDialog::getSaveFileName(this, QStringLiteral("save picture of the %1").arg(windowTitle()),
+                                            QString(), QStringLiteral("PNG picture (*.png);;SVG picture (*.svg)"),
+                                            nullptr, QFileDialog::DontConfirmOverwrite);
     };
     Confirm = [](const QString& question) {
         return VNAMessageDlg(question, DlgKind::Confirmation, DlgButton::Yes | DlgButton::Cancel) == DlgResult::Yes;
@@ -139,7 +139,8 @@ QByteArray TChartWindow::Svg(QSize size) const
 bool TChartWindow::SavePicture(const QString& fileName, QString* error) const
 {
     const QSize size = pbChart->size();
-    return SavePictureFile(fileName, [&] { return Picture(size); }, [&] { return Svg(size); }, error);
+    return SavePictureFile(
+        fileName, [&] { return Picture(size); }, [&] { return Svg(size); }, error);
 }
 
 void TChartWindow::savePictureClick()

@@ -9,8 +9,7 @@
 #include <QLocale>
 #include <QPushButton>
 
-TfrmComment::TfrmComment(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TfrmComment::TfrmComment(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("frmComment");
     setWindowTitle(QStringLiteral("comment"));
@@ -66,14 +65,9 @@ bool TfrmComment::FormKeyDown(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        btOkClick();
-        return true;
-    case Qt::Key_Escape:
-        btCancelClick();
-        return true;
-    default:
-        return false;
+    case Qt::Key_Enter: btOkClick(); return true;
+    case Qt::Key_Escape: btCancelClick(); return true;
+    default: return false;
     }
 }
 

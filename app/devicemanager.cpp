@@ -19,7 +19,7 @@ QString hex4(quint16 v)
     return QStringLiteral("%1").arg(v, 4, 16, QLatin1Char('0'));
 }
 
-} // namespace
+}   // namespace
 
 TDeviceManagerDialog::TDeviceManagerDialog(QWidget* parent) : QDialog(parent)
 {
@@ -83,7 +83,7 @@ void TDeviceManagerDialog::Show(const QList<TSerialDeviceInfo>& devices)
     QStringList hints;
     for (int row = 0; row < devices.size(); ++row) {
         const TSerialDeviceInfo& d = devices[row];
-        const QString access = !d.exists ? QStringLiteral("absent")
+        const QString access = !d.exists      ? QStringLiteral("absent")
                                : d.accessible ? QStringLiteral("yes")
                                               : QStringLiteral("no");
         const QStringList cells = {

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kMinZoomPixels = 3;   // a shorter drag is a slip, not a span
 
-} // namespace
+}   // namespace
 
 // ---- TDisplayMenu ----
 
@@ -143,8 +143,14 @@ void TDisplayMenu::ask(Window* w)
         Apply(d);
 }
 
-void TDisplayMenu::delayClick() { ask(DelayWindow()); }
-void TDisplayMenu::scaleClick() { ask(ScaleWindow()); }
+void TDisplayMenu::delayClick()
+{
+    ask(DelayWindow());
+}
+void TDisplayMenu::scaleClick()
+{
+    ask(ScaleWindow());
+}
 
 void TDisplayMenu::AttachPanes(TfrmXYBase* xy)
 {

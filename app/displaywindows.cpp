@@ -27,7 +27,10 @@ bool number(const QLineEdit* field, double& v)
 
 constexpr double kMaxScaleLimit = 1e12;
 
-QString shown(double v) { return QLocale::c().toString(v, 'g', 10); }
+QString shown(double v)
+{
+    return QLocale::c().toString(v, 'g', 10);
+}
 
 // What the window says of the quantities whose bottom is fixed.
 QString floorNotes()
@@ -70,9 +73,12 @@ bool refuse(QLabel* label, const QString& text)
 }
 
 // A field's text as a message quotes it.
-QString quoted(const QLineEdit* field) { return QStringLiteral("\"%1\"").arg(field->text().trimmed()); }
+QString quoted(const QLineEdit* field)
+{
+    return QStringLiteral("\"%1\"").arg(field->text().trimmed());
+}
 
-} // namespace
+}   // namespace
 
 // ---- TfrmDelay ----
 
@@ -92,8 +98,9 @@ TfrmDelay::TfrmDelay(QWidget* parent) : QDialog(parent)
     edVf->setObjectName(QStringLiteral("edVf"));
     laError = errorLabel();
     auto* grid = new QGridLayout(this);
-    auto* note = new QLabel(QStringLiteral("The line between the analyser and what is measured, one way: S11 loses "
-                                           "twice its delay, S21 once. 0 takes nothing out."));
+    auto* note = new QLabel(
+        QStringLiteral("The line between the analyser and what is measured, one way: S11 loses "
+                       "twice its delay, S21 once. 0 takes nothing out."));
     note->setWordWrap(true);
     grid->addWidget(note, 0, 0, 1, 2);
     grid->addWidget(rbPs, 1, 0);
@@ -134,8 +141,9 @@ bool TfrmDelay::Take(TDisplaySettings& d)
     double ps = 0.0, length = 0.0, vf = 0.0;
     if (rbPs->isChecked()) {
         if (!number(edPs, ps) || std::fabs(ps) > kMaxDelayPs)
-            return refuse(laError, QStringLiteral("delay [ps] %1 is not a number of picoseconds from -1e9 to 1e9.")
-                                       .arg(quoted(edPs)));
+            return refuse(
+                laError,
+                QStringLiteral("delay [ps] %1 is not a number of picoseconds from -1e9 to 1e9.").arg(quoted(edPs)));
         d.delayAsCable = false;
         d.delayPs = ps;
         return true;
@@ -144,8 +152,9 @@ bool TfrmDelay::Take(TDisplaySettings& d)
         return refuse(laError, QStringLiteral("cable length [m] %1 is not a number of metres from -100000 to 100000.")
                                    .arg(quoted(edLength)));
     if (!number(edVf, vf) || !(vf > 0.0 && vf <= 1.0))
-        return refuse(laError, QStringLiteral("velocity factor %1: a number above 0 and at most 1 is accepted.")
-                                   .arg(quoted(edVf)));
+        return refuse(
+            laError,
+            QStringLiteral("velocity factor %1: a number above 0 and at most 1 is accepted.").arg(quoted(edVf)));
     d.delayAsCable = true;
     d.cableMetres = length;
     d.velocityFactor = vf;
@@ -216,22 +225,23 @@ bool TfrmScale::Take(TDisplaySettings& d)
         TPaneScaleChoice& s = taken[size_t(i)];
         s.autoScale = cbAuto[i]->isChecked();
         // the fields are checked also while the pane is fitted: they are kept for when it is not
-        for (const auto& [field, name, value] : {std::tuple{edMin[i], "min", &s.min}, std::tuple{edMax[i], "max", &s.max}})
-            if (!(floorFixed(i) && field == edMin[i])
-                && (!number(field, *value) || std::fabs(*value) > kMaxScaleLimit))
+        for (const auto& [field, name, value] :
+             {std::tuple{edMin[i], "min", &s.min}, std::tuple{edMax[i], "max", &s.max}})
+            if (!(floorFixed(i) && field == edMin[i]) && (!number(field, *value) || std::fabs(*value) > kMaxScaleLimit))
                 return refuse(laError, QStringLiteral("%1 %2 %3: a number from -1e12 to 1e12 is accepted.")
                                            .arg(what, QLatin1String(name), quoted(field)));
         if (floorFixed(i)) {
             const PaneQuantity q = m_quantity[i];
             s.min = quantityRow(q).scale.min;
             if (!(s.max > s.min))
-                return refuse(laError, QStringLiteral("%1 max %2: the %3 max must be above %4.")
-                                           .arg(what, quoted(edMax[i]), QString::fromStdString(quantityTitle(q)),
-                                                shown(s.min)));
+                return refuse(laError,
+                              QStringLiteral("%1 max %2: the %3 max must be above %4.")
+                                  .arg(what, quoted(edMax[i]), QString::fromStdString(quantityTitle(q)), shown(s.min)));
         }
         if (!(s.min < s.max))
-            return refuse(laError, QStringLiteral("%1: min %2 must be below max %3.")
-                                       .arg(what, quoted(edMin[i]), quoted(edMax[i])));
+            return refuse(
+                laError,
+                QStringLiteral("%1: min %2 must be below max %3.").arg(what, quoted(edMin[i]), quoted(edMax[i])));
     }
     for (int pane : {1, 2})
         d.Scale(pane) = taken[size_t(pane - 1)];

@@ -17,7 +17,10 @@
 
 namespace {
 
-std::string onDisk(const QString& name) { return QFile::encodeName(name).toStdString(); }
+std::string onDisk(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
 
 QFileDialog* newDialog(QWidget* parent, const char* name, QFileDialog::AcceptMode mode)
 {
@@ -35,7 +38,7 @@ const QStringList kTouchstoneFilters{QStringLiteral("Touchstone (*.s1p *.s2p *.S
 const QStringList kTouchstoneOpenFilters{QStringLiteral("Touchstone (*.s?p *.s??p *.S?P *.S??P *.ts *.TS)"),
                                          QStringLiteral("all Files (*)")};
 
-} // namespace
+}   // namespace
 
 TExchangeCommands::TExchangeCommands(TSweepDocument& document, std::function<TFileCommands&()> files,
                                      QWidget* dialogParent)
@@ -111,8 +114,9 @@ void TExchangeCommands::exportTouchstoneClick()
     TStandardTouchstone how;
     how.ports = TouchstonePorts(onDisk(name));
     if (how.ports == 0) {
-        showError(QStringLiteral("%1: a Touchstone file is named .s1p (S11) or .s2p (S11 and S21); nothing was written.")
-                      .arg(name));
+        showError(
+            QStringLiteral("%1: a Touchstone file is named .s1p (S11) or .s2p (S11 and S21); nothing was written.")
+                .arg(name));
         return;
     }
     if (!m_files().MayWrite(name))
@@ -126,8 +130,8 @@ void TExchangeCommands::exportTouchstoneClick()
 
 void TExchangeCommands::openTouchstoneClick()
 {
-    const QString name = choose(OpenDialog(), QStringLiteral("open Touchstone"), kTouchstoneOpenFilters,
-                                QString(), m_lastTouchstoneIn);
+    const QString name = choose(OpenDialog(), QStringLiteral("open Touchstone"), kTouchstoneOpenFilters, QString(),
+                                m_lastTouchstoneIn);
     if (name.isEmpty())
         return;
     TTouchstoneResult file = LoadTouchstone(onDisk(name));
@@ -139,7 +143,9 @@ void TExchangeCommands::openTouchstoneClick()
         TPortPair ports;
         if (!ParsePortPair(pair.toStdString(), ports)) {
             showError(QStringLiteral("%1: \"%2\" is not a pair of ports: I,J, two different ports from 1 to %3; "
-                                     "nothing was opened.").arg(name, pair).arg(file.ports));
+                                     "nothing was opened.")
+                          .arg(name, pair)
+                          .arg(file.ports));
             return;
         }
         file = LoadTouchstone(onDisk(name), ports);
@@ -159,14 +165,19 @@ QString TExchangeCommands::askPair(int ports)
     const TFileCommandHooks& hooks = m_files().Hooks;
     if (!hooks.Ask)
         return initial;
-    return hooks.Ask(QStringLiteral("The file has %1 ports. Which two become S11 and S21 (S11 = Sii, S21 = Sji)? "
-                                    "I,J:").arg(ports), initial).trimmed();
+    return hooks
+        .Ask(QStringLiteral("The file has %1 ports. Which two become S11 and S21 (S11 = Sii, S21 = Sji)? "
+                            "I,J:")
+                 .arg(ports),
+             initial)
+        .trimmed();
 }
 
 void TExchangeCommands::exportCsvClick()
 {
     const QStringList filters{QStringLiteral("table (*.csv *.txt)"), QStringLiteral("all Files (*)")};
-    const QString name = choose(SaveDialog(), QStringLiteral("export CSV"), filters, QStringLiteral("csv"), m_lastTable);
+    const QString name = choose(SaveDialog(), QStringLiteral("export CSV"), filters, QStringLiteral("csv"),
+                                m_lastTable);
     if (name.isEmpty() || !m_files().MayWrite(name))
         return;
     std::string error;

@@ -19,7 +19,10 @@
 
 namespace {
 
-std::string fileSystemName(const QString& name) { return QFile::encodeName(name).toStdString(); }
+std::string fileSystemName(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
 
 // Our own files hold UTF-8; a comment typed into an older program is single-byte text.
 QString commentText(const std::string& bytes)
@@ -40,7 +43,7 @@ QStringList dataFilters(const QString& ext)
             QStringLiteral("all Files (*.*)")};
 }
 
-} // namespace
+}   // namespace
 
 QString ReplaceQuestion(const QString& name)
 {
@@ -130,8 +133,8 @@ void TFileCommands::save1Click()
         showError(QString::fromLocal8Bit(error));
     else if (!sweep.HasS21 && Hooks.ShowNote)
         // a data file always carries both traces
-        Hooks.ShowNote(QStringLiteral("%1 has no S21 trace: the file holds zeros in its place.")
-                           .arg(QFileInfo(name).fileName()));
+        Hooks.ShowNote(
+            QStringLiteral("%1 has no S21 trace: the file holds zeros in its place.").arg(QFileInfo(name).fileName()));
 }
 
 void TFileCommands::open1Click()

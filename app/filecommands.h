@@ -36,8 +36,7 @@ class TFileCommands : public QObject {
 public:
     // The dialogs are children of dialogParent. commentWindow may be null,
     // which saves with an empty comment.
-    TFileCommands(TSweepDocument& document, TfrmComment* commentWindow, TFileCommandHooks hooks,
-                  QWidget* dialogParent);
+    TFileCommands(TSweepDocument& document, TfrmComment* commentWindow, TFileCommandHooks hooks, QWidget* dialogParent);
 
     // Filter "nanoVNA Data(*.EXT)" (any letter case) and "all Files (*.*)", default
     // extension, the program's directory, titles "open" and "save", and in each
@@ -79,4 +78,3 @@ private:
     QString m_lastOpened;
     QString m_lastSaved;
 };
-

@@ -79,7 +79,7 @@ std::string help()
     return text + kHelpTail;
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char* argv[])
 {

@@ -65,10 +65,9 @@ QAction* newAction(QObject* owner, const char* name, const char* caption)
     return a;
 }
 
-} // namespace
+}   // namespace
 
-TfrmMain::TfrmMain(QWidget* parent)
-    : QMainWindow(parent)
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("frmMain");
     setWindowTitle(QStringLiteral("Velquor"));
@@ -123,10 +122,8 @@ void TfrmMain::BuildToolBar()
         const char* name;
         const char* caption;
     } switches[] = {
-        {&cbShowPhiS11, "cbShowPhiS11", "show phi  S11"},
-        {&cbShowS11, "cbShowS11", "show S11"},
-        {&cbShowPhiS21, "cbShowPhiS21", "show phi S21"},
-        {&cbShowS21, "cbShowS21", "show S21"},
+        {&cbShowPhiS11, "cbShowPhiS11", "show phi  S11"}, {&cbShowS11, "cbShowS11", "show S11"},
+        {&cbShowPhiS21, "cbShowPhiS21", "show phi S21"},  {&cbShowS21, "cbShowS21", "show S21"},
         {&cbSmith, "cbSmith", "show smith chart"},
     };
     bool first = true;
@@ -199,8 +196,8 @@ void TfrmMain::BuildControlColumn()
     const struct {
         const char* label;
         QLineEdit* field;
-    } rows[] = {{"f/Mhz", edFrq}, {"real", edReal}, {"imag", edImag}, {"serial", edXs},
-                {nullptr, edRs},   {"patallel", edXp}, {nullptr, edRp}};
+    } rows[] = {{"f/Mhz", edFrq}, {"real", edReal},   {"imag", edImag}, {"serial", edXs},
+                {nullptr, edRs},  {"patallel", edXp}, {nullptr, edRp}};
     int r = 0;
     for (const auto& row : rows) {
         if (row.label)
@@ -360,8 +357,7 @@ void TfrmMain::SetUpPicture(bool held)
     const struct {
         QCheckBox* box;
         const char* key;
-    } switches[] = {
-        {cbShowPhiS11, "phiS11"}, {cbShowPhiS21, "phiS21"}, {cbShowS11, "S11"}, {cbShowS21, "S21"}};
+    } switches[] = {{cbShowPhiS11, "phiS11"}, {cbShowPhiS21, "phiS21"}, {cbShowS11, "S11"}, {cbShowS21, "S21"}};
     for (const auto& s : switches) {
         s.box->setChecked(ReadIniBool("show", s.key, true));
         RunPlotSwitch(s.box);

@@ -195,10 +195,10 @@ private:
     bool FrequencyFieldKey(QObject* field, QEvent* event);
 
     bool FirstActivation = true;
-    bool m_startedAtShow = false;   // the first activation's picture was set up when the window was first shown
-    int m_smithWidth = 300;   // the Smith panel's width, also while it is hidden
-    bool m_appLeft = false;          // the program lost the focus to another one since the last activation
-    bool m_ownDialogClosed = false;  // one of our dialogs over this window closed since then
+    bool m_startedAtShow = false;     // the first activation's picture was set up when the window was first shown
+    int m_smithWidth = 300;           // the Smith panel's width, also while it is hidden
+    bool m_appLeft = false;           // the program lost the focus to another one since the last activation
+    bool m_ownDialogClosed = false;   // one of our dialogs over this window closed since then
     std::unique_ptr<TSmithChart> SmithChart;
     std::unique_ptr<TSettingsWrites> m_settingsWrites;
     TKeyPreview* m_keyPreview = nullptr;

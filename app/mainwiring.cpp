@@ -151,7 +151,8 @@ void TfrmMain::ShowOpenedSweep()
         const bool changed = choices.PaneChanged(pane);
         if (!changed)
             frmXYBase->SetPaneView(pane, {});
-        frmXYBase->SetAxes(pane, changed ? PaneCaptionFor(choices, pane) : QString::fromLatin1(pane == 1 ? "S11" : "S21"),
+        frmXYBase->SetAxes(pane,
+                           changed ? PaneCaptionFor(choices, pane) : QString::fromLatin1(pane == 1 ? "S11" : "S21"),
                            float(startMHz), float(stopMHz), float(kPlotMagMin), float(kPlotMagMax), float(kPlotPhiMin),
                            float(kPlotPhiMax));
         PlotPaneAs(*frmXYBase, pane, Document->Shown(), choices, [this] { ClearLog(); });
@@ -244,12 +245,14 @@ void TfrmMain::WireDeviceControls()
         btStartAuto->setEnabled(!on);
         btStopAuto->setEnabled(on);
     });
-    connect(Controls, &TMeasurementControl::frequencyFieldsChanged, this, [this](const QString& start, const QString& stop) {
-        edStartF->setText(start);
-        edStopF->setText(stop);
-    });
+    connect(Controls, &TMeasurementControl::frequencyFieldsChanged, this,
+            [this](const QString& start, const QString& stop) {
+                edStartF->setText(start);
+                edStopF->setText(stop);
+            });
     // Panel 1 is otherwise unused: it shows how far a fetch has come.
-    connect(Controls, &TMeasurementControl::progressChanged, this, [this](const QString& text) { SetStatusText(1, text); });
+    connect(Controls, &TMeasurementControl::progressChanged, this,
+            [this](const QString& text) { SetStatusText(1, text); });
     MarkerTools = new TMarkerTools(this, &Document->Markers(), &Document->MarkerModel());
     MarkerTools->Panes = [this] { return frmXYBase; };
     MarkerTools->Chart = [this] { return Chart(); };
@@ -352,12 +355,14 @@ void TfrmMain::WireFileCommands()
     connect(exportS2P, &QAction::triggered, this,
             [this] { Device->WhenIdle([this] { FileCommands().exportS2PClick(); }); });
 
-    auto* exchange = new TExchangeCommands(*Document, [this]() -> TFileCommands& { return FileCommands(); }, this);
+    auto* exchange = new TExchangeCommands(
+        *Document, [this]() -> TFileCommands& { return FileCommands(); }, this);
     exchange->Install(file1, exportS2P);
     for (const auto& [action, run] : {std::pair{exchange->openTouchstone, &TExchangeCommands::openTouchstoneClick},
                                       std::pair{exchange->exportTouchstone, &TExchangeCommands::exportTouchstoneClick},
                                       std::pair{exchange->exportCsv, &TExchangeCommands::exportCsvClick}})
-        connect(action, &QAction::triggered, this, [this, exchange, run = run] { Device->WhenIdle([exchange, run] { (exchange->*run)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, exchange, run = run] { Device->WhenIdle([exchange, run] { (exchange->*run)(); }); });
     auto* pictures = new TPictureCommands(*this);
     pictures->Install(file1, exportS2P);
     pictures->ShowError = [this](const QString& text) { ShowError(text); };

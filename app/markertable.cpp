@@ -51,7 +51,7 @@ bool editing(const QTableWidget* table)
     return static_cast<const TMarkerGrid*>(table)->Editing();
 }
 
-} // namespace
+}   // namespace
 
 TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent, TMarkerModel* model)
     : TPlacedWindow(kSection, QSize(200, 120), parent), m_markers(markers),
@@ -138,7 +138,8 @@ TMarkerTable::TMarkerTable(TMarkers& markers, QWidget* parent, TMarkerModel* mod
         if (m >= 0)
             m_markers.Select(m);
     });
-    connect(cbDelta, &QComboBox::activated, this, [this](int i) { m_markers.SetDeltaBase(cbDelta->itemData(i).toInt()); });
+    connect(cbDelta, &QComboBox::activated, this,
+            [this](int i) { m_markers.SetDeltaBase(cbDelta->itemData(i).toInt()); });
     connect(btSaveCsv, &QPushButton::clicked, this, &TMarkerTable::saveCsvClick);
     connect(btSaveSet, &QPushButton::clicked, this, &TMarkerTable::saveSetClick);
     connect(btLoadSet, &QPushButton::clicked, this, &TMarkerTable::loadSetClick);
@@ -198,7 +199,8 @@ bool TMarkerTable::setCell(int row, int column, const std::string& text, bool ed
         const QString t = QString::fromStdString(text);
         if (item->text() != t)
             item->setText(t);
-        const Qt::ItemFlags flags = editable ? (item->flags() | Qt::ItemIsEditable) : (item->flags() & ~Qt::ItemIsEditable);
+        const Qt::ItemFlags flags = editable ? (item->flags() | Qt::ItemIsEditable)
+                                             : (item->flags() & ~Qt::ItemIsEditable);
         if (flags != item->flags())
             item->setFlags(flags);
     }
@@ -264,16 +266,19 @@ void TMarkerTable::cellEdited(int row, int column)
     report(QString());
     const int m = m_model->RowMarker(row);
     // the edit ends after this signal: the table is filled again once it has
-    QMetaObject::invokeMethod(this, [this, m, typed, hz] {
-        if (typed.isEmpty()) {
-            refresh();
-        } else if (m >= 0) {
-            m_markers.Move(m, hz);
-        } else if (m_markers.Place(hz) < 0) {
-            report(QStringLiteral("All %1 markers are in use.").arg(TMarkers::kCount));
-            refresh();
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, m, typed, hz] {
+            if (typed.isEmpty()) {
+                refresh();
+            } else if (m >= 0) {
+                m_markers.Move(m, hz);
+            } else if (m_markers.Place(hz) < 0) {
+                report(QStringLiteral("All %1 markers are in use.").arg(TMarkers::kCount));
+                refresh();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool TMarkerTable::eventFilter(QObject* watched, QEvent* event)
@@ -289,15 +294,10 @@ bool TMarkerTable::eventFilter(QObject* watched, QEvent* event)
         return false;
     const int m = m_markers.Selected();
     switch (key->key()) {
-    case Qt::Key_Delete:
-        m_markers.Remove(m);
-        return m >= 0;
+    case Qt::Key_Delete: m_markers.Remove(m); return m >= 0;
     case Qt::Key_Left:
-    case Qt::Key_Right:
-        m_markers.Step(m, key->key() == Qt::Key_Left ? -1 : 1);
-        return m >= 0;
-    default:
-        return false;
+    case Qt::Key_Right: m_markers.Step(m, key->key() == Qt::Key_Left ? -1 : 1); return m >= 0;
+    default: return false;
     }
 }
 
@@ -306,14 +306,14 @@ std::string TMarkerTable::Text() const
     const char sep = LocaleDecimalSeparator();
     const std::vector<MarkerRow> rows = m_markers.Rows();
     return formatMarkerTable(rows, TableFormat::Text, sep) + "\n"
-        + formatSearchTable(m_markers.Search(), TableFormat::Text, sep);
+           + formatSearchTable(m_markers.Search(), TableFormat::Text, sep);
 }
 
 bool TMarkerTable::SaveCsv(const QString& path, QString* error) const
 {
     const std::vector<MarkerRow> rows = m_markers.Rows();
     const std::string csv = formatMarkerTable(rows, TableFormat::Csv) + "\n"
-        + formatSearchTable(m_markers.Search(), TableFormat::Csv);
+                            + formatSearchTable(m_markers.Search(), TableFormat::Csv);
     std::string why;
     if (WriteFileAtomically(path.toStdString(), csv, &why))
         return true;

@@ -66,5 +66,5 @@ private:
     TMarkerModel* m_model;
     bool m_filling = false;
     bool m_dirty = true;
-    int m_searchSweep = -1;             // the sweep the search table shows
+    int m_searchSweep = -1;   // the sweep the search table shows
 };

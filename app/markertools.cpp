@@ -13,8 +13,8 @@
 #include <QMouseEvent>
 #include <QStyleHints>
 
-const QRgb TMarkerTools::kColors[kColorCount] = {qRgb(230, 120, 0), qRgb(0, 150, 60),  qRgb(160, 0, 200),
-                                                 qRgb(0, 140, 170), qRgb(200, 0, 90),  qRgb(120, 90, 0),
+const QRgb TMarkerTools::kColors[kColorCount] = {qRgb(230, 120, 0), qRgb(0, 150, 60),   qRgb(160, 0, 200),
+                                                 qRgb(0, 140, 170), qRgb(200, 0, 90),   qRgb(120, 90, 0),
                                                  qRgb(60, 60, 230), qRgb(110, 110, 110)};
 
 TMarkerTools::TMarkerTools(QWidget* window, TMarkers* markers, TMarkerModel* model)
@@ -72,8 +72,7 @@ void TMarkerTools::Follow(TSweepDocument& document)
 {
     connect(&document, &TSweepDocument::changed, this, [this, &document](unsigned what) {
         // before the first sweep the choices have nothing to redraw
-        if ((what & TSweepDocument::SweepChanged)
-            || ((what & TSweepDocument::DisplayChanged) && document.HasSweep()))
+        if ((what & TSweepDocument::SweepChanged) || ((what & TSweepDocument::DisplayChanged) && document.HasSweep()))
             SetSweep(document.Shown());
     });
 }
@@ -114,9 +113,11 @@ void TMarkerTools::draw()
         for (int pane : {1, 2}) {
             const std::vector<TPaneMarker>& now = panes->Markers(pane);
             const bool same = now.size() == onPanes.size()
-                && std::equal(now.begin(), now.end(), onPanes.begin(), [](const TPaneMarker& a, const TPaneMarker& b) {
-                       return a.index == b.index && a.label == b.label && a.selected == b.selected;
-                   });
+                              && std::equal(now.begin(), now.end(), onPanes.begin(),
+                                            [](const TPaneMarker& a, const TPaneMarker& b) {
+                                                return a.index == b.index && a.label == b.label
+                                                       && a.selected == b.selected;
+                                            });
             if (!same)
                 panes->SetMarkers(pane, onPanes);
         }
@@ -166,12 +167,9 @@ bool TMarkerTools::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        return mouse(watched, event);
-    case QEvent::KeyPress:
-        return key(event);
-    default:
-        return false;
+    case QEvent::MouseButtonRelease: return mouse(watched, event);
+    case QEvent::KeyPress: return key(event);
+    default: return false;
     }
 }
 

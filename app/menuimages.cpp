@@ -93,13 +93,12 @@ void drawPort(QPainter& p)
         p.drawEllipse(QPointF(4.8 + i * 2.1, 9.2), 0.7, 0.7);
 }
 
-} // namespace
+}   // namespace
 
 const QList<QIcon>& MenuImageList()
 {
     static const QList<QIcon> images = {
-        drawn(drawPage), drawn(drawFolder), drawn(drawDisk),
-        drawn(drawSweep), drawn(drawSmith), drawn(drawPort),
+        drawn(drawPage), drawn(drawFolder), drawn(drawDisk), drawn(drawSweep), drawn(drawSmith), drawn(drawPort),
     };
     return images;
 }

@@ -77,10 +77,7 @@ public:
         updateGeometry();
     }
 
-    QSize sizeHint() const override
-    {
-        return m_width ? QSize(m_width, heightForWidth(m_width)) : QLabel::sizeHint();
-    }
+    QSize sizeHint() const override { return m_width ? QSize(m_width, heightForWidth(m_width)) : QLabel::sizeHint(); }
     QSize minimumSizeHint() const override { return m_width ? sizeHint() : QLabel::minimumSizeHint(); }
     int heightForWidth(int width) const override
     {
@@ -237,7 +234,8 @@ void TMessageBox::keyPressEvent(QKeyEvent* event)
     }
     // A button's accelerator letter selects it without Alt, as the box holds nothing to type into.
     const QString typed = event->text().toLower();
-    if (typed.size() == 1 && typed.at(0).isLetter() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    if (typed.size() == 1 && typed.at(0).isLetter()
+        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         for (QPushButton* button : m_buttons) {
             if (accelerator(button->text()) == typed.at(0)) {
                 button->click();
@@ -248,7 +246,7 @@ void TMessageBox::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-} // namespace
+}   // namespace
 
 QString DlgCaption(DlgKind kind)
 {

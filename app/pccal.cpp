@@ -25,7 +25,7 @@ QString mhz(double hz)
     return QString::fromStdString(FormatFixed(hz / 1e6, 6, 0, '.')) + QStringLiteral(" MHz");
 }
 
-} // namespace
+}   // namespace
 
 std::string CalibrationFolder()
 {

@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr std::array<const char*, TPcCalWizard::StandardCount> kStandardNames = {"short", "open", "load",
-                                                                                   "isolation", "thru"};
+constexpr std::array<const char*, TPcCalWizard::StandardCount> kStandardNames = {"short", "open", "load", "isolation",
+                                                                                 "thru"};
 constexpr std::array<CalStep, TPcCalWizard::StandardCount> kSteps = {CalStep::Short, CalStep::Open, CalStep::Load,
-                                                                      CalStep::Isolation, CalStep::Thru};
+                                                                     CalStep::Isolation, CalStep::Thru};
 
 std::string iniText()
 {
@@ -31,7 +31,7 @@ std::string iniText()
     return text;
 }
 
-} // namespace
+}   // namespace
 
 QStringList SettingsKitNames(std::string_view text)
 {

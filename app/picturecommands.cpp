@@ -30,7 +30,7 @@ bool endsWith(const QString& name, const char* ext)
     return name.endsWith(QLatin1String(ext), Qt::CaseInsensitive);
 }
 
-} // namespace
+}   // namespace
 
 void DrawPanesAsLines(QPainter& painter, const TfrmXYBase& xy, const QWidget* area)
 {
@@ -73,8 +73,8 @@ bool SavePictureFile(const QString& fileName, const std::function<QImage()>& png
         return false;
     }
     std::string why;
-    if (WriteFileAtomically(QFile::encodeName(fileName).toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())),
-                            &why))
+    if (WriteFileAtomically(QFile::encodeName(fileName).toStdString(),
+                            std::string_view(bytes.constData(), size_t(bytes.size())), &why))
         return true;
     if (error)
         *error = QString::fromLocal8Bit(why);

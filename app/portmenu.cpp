@@ -59,7 +59,7 @@ private:
     std::function<void()> m_then;
 };
 
-} // namespace
+}   // namespace
 
 void BuildPortMenu(QMenu& selectCOMport1, std::uint32_t portSet, const QIcon& image5,
                    const std::function<void(int)>& onChoose)
@@ -131,7 +131,7 @@ void TPortMenu::PortMenuClick(int n)
             std::string text = kPortNotOpen;
             if (link && !link->errorString().isEmpty())
                 text += "\n" + (link->name().isEmpty() ? std::string() : link->name().toStdString() + ": ")
-                    + link->errorString().toStdString();
+                        + link->errorString().toStdString();
             m_ui.MessageDlg(text, DlgKind::Warning, DlgButton::Cancel);
         }
     });

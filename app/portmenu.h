@@ -41,8 +41,8 @@ public:
     // A built-in NanoVNA-H 4, whose own calibration the wizard can be tried on.
     QPointer<QAction> simulatedH4;
 
-    void ComPortSelectClick();       // the "COM port" menu opens
-    void selectCOMport1Click();      // its sub-menu opens
+    void ComPortSelectClick();    // the "COM port" menu opens
+    void selectCOMport1Click();   // its sub-menu opens
     void PortMenuClick(int n);
     void devicemanger1Click();
     void simulatedAnalyser1Click();

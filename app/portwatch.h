@@ -41,7 +41,7 @@ private:
     TPortMenu& m_menu;
     // which device is which is all the watch asks
     Lister m_list = [] { return ListSerialDevices(TDeviceDetail::Identity); };
-    int m_port = 0;          // the port in use, as the menu last said
-    int m_lostPort = 0;      // the port that went away, 0 when none is missed
+    int m_port = 0;       // the port in use, as the menu last said
+    int m_lostPort = 0;   // the port that went away, 0 when none is missed
     QString m_lostPath;
 };

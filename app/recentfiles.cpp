@@ -13,9 +13,12 @@
 
 namespace {
 
-std::string key(int i) { return "file" + IntText(i); }
+std::string key(int i)
+{
+    return "file" + IntText(i);
+}
 
-} // namespace
+}   // namespace
 
 TRecentFiles::TRecentFiles(QObject* parent) : QObject(parent)
 {
@@ -66,7 +69,8 @@ void TRecentFiles::fill()
     for (int i = 0; i < list.size(); ++i) {
         const QString& name = list.at(i);
         const bool there = QFileInfo::exists(name);
-        QAction* a = recentMenu->addAction(QStringLiteral("&%1 %2%3").arg(i + 1).arg(name, there ? QString() : QStringLiteral(" (missing)")));
+        QAction* a = recentMenu->addAction(
+            QStringLiteral("&%1 %2%3").arg(i + 1).arg(name, there ? QString() : QStringLiteral(" (missing)")));
         a->setObjectName(QStringLiteral("recent%1").arg(i + 1));
         a->setData(name);
         a->setEnabled(there);

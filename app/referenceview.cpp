@@ -32,7 +32,7 @@ namespace {
 constexpr double kDifferenceDb = 40.0;
 constexpr double kDifferenceDeg = 180.0;
 
-} // namespace
+}   // namespace
 
 TfrmReferences::TfrmReferences(TReferences& refs, QWidget* parent) : QDialog(parent), m_refs(refs)
 {
@@ -171,8 +171,8 @@ void TReferenceView::loadReferenceClick()
         m_open->setWindowTitle(QStringLiteral("load reference"));
         m_open->setAcceptMode(QFileDialog::AcceptOpen);
         m_open->setFileMode(QFileDialog::AnyFile);
-        m_open->setNameFilters({QStringLiteral("sweeps (*.csv *.CSV *.s1p *.s2p *.S1P *.S2P)"),
-                                QStringLiteral("all Files (*)")});
+        m_open->setNameFilters(
+            {QStringLiteral("sweeps (*.csv *.CSV *.s1p *.s2p *.S1P *.S2P)"), QStringLiteral("all Files (*)")});
         m_open->setDirectory(QCoreApplication::applicationDirPath());
     }
     m_open->selectFile(m_last);

@@ -47,7 +47,10 @@ bool TScreenWindow::SaveTo(const QString& path)
     return false;
 }
 
-void TScreenWindow::CopyToClipboard() { QGuiApplication::clipboard()->setImage(m_screen); }
+void TScreenWindow::CopyToClipboard()
+{
+    QGuiApplication::clipboard()->setImage(m_screen);
+}
 
 void TScreenWindow::saveClick()
 {

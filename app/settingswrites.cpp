@@ -41,9 +41,10 @@ void TSettingsWrites::written(const std::string& section, bool ok)
     if (wasFailing || m_boxDue)
         return;
     m_boxDue = true;
-    m_boxText = QStringLiteral("The settings file could not be written:\n%1\n\nWhat was chosen holds until the "
-                               "program ends but will not be there at the next start. Further failures are shown "
-                               "in the status bar.")
+    m_boxText = QStringLiteral(
+                    "The settings file could not be written:\n%1\n\nWhat was chosen holds until the "
+                    "program ends but will not be there at the next start. Further failures are shown "
+                    "in the status bar.")
                     .arg(QString::fromLocal8Bit(IniWriteError().c_str()));
     QTimer::singleShot(0, this, &TSettingsWrites::showBox);
 }

@@ -36,7 +36,7 @@ SimStandard standardFor(CalStep step)
     return SimStandard::Dut;
 }
 
-} // namespace
+}   // namespace
 
 TSimulatorMenu::TSimulatorMenu(TVNADevice& device, QObject* parent) : QObject(parent), m_device(device)
 {
@@ -99,10 +99,11 @@ void TSimulatorMenu::AskCable()
     QString why;
     for (;;) {
         const QString label = (why.isEmpty() ? QString() : why + QStringLiteral("\n\n"))
-                              + QStringLiteral("lines from port 1 on, joined by +, then what ends the cable:\n"
-                                               "line:LEN_M[:vf=F][:z0=OHM][:loss=DB_PER_M_AT_1GHZ] (vf 0.66, z0 50, "
-                                               "no loss unless given; loss grows with the square root of the "
-                                               "frequency),\nthen open, short, load (port 2) or r=OHM");
+                              + QStringLiteral(
+                                  "lines from port 1 on, joined by +, then what ends the cable:\n"
+                                  "line:LEN_M[:vf=F][:z0=OHM][:loss=DB_PER_M_AT_1GHZ] (vf 0.66, z0 50, "
+                                  "no loss unless given; loss grows with the square root of the "
+                                  "frequency),\nthen open, short, load (port 2) or r=OHM");
         bool ok = false;
         text = QInputDialog::getText(qobject_cast<QWidget*>(parent()), QStringLiteral("cable under test"), label,
                                      QLineEdit::Normal, text, &ok);

@@ -20,7 +20,7 @@ namespace {
 const char* const kSection = "smith admittance";
 constexpr double kWheelStep = 1.25;   // one notch of the wheel
 
-} // namespace
+}   // namespace
 
 TSmithWindow::TSmithWindow(TSweepDocument& document, QWidget* parent)
     : TChartWindow(document, kSection, QStringLiteral("smith chart (admittance)"), parent), m_chart(QSize(1, 1), 0)

@@ -47,7 +47,7 @@ int stored(const char* key, const std::vector<int>& choices)
     return std::find(choices.begin(), choices.end(), v) != choices.end() ? v : choices.front();
 }
 
-} // namespace
+}   // namespace
 
 const std::vector<int>& TSweepOptions::PointChoices()
 {
@@ -74,8 +74,9 @@ void TSweepOptions::Install(QMenu* view1, QStatusBar* bar)
     view1->addSeparator();
     pointsMenu = view1->addMenu(QStringLiteral("points"));
     pointsMenu->setObjectName("pointsMenu");
-    m_pointsGroup = choiceGroup(pointsMenu, PointChoices(), QStringLiteral("points"),
-                                [](int n) { return QString::number(n); }, [this](int n) { SetPoints(n); });
+    m_pointsGroup = choiceGroup(
+        pointsMenu, PointChoices(), QStringLiteral("points"), [](int n) { return QString::number(n); },
+        [this](int n) { SetPoints(n); });
     pauseMenu = view1->addMenu(QStringLiteral("pause between sweeps"));
     pauseMenu->setObjectName("pauseMenu");
     m_pauseGroup = choiceGroup(
@@ -93,8 +94,8 @@ void TSweepOptions::Install(QMenu* view1, QStatusBar* bar)
     pbSegments->setTextVisible(false);
     // no taller than a text panel: the bar keeps its height whether it shows or not
     pbSegments->setMaximumHeight(laPoints->sizeHint().height());
-    for (QWidget* w : {static_cast<QWidget*>(laFirmware), static_cast<QWidget*>(laPoints),
-                       static_cast<QWidget*>(pbSegments)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(laFirmware), static_cast<QWidget*>(laPoints), static_cast<QWidget*>(pbSegments)}) {
         w->hide();
         bar->addPermanentWidget(w);
     }

@@ -35,9 +35,12 @@ bool fieldHertz(const QLineEdit* field, std::uint64_t& hz)
     return FieldToHertz(text, '.', hz);
 }
 
-QString regionCaption(int region) { return QStringLiteral("IARU region %1").arg(region); }
+QString regionCaption(int region)
+{
+    return QStringLiteral("IARU region %1").arg(region);
+}
 
-} // namespace
+}   // namespace
 
 QString PointCountProblem(const TVNADevice& device, int n)
 {
@@ -48,8 +51,9 @@ QString PointCountProblem(const TVNADevice& device, int n)
         return {};
     const int nearest = std::max(1, ((n - 1) + step / 2) / step) * step + 1;
     const std::string& model = device.Firmware().model;
-    return QStringLiteral("%1 points: this analyser (%2) sweeps %3 points at a time, so a sweep has 100·k+1 points; "
-                          "%4 is the nearest")
+    return QStringLiteral(
+               "%1 points: this analyser (%2) sweeps %3 points at a time, so a sweep has 100·k+1 points; "
+               "%4 is the nearest")
         .arg(n)
         .arg(QString::fromStdString(model.empty() ? device.Family().Name() : model))
         .arg(SweepPoints)
@@ -305,7 +309,8 @@ void TSweepSetup::KeepRange()
         return;
     std::vector<TBand> own = StoredUserBands();
     std::string why = UserBandNameProblem(name.toStdString());
-    const bool taken = std::any_of(own.begin(), own.end(), [&](const TBand& b) { return b.name == name.toStdString(); });
+    const bool taken = std::any_of(own.begin(), own.end(),
+                                   [&](const TBand& b) { return b.name == name.toStdString(); });
     if (why.empty() && taken)
         why = name.toStdString() + " is kept already: remove it first";
     if (why.empty() && own.size() >= std::size_t(kMostUserBands))

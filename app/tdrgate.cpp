@@ -25,9 +25,12 @@ constexpr int kPartner[] = {1, 0, 3, 2};
 // Past this a number is a slip, not a cable; as far as the settings file reads it.
 constexpr double kFarthestSeconds = 1.0;
 
-double fieldOf(int f, double start, double stop) { return kOfStart[f] * start + kOfStop[f] * stop; }
+double fieldOf(int f, double start, double stop)
+{
+    return kOfStart[f] * start + kOfStop[f] * stop;
+}
 
-} // namespace
+}   // namespace
 
 TTdrGateBar::TTdrGateBar(TSweepDocument& document, QWidget* parent) : QWidget(parent), m_document(document)
 {
@@ -37,8 +40,9 @@ TTdrGateBar::TTdrGateBar(TSweepDocument& document, QWidget* parent) : QWidget(pa
     row->setContentsMargins(0, 0, 0, 0);
     cbGate = new QCheckBox(QStringLiteral("time gate"), this);
     cbGate->setObjectName(QStringLiteral("cbGate"));
-    cbGate->setToolTip(QStringLiteral("S11 in the panes, the Smith chart and the markers keeps only the reflections "
-                                      "inside the gate; files keep the measurement"));
+    cbGate->setToolTip(
+        QStringLiteral("S11 in the panes, the Smith chart and the markers keeps only the reflections "
+                       "inside the gate; files keep the measurement"));
     row->addWidget(cbGate);
     for (int f = Start; f <= Span; ++f) {
         row->addWidget(new QLabel(QLatin1String(kFieldNames[f]), this));
@@ -110,7 +114,8 @@ void TTdrGateBar::onClicked(bool on)
     TGateChoice& g = m_document.DisplayChoices().gate;
     if (on && !g.Valid()) {
         cbGate->setChecked(false);
-        emit refused(QStringLiteral("time gate: type two of its start, stop, centre and span first; the gate stays off."));
+        emit refused(
+            QStringLiteral("time gate: type two of its start, stop, centre and span first; the gate stays off."));
         return;
     }
     g.on = on;

@@ -10,9 +10,15 @@
 
 namespace {
 
-QString text(double v, int decimals) { return QString::fromStdString(fixedText(v, decimals, LocaleDecimalSeparator())); }
+QString text(double v, int decimals)
+{
+    return QString::fromStdString(fixedText(v, decimals, LocaleDecimalSeparator()));
+}
 
-QString mhz(double hz) { return QString::fromStdString(mhzText(hz, LocaleDecimalSeparator())); }
+QString mhz(double hz)
+{
+    return QString::fromStdString(mhzText(hz, LocaleDecimalSeparator()));
+}
 
 QString place(double seconds, double vf)
 {
@@ -20,7 +26,7 @@ QString place(double seconds, double vf)
     return QStringLiteral("%1 m (%2 ft, %3 ns)").arg(text(m, 3), text(m * kFeetPerMetre, 3), text(seconds * 1e9, 2));
 }
 
-} // namespace
+}   // namespace
 
 QString TdrRangeText(const TdrView& v, double vf)
 {
@@ -35,12 +41,13 @@ QString TdrLargestText(const TdrView& v, TdrMode mode, double vf)
     const TdrPeak& p = v.largest;
     const QString largest = QStringLiteral("largest reflection: %1, |ρ| %2").arg(place(p.seconds, vf), text(p.rho, 3));
     if (p.rho < kTdrEndReflection)
-        return largest + QStringLiteral("\nno open or short end: the largest |ρ| is %1, below %2")
-                             .arg(text(p.rho, 3), text(kTdrEndReflection, 1));
+        return largest
+               + QStringLiteral("\nno open or short end: the largest |ρ| is %1, below %2")
+                     .arg(text(p.rho, 3), text(kTdrEndReflection, 1));
     // band-pass has no DC, and so no sign to tell one from the other
-    const QString end = mode == TdrMode::Bandpass ? QStringLiteral("open or short end")
-                                                  : (v.largestSign < 0.0 ? QStringLiteral("short end")
-                                                                         : QStringLiteral("open end"));
+    const QString end = mode == TdrMode::Bandpass
+                            ? QStringLiteral("open or short end")
+                            : (v.largestSign < 0.0 ? QStringLiteral("short end") : QStringLiteral("open end"));
     return largest + QStringLiteral("\ncable length to its %1: %2 m").arg(end, text(distanceMetres(p.seconds, vf), 3));
 }
 
@@ -63,9 +70,10 @@ QString TdrHarmonicStartText(const TdrView& v)
 QString TdrOffGridText(const TdrView& v, std::span<const double> hz)
 {
     const double step = (hz.back() - hz.front()) / double(hz.size() - 1);
-    return QStringLiteral("The sweep starts at %1 MHz, not at its step of %2 MHz: low-pass needs start = step, so it "
-                          "was extrapolated to DC and resampled. A start of stop / points, %3 MHz, at this stop and "
-                          "point count needs neither.")
+    return QStringLiteral(
+               "The sweep starts at %1 MHz, not at its step of %2 MHz: low-pass needs start = step, so it "
+               "was extrapolated to DC and resampled. A start of stop / points, %3 MHz, at this stop and "
+               "point count needs neither.")
         .arg(mhz(hz.front()), mhz(step), TdrHarmonicStartText(v));
 }
 

@@ -25,5 +25,8 @@ bool TdrTypedNumber(const QString& typed, double& v);
 // The windows over the spectrum as the lists name them, in TdrWindow::Kind's order.
 QStringList TdrWindowTitles();
 // A Kaiser β the window takes, and the rule said of one it does not.
-inline bool TdrBetaAccepted(double v) { return v >= 0.0 && v <= 100.0; }
+inline bool TdrBetaAccepted(double v)
+{
+    return v >= 0.0 && v <= 100.0;
+}
 inline constexpr const char* kTdrBetaRule = "a number from 0 to 100 is accepted (0 minimum, 6 normal, 13 maximum)";

@@ -40,17 +40,25 @@ struct Cable {
     const char* name;
     double vf;
 };
-const Cable kCables[] = {{"solid PE (RG-58, RG-213)", 0.66}, {"foam PE", 0.82},   {"foam PE, low loss (LMR)", 0.85},
-                         {"PTFE (RG-316, RG-142)", 0.70},    {"air", 1.00},       {"window line 450 Ω", 0.91},
+const Cable kCables[] = {{"solid PE (RG-58, RG-213)", 0.66}, {"foam PE", 0.82}, {"foam PE, low loss (LMR)", 0.85},
+                         {"PTFE (RG-316, RG-142)", 0.70},    {"air", 1.00},     {"window line 450 Ω", 0.91},
                          {"twin-lead 300 Ω", 0.82}};
 
 
-
-bool vfAccepted(double v) { return v > 0.0 && v <= 1.0; }
-bool showToAccepted(double v) { return v > 0.0 && v <= 1e9; }
+bool vfAccepted(double v)
+{
+    return v > 0.0 && v <= 1.0;
+}
+bool showToAccepted(double v)
+{
+    return v > 0.0 && v <= 1e9;
+}
 
 // A choice's number as its field shows it.
-QString shownNumber(double v) { return QString::fromStdString(shortestText(v)); }
+QString shownNumber(double v)
+{
+    return QString::fromStdString(shortestText(v));
+}
 
 // The plot: the window's picture of the response, drawn whenever it is painted.
 class TTdrBox : public QWidget {
@@ -74,7 +82,7 @@ private:
     const TTdrPlot& m_plot;
 };
 
-} // namespace
+}   // namespace
 
 TTdrWindow::TTdrWindow(QWidget* parent) : TPlacedWindow(kSection, QSize(320, 240), parent)
 {
@@ -84,8 +92,8 @@ TTdrWindow::TTdrWindow(QWidget* parent) : TPlacedWindow(kSection, QSize(320, 240
     resize(900, 560);
     AskPictureName = [this] {
         return QFileDialog::getSaveFileName(this, QStringLiteral("save picture of the time domain"), QString(),
-                                            QStringLiteral("PNG picture (*.png);;SVG picture (*.svg)"),
-                                            nullptr, QFileDialog::DontConfirmOverwrite);
+                                            QStringLiteral("PNG picture (*.png);;SVG picture (*.svg)"), nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     };
     Confirm = [](const QString& question) {
         return VNAMessageDlg(question, DlgKind::Confirmation, DlgButton::Yes | DlgButton::Cancel) == DlgResult::Yes;
@@ -126,8 +134,8 @@ void TTdrWindow::buildControls()
     cbCable = named(new QComboBox(this), "cbCable");
     cbCable->addItem(QStringLiteral("common cables…"));
     for (const Cable& c : kCables)
-        cbCable->addItem(QStringLiteral("%1 %2").arg(QString::fromUtf8(c.name), QString::fromStdString(fixedText(c.vf, 2))),
-                         c.vf);
+        cbCable->addItem(
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(c.name), QString::fromStdString(fixedText(c.vf, 2))), c.vf);
     cbAxis = named(new QComboBox(this), "cbAxis");
     for (const char* title : kTdrAxisTitles)
         cbAxis->addItem(QLatin1String(title));
@@ -210,9 +218,11 @@ void TTdrWindow::buildControls()
             c.showTo = std::round(tdrAxisValue(tdrAxisSeconds(m_choices.showTo, m_choices), c) * 1000.0) / 1000.0;
         takeChoices(c);
     });
-    connect(btSetStart, &QPushButton::clicked, this, [this] { emit startWanted(std::round(m_view.HarmonicStartHz())); });
+    connect(btSetStart, &QPushButton::clicked, this,
+            [this] { emit startWanted(std::round(m_view.HarmonicStartHz())); });
     connect(btSavePicture, &QPushButton::clicked, this, &TTdrWindow::savePictureClick);
-    connect(btCopyPicture, &QPushButton::clicked, this, [this] { CopyPicture(Picture(pbPlot->size()), Svg(pbPlot->size())); });
+    connect(btCopyPicture, &QPushButton::clicked, this,
+            [this] { CopyPicture(Picture(pbPlot->size()), Svg(pbPlot->size())); });
 }
 
 void TTdrWindow::readChoices()
@@ -315,7 +325,8 @@ void TTdrWindow::Follow(TSweepDocument& document)
     connect(&document, &TSweepDocument::changed, this, [this](unsigned what) {
         if (!(what & (TSweepDocument::SweepChanged | TSweepDocument::DisplayChanged)))
             return;
-        const QString error = m_document->Display().gate.on && m_document->HasSweep() ? m_document->GateError() : QString();
+        const QString error = m_document->Display().gate.on && m_document->HasSweep() ? m_document->GateError()
+                                                                                      : QString();
         const QString note = error.isEmpty() ? QString() : QStringLiteral("time gate not applied: ") + error;
         if (note != m_gateNote) {
             const QString before = std::exchange(m_gateNote, note);
@@ -415,8 +426,8 @@ void TTdrWindow::windowPicked()
     takeChoices(c);
 }
 
-bool TTdrWindow::typed(QLineEdit* field, double current, bool (*accepted)(double), const char* what,
-                       const char* rule, double& out)
+bool TTdrWindow::typed(QLineEdit* field, double current, bool (*accepted)(double), const char* what, const char* rule,
+                       double& out)
 {
     const QString text = field->text().trimmed();
     const QString kept = shownNumber(current);
@@ -433,8 +444,7 @@ bool TTdrWindow::typed(QLineEdit* field, double current, bool (*accepted)(double
 void TTdrWindow::betaEntered()
 {
     TdrChoices c = m_choices;
-    if (edBeta->isEnabled()
-        && typed(edBeta, c.window.beta, TdrBetaAccepted, "β", kTdrBetaRule, c.window.beta))
+    if (edBeta->isEnabled() && typed(edBeta, c.window.beta, TdrBetaAccepted, "β", kTdrBetaRule, c.window.beta))
         takeChoices(c);
 }
 
@@ -524,7 +534,8 @@ QByteArray TTdrWindow::Svg(QSize size) const
 bool TTdrWindow::SavePicture(const QString& fileName, QString* error) const
 {
     const QSize size = pbPlot->size();
-    return SavePictureFile(fileName, [&] { return Picture(size); }, [&] { return Svg(size); }, error);
+    return SavePictureFile(
+        fileName, [&] { return Picture(size); }, [&] { return Svg(size); }, error);
 }
 
 void TTdrWindow::savePictureClick()

@@ -77,7 +77,7 @@ public:
     QLabel* laRange = nullptr;     // resolution and alias-free range
     QLabel* laLargest = nullptr;   // largest reflection and cable length
     QLabel* laMarker = nullptr;
-    QLabel* laGrid = nullptr;      // off the harmonic grid: what was done and what would avoid it
+    QLabel* laGrid = nullptr;   // off the harmonic grid: what was done and what would avoid it
     QPushButton* btSetStart = nullptr;
     QLabel* laError = nullptr;
     QPushButton* btSavePicture = nullptr;

@@ -84,7 +84,7 @@ private:
     bool m_hooked = false;
 };
 
-} // namespace
+}   // namespace
 
 std::unique_ptr<PictureDrawer> MakeWindowPictures(const RenderOptions& o, int& status)
 {

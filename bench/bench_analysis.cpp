@@ -104,4 +104,4 @@ void BM_AverageOf16Sweeps10001(benchmark::State& state)
 }
 BENCHMARK(BM_AverageOf16Sweeps10001)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}   // namespace

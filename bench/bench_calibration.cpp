@@ -55,4 +55,4 @@ void BM_SolveAndCorrect10001(benchmark::State& state)
 }
 BENCHMARK(BM_SolveAndCorrect10001)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}   // namespace

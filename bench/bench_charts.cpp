@@ -81,4 +81,4 @@ BENCHMARK(BM_FurtherQuantityPanes10001)
     ->Arg(int(PaneQuantity::Parallel))
     ->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace

@@ -85,15 +85,18 @@ void cycleCpu(benchmark::State& state, std::initializer_list<const char*> open)
                 }
                 state.SetIterationTime(processCpuSeconds() - before);
             }
-            state.counters["pane1_draws_per_cycle"] =
-                double(windows->frmXYBase->DrawCount(1) - draws) / double(std::max<int64_t>(state.iterations(), 1));
+            state.counters["pane1_draws_per_cycle"] = double(windows->frmXYBase->DrawCount(1) - draws)
+                                                      / double(std::max<int64_t>(state.iterations(), 1));
             w.Controls->btStopAutoClick();
         }
     }
     sim.terminate();
     sim.waitForFinished(5000);
 }
-void BM_AutomaticCycleCpu101(benchmark::State& state) { cycleCpu(state, {}); }
+void BM_AutomaticCycleCpu101(benchmark::State& state)
+{
+    cycleCpu(state, {});
+}
 BENCHMARK(BM_AutomaticCycleCpu101)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 // The same with a chart window open beside the main window. Argument 0: the polar chart, 1: the admittance Smith chart.
 void BM_AutomaticCycleCpu101ChartOpen(benchmark::State& state)
@@ -102,7 +105,12 @@ void BM_AutomaticCycleCpu101ChartOpen(benchmark::State& state)
     state.SetLabel(section);
     cycleCpu(state, {section});
 }
-BENCHMARK(BM_AutomaticCycleCpu101ChartOpen)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_AutomaticCycleCpu101ChartOpen)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 #endif
 
-} // namespace
+}   // namespace

@@ -97,4 +97,4 @@ void BM_SimAnalyserDataReply(benchmark::State& state)
 }
 BENCHMARK(BM_SimAnalyserDataReply)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}   // namespace

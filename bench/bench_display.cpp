@@ -21,4 +21,4 @@ void BM_DisplayChoicesNewSweep10001(benchmark::State& state)
 }
 BENCHMARK(BM_DisplayChoicesNewSweep10001)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace

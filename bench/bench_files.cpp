@@ -192,4 +192,4 @@ void ConvertThousandFilesInOneRun(benchmark::State& state)
 }
 BENCHMARK(ConvertThousandFilesInOneRun)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-} // namespace
+}   // namespace

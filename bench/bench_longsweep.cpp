@@ -97,4 +97,4 @@ void BM_LongSweepBytesOnly(benchmark::State& state)
 }
 BENCHMARK(BM_LongSweepBytesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}   // namespace

@@ -101,4 +101,4 @@ void BM_MarkerDragStep10001(benchmark::State& state)
 }
 BENCHMARK(BM_MarkerDragStep10001)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}   // namespace

@@ -32,7 +32,8 @@ TSweepRecord ResonanceSweep(int n)
     for (int i = 0; i < n; ++i) {
         const double w = 2.0 * 3.141592653589793 * (50e6 + 100e6 * i / (n - 1));
         const double x = w * 1e-6 - 1.0 / (w * 2.533e-12);
-        const std::complex<double> s11 = (std::complex<double>(45.0, x) - 50.0) / (std::complex<double>(45.0, x) + 50.0);
+        const std::complex<double> s11 = (std::complex<double>(45.0, x) - 50.0)
+                                         / (std::complex<double>(45.0, x) + 50.0);
         const std::complex<double> s21 = 100.0 / (100.0 + std::complex<double>(5.0, 0.3 * x));
         r.S11Data[static_cast<size_t>(i)] = {static_cast<float>(s11.real()), static_cast<float>(s11.imag())};
         r.S21Data[static_cast<size_t>(i)] = {static_cast<float>(s21.real()), static_cast<float>(s21.imag())};
@@ -127,4 +128,4 @@ void BM_MemoryOf10001Points(benchmark::State& state)
 }
 BENCHMARK(BM_MemoryOf10001Points)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace

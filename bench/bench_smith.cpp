@@ -65,4 +65,4 @@ void BM_SmithCursorMove(benchmark::State& state)
 }
 BENCHMARK(BM_SmithCursorMove)->Arg(101)->Arg(10001)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}   // namespace

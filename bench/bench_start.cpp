@@ -19,7 +19,7 @@ namespace {
 
 #ifdef VELQUOR_STARTPROBE_PATH
 struct TStart {
-    double seconds = -1;   // to the complete paint; negative when there was none
+    double seconds = -1;     // to the complete paint; negative when there was none
     double afterCpuMs = 0;   // with --after: the CPU of the time after it
 };
 
@@ -84,9 +84,14 @@ void BM_StartToCompletePaint(benchmark::State& state, const char* mode)
         state.SetIterationTime(start.seconds);
     }
 }
-BENCHMARK_CAPTURE(BM_StartToCompletePaint, main_window, "")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_StartToCompletePaint, main_window, "")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 BENCHMARK_CAPTURE(BM_StartToCompletePaint, empty_window, "--empty")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 // Both starts in turns, so that both see the same machine: the iteration's time
 // is the main window's, and ratio the main window's median over the empty one's.
@@ -128,9 +133,14 @@ void BM_CpuInSecondAfterPaint(benchmark::State& state, const char* mode)
         state.SetIterationTime(start.afterCpuMs / 1e3);
     }
 }
-BENCHMARK_CAPTURE(BM_CpuInSecondAfterPaint, main_window, "")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_CpuInSecondAfterPaint, main_window, "")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_CpuInSecondAfterPaint, empty_window, "--empty")
-    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 #endif
 
-} // namespace
+}   // namespace

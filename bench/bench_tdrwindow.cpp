@@ -104,4 +104,4 @@ void BM_TdrWindowSweep10001(benchmark::State& state)
 }
 BENCHMARK(BM_TdrWindowSweep10001)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}   // namespace

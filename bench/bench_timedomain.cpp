@@ -108,4 +108,4 @@ void BM_TdrGateNewGate10001(benchmark::State& state)
 }
 BENCHMARK(BM_TdrGateNewGate10001);
 
-} // namespace
+}   // namespace

@@ -29,7 +29,7 @@ namespace {
 
 double CpuMs()
 {
-    rusage use {};
+    rusage use{};
     getrusage(RUSAGE_SELF, &use);
     const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
     return ms(use.ru_utime) + ms(use.ru_stime);
@@ -67,7 +67,7 @@ private:
     std::function<QString()> m_status;
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

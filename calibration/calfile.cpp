@@ -19,10 +19,14 @@ struct Trace {
     std::vector<CalComplex> TCalFile::*member;
 };
 constexpr Trace kTraces[] = {
-    {"short", &TCalFile::shortRaw},          {"open", &TCalFile::openRaw},
-    {"load", &TCalFile::loadRaw},            {"thru.s11", &TCalFile::thru11},
-    {"thru.s21", &TCalFile::thru21},         {"isolation", &TCalFile::isolation},
-    {"short.actual", &TCalFile::shortActual}, {"open.actual", &TCalFile::openActual},
+    {"short", &TCalFile::shortRaw},
+    {"open", &TCalFile::openRaw},
+    {"load", &TCalFile::loadRaw},
+    {"thru.s11", &TCalFile::thru11},
+    {"thru.s21", &TCalFile::thru21},
+    {"isolation", &TCalFile::isolation},
+    {"short.actual", &TCalFile::shortActual},
+    {"open.actual", &TCalFile::openActual},
     {"load.actual", &TCalFile::loadActual},
 };
 constexpr size_t kTraceCount = std::size(kTraces);
@@ -36,17 +40,14 @@ void addComplex(std::string& out, CalComplex z)
     out += PlainDecimal(z.imag());
 }
 
-} // namespace
+}   // namespace
 
 const char* S21ModelName(TS21Model model)
 {
     switch (model) {
-    case TS21Model::Response:
-        return "response";
-    case TS21Model::Enhanced:
-        return "enhanced";
-    case TS21Model::None:
-        break;
+    case TS21Model::Response: return "response";
+    case TS21Model::Enhanced: return "enhanced";
+    case TS21Model::None: break;
     }
     return "none";
 }
@@ -65,13 +66,13 @@ std::string CalFileBytes(const TCalFile& cal)
 {
     std::string out(kFirstLine);
     out += "\npoints " + IntText(cal.hz.size());
-    out += "\nrange " + (cal.hz.empty() ? std::string("0 0") : PlainDecimal(cal.hz.front()) + " " +
-                                                                   PlainDecimal(cal.hz.back()));
+    out += "\nrange "
+           + (cal.hz.empty() ? std::string("0 0") : PlainDecimal(cal.hz.front()) + " " + PlainDecimal(cal.hz.back()));
     out += "\ns21 ";
     out += S21ModelName(cal.s21);
     for (int k = 0; k < kKitKeyCount; ++k)
-        out += std::string("\nkit ") + kKitKeys[static_cast<size_t>(k)].name + " " +
-               PlainDecimal(cal.kit.value[static_cast<size_t>(k)]);
+        out += std::string("\nkit ") + kKitKeys[static_cast<size_t>(k)].name + " "
+               + PlainDecimal(cal.kit.value[static_cast<size_t>(k)]);
     out += "\ncolumns hz";
     std::vector<const std::vector<CalComplex>*> present;
     for (const Trace& t : kTraces)
@@ -140,7 +141,7 @@ bool number(std::string_view text, double& out)
     return ParseDecimal(text, '.', out) && std::isfinite(out);
 }
 
-} // namespace
+}   // namespace
 
 bool ParseCalFile(std::string_view bytes, const std::string& fileName, TCalFile& cal, std::string* errorText)
 {
@@ -151,12 +152,12 @@ bool ParseCalFile(std::string_view bytes, const std::string& fileName, TCalFile&
     TCalFile read;
     std::int32_t points = 0;
     std::vector<std::string_view> w;
-    if (!in.Next(line) || (w = SplitWords(line)).size() != 2 || w[0] != "points" || !ParseInteger(w[1], points) ||
-        points < 1 || points > kMaxCalPoints)
+    if (!in.Next(line) || (w = SplitWords(line)).size() != 2 || w[0] != "points" || !ParseInteger(w[1], points)
+        || points < 1 || points > kMaxCalPoints)
         return in.Fail(errorText, "expected \"points N\", N from 1 to " + IntText(kMaxCalPoints));
     double start = 0.0, stop = 0.0;
-    if (!in.Next(line) || (w = SplitWords(line)).size() != 3 || w[0] != "range" || !number(w[1], start) ||
-        !number(w[2], stop) || stop < start)
+    if (!in.Next(line) || (w = SplitWords(line)).size() != 3 || w[0] != "range" || !number(w[1], start)
+        || !number(w[2], stop) || stop < start)
         return in.Fail(errorText, "expected \"range START STOP\" in hertz");
     if (!in.Next(line) || (w = SplitWords(line)).size() != 2 || w[0] != "s21" || !S21ModelOfName(w[1], read.s21))
         return in.Fail(errorText, "expected \"s21 none\", \"s21 response\" or \"s21 enhanced\"");
@@ -184,11 +185,11 @@ bool ParseCalFile(std::string_view bytes, const std::string& fileName, TCalFile&
     }
     const auto has = [&present](size_t t) { return std::find(present.begin(), present.end(), t) != present.end(); };
     const bool thru = read.s21 != TS21Model::None;
-    if (!columnsOk || !has(0) || !has(1) || !has(2) || has(kThru11) != thru || has(kThru21) != thru ||
-        (has(kIsolation) && !thru))
-        return in.Fail(errorText, std::string("expected \"columns hz short.re short.im open.re open.im load.re load.im") +
-                                      (thru ? " thru.s11.re thru.s11.im thru.s21.re thru.s21.im" : "") +
-                                      "\" and the optional traces after them");
+    if (!columnsOk || !has(0) || !has(1) || !has(2) || has(kThru11) != thru || has(kThru21) != thru
+        || (has(kIsolation) && !thru))
+        return in.Fail(errorText, std::string("expected \"columns hz short.re short.im open.re open.im load.re load.im")
+                                      + (thru ? " thru.s11.re thru.s11.im thru.s21.re thru.s21.im" : "")
+                                      + "\" and the optional traces after them");
     const size_t columns = 1 + 2 * present.size();
     const auto n = static_cast<size_t>(points);
     read.hz.reserve(n);
@@ -201,9 +202,10 @@ bool ParseCalFile(std::string_view bytes, const std::string& fileName, TCalFile&
             return in.Fail(errorText, IntText(w.size()) + " numbers where the columns name " + IntText(columns));
         for (size_t c = 0; c < columns; ++c)
             if (!number(w[c], v[c]))
-                return in.Fail(errorText, (c == 0 ? std::string("hz") : std::string(kTraces[present[(c - 1) / 2]].name) +
-                                                                          (c % 2 ? ".re" : ".im")) +
-                                              ": \"" + std::string(w[c]) + "\" is not a number");
+                return in.Fail(errorText,
+                               (c == 0 ? std::string("hz")
+                                       : std::string(kTraces[present[(c - 1) / 2]].name) + (c % 2 ? ".re" : ".im"))
+                                   + ": \"" + std::string(w[c]) + "\" is not a number");
         if (!read.hz.empty() && !(v[0] > read.hz.back()))
             return in.Fail(errorText, "the frequencies do not ascend");
         read.hz.push_back(v[0]);
@@ -246,8 +248,8 @@ bool ApplyErrorTerms(const TErrorTerms& terms, TSweepRecord& sweep, std::string*
             return false;
         use = &local;
         if (note)
-            *note = "the sweep's " + IntText(hz.size()) + " points are not the calibration's " +
-                    IntText(terms.hz.size()) + ": its error terms are interpolated between its points";
+            *note = "the sweep's " + IntText(hz.size()) + " points are not the calibration's "
+                    + IntText(terms.hz.size()) + ": its error terms are interpolated between its points";
     } else if (note) {
         note->clear();
     }

@@ -29,7 +29,8 @@ bool LoadCalFile(const std::string& fileName, TCalFile& cal, std::string* errorT
 // refused. On failure the sweep is unchanged and errorText says why.
 bool ApplyCalibration(const TCalFile& cal, TSweepRecord& sweep, std::string* errorText, std::string* note = nullptr);
 // The same with terms already solved (at the sweep's points or not).
-bool ApplyErrorTerms(const TErrorTerms& terms, TSweepRecord& sweep, std::string* errorText, std::string* note = nullptr);
+bool ApplyErrorTerms(const TErrorTerms& terms, TSweepRecord& sweep, std::string* errorText,
+                     std::string* note = nullptr);
 
 // Whether two sweeps are at the same points: as many, each within a billionth of
 // its frequency (what a file's digits keep of it).

@@ -7,7 +7,10 @@
 
 namespace {
 
-bool finite(CalComplex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+bool finite(CalComplex z)
+{
+    return std::isfinite(z.real()) && std::isfinite(z.imag());
+}
 
 // m = a g + b + c g m for the three standards: scikit-rf's OnePort system, with
 // b the directivity, c the source match and a + b c the reflection tracking.
@@ -56,7 +59,7 @@ bool fail(std::string* errorText, const std::string& why)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 bool SolveErrorTerms(const TCalStandards& s, TErrorTerms& terms, std::string* errorText)
 {
@@ -153,11 +156,11 @@ void interpolateInto(const std::vector<CalComplex>& from, size_t k, double w, st
 
 std::string outside(size_t i, double f, std::span<const double> hz, const std::string& what)
 {
-    return "point " + IntText(i + 1) + " at " + PlainDecimal(f) + " Hz lies outside " + what + "'s range " +
-           PlainDecimal(hz.front()) + " to " + PlainDecimal(hz.back()) + " Hz";
+    return "point " + IntText(i + 1) + " at " + PlainDecimal(f) + " Hz lies outside " + what + "'s range "
+           + PlainDecimal(hz.front()) + " to " + PlainDecimal(hz.back()) + " Hz";
 }
 
-} // namespace
+}   // namespace
 
 bool InterpolateTrace(std::span<const double> fromHz, std::span<const CalComplex> values, std::span<const double> toHz,
                       std::vector<CalComplex>& out, const std::string& what, std::string* errorText)
@@ -187,7 +190,8 @@ bool InterpolateTerms(const TErrorTerms& terms, std::span<const double> hz, TErr
         size_t k = 0;
         double w = 0.0;
         if (!locate(terms.hz, hz[i], k, w))
-            return fail(errorText, outside(i, hz[i], terms.hz, "the calibration") + ": it is not corrected by extrapolation");
+            return fail(errorText,
+                        outside(i, hz[i], terms.hz, "the calibration") + ": it is not corrected by extrapolation");
         t.hz.push_back(hz[i]);
         interpolateInto(terms.ed, k, w, t.ed);
         interpolateInto(terms.es, k, w, t.es);

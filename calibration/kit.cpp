@@ -63,9 +63,12 @@ CalComplex throughOffset(const Offset& line, CalComplex endGamma)
     return (r + g) / (1.0 + r * g);
 }
 
-CalComplex gammaOf(CalComplex z, CalComplex z0) { return (z - z0) / (z + z0); }
+CalComplex gammaOf(CalComplex z, CalComplex z0)
+{
+    return (z - z0) / (z + z0);
+}
 
-} // namespace
+}   // namespace
 
 TCalKit::TCalKit()
 {
@@ -164,7 +167,7 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 bool ParseKitText(std::string_view text, const std::string& fileName, TCalKit& kit, std::string* errorText)
 {

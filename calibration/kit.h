@@ -12,20 +12,34 @@ using CalComplex = std::complex<double>;
 // The kit's numbers by key, in the units kit data sheets use; the order of
 // kKitKeys. A kit with every value at its key's default is the ideal kit.
 enum TKitKey : int {
-    kOpenC0, kOpenC1, kOpenC2, kOpenC3,
-    kShortL0, kShortL1, kShortL2, kShortL3,
-    kOpenDelay, kShortDelay, kLoadDelay, kThruDelay,
-    kOpenLoss, kShortLoss, kThruLoss,
-    kOpenZ0, kShortZ0, kThruZ0,
-    kLoadR, kLoadL,
+    kOpenC0,
+    kOpenC1,
+    kOpenC2,
+    kOpenC3,
+    kShortL0,
+    kShortL1,
+    kShortL2,
+    kShortL3,
+    kOpenDelay,
+    kShortDelay,
+    kLoadDelay,
+    kThruDelay,
+    kOpenLoss,
+    kShortLoss,
+    kThruLoss,
+    kOpenZ0,
+    kShortZ0,
+    kThruZ0,
+    kLoadR,
+    kLoadL,
     kKitKeyCount
 };
 
 struct TKitKeyInfo {
     const char* name;
-    const char* unit;     // as the help and the README name it
+    const char* unit;   // as the help and the README name it
     double defaultValue;
-    double scale;         // the unit in SI: value * scale, scale a power of ten
+    double scale;   // the unit in SI: value * scale, scale a power of ten
 };
 extern const std::array<TKitKeyInfo, kKitKeyCount> kKitKeys;
 

@@ -2,9 +2,15 @@
 
 #include "velquor_build.h"
 
-std::string VelquorVersion() { return VELQUOR_VERSION; }
+std::string VelquorVersion()
+{
+    return VELQUOR_VERSION;
+}
 
-std::string VelquorBuildDate() { return VELQUOR_BUILD_DATE; }
+std::string VelquorBuildDate()
+{
+    return VELQUOR_BUILD_DATE;
+}
 
 std::string VersionText(const std::string& program)
 {

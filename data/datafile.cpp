@@ -145,7 +145,6 @@ public:
     }
 
 private:
-
     TDataFileResult& m_result;
     const std::string& m_fileName;
     int m_lineNumber;
@@ -161,9 +160,9 @@ struct RowTable {
           hertzLine(static_cast<size_t>(n), 0)
     {
     }
-    std::vector<bool> present;   // S11 points, then S21 points
-    std::vector<double> hertz;   // each point's frequency, from its first row
-    std::vector<int> hertzLine;  // line of that row; 0 while none
+    std::vector<bool> present;    // S11 points, then S21 points
+    std::vector<double> hertz;    // each point's frequency, from its first row
+    std::vector<int> hertzLine;   // line of that row; 0 while none
 };
 
 bool readRangeLine(TDataFileResult& r, const std::string& fileName, std::string_view line, char decimalSep)
@@ -218,8 +217,8 @@ bool checkComplete(TDataFileResult& r, const RowTable& rows, const std::string& 
     const auto at = static_cast<std::int32_t>(first - rows.present.begin());
     r.lineNumber = endLine;
     r.errorText = fileName + ", line " + IntText(endLine) + ": the file has no row for "
-        + (at < r.count ? "S11" : "S21") + " point " + IntText(at % r.count + 1) + " (" + IntText(r.missingSamples)
-        + " of " + IntText(2 * r.count) + " rows are missing)";
+                  + (at < r.count ? "S11" : "S21") + " point " + IntText(at % r.count + 1) + " ("
+                  + IntText(r.missingSamples) + " of " + IntText(2 * r.count) + " rows are missing)";
     return false;
 }
 
@@ -232,8 +231,9 @@ void takeFrequencies(TDataFileResult& r, const RowTable& rows)
         for (size_t i = 0; i < n && classic; ++i) {
             double grid = 0.0;
             classic = rows.hertzLine[i] == 0
-                || (ParseDecimalScaled(FormatLong(PointFrequency(static_cast<int>(i), r.start, r.stop)), '.', 6, grid)
-                    && grid == rows.hertz[i]);
+                      || (ParseDecimalScaled(FormatLong(PointFrequency(static_cast<int>(i), r.start, r.stop)), '.', 6,
+                                             grid)
+                          && grid == rows.hertz[i]);
         }
         if (classic)
             return;
@@ -242,12 +242,13 @@ void takeFrequencies(TDataFileResult& r, const RowTable& rows)
     const double span = static_cast<double>(r.stop) - static_cast<double>(r.start);
     for (size_t i = 0; i < n; ++i) {
         // a point without any row (read as zero) gets its place on a straight grid
-        r.FreqHz[i] = rows.hertzLine[i] != 0 ? rows.hertz[i]
-                                             : r.start + (n > 1 ? span * static_cast<double>(i) / static_cast<double>(n - 1) : 0.0);
+        r.FreqHz[i] = rows.hertzLine[i] != 0
+                          ? rows.hertz[i]
+                          : r.start + (n > 1 ? span * static_cast<double>(i) / static_cast<double>(n - 1) : 0.0);
     }
 }
 
-} // namespace
+}   // namespace
 
 bool OnClassicGrid(const TSweepRecord& record)
 {
@@ -257,7 +258,8 @@ bool OnClassicGrid(const TSweepRecord& record)
     if (record.FreqHz.empty())
         return true;
     for (int i = 0; i < SweepPoints; ++i)
-        if (record.FreqHz[size_t(i)] != static_cast<double>(PointFrequency(i, record.StartFreq, record.StopFreq)) * kMHz)
+        if (record.FreqHz[size_t(i)]
+            != static_cast<double>(PointFrequency(i, record.StartFreq, record.StopFreq)) * kMHz)
             return false;
     return true;
 }
@@ -269,7 +271,7 @@ std::string DataFileBytes(const TSweepRecord& record, std::string_view comment)
     out.reserve(static_cast<size_t>(record.Points()) * 160 + 200 + comment.size());
     out += "version; 1.0\r\n";
     out += "fStart ;" + FormatLong(record.StartFreq) + ";fStop ;" + FormatLong(record.StopFreq) + ";cnt ;"
-        + IntText(record.Points()) + "\r\n";
+           + IntText(record.Points()) + "\r\n";
     for (char c : comment)
         out += (c == '\r' || c == '\n' || c == kCtrlZ) ? ' ' : c;
     out += "\r\n";
@@ -285,7 +287,7 @@ bool WriteDataFile(const std::string& fileName, const TSweepRecord& record, std:
     if (record.Points() < 1 || record.Points() > kMaxDataFilePoints) {
         if (errorText)
             *errorText = fileName + ": a data file holds 1 to " + IntText(kMaxDataFilePoints) + " points, not "
-                + IntText(record.Points());
+                         + IntText(record.Points());
         return false;
     }
     return WriteFileAtomically(fileName, DataFileBytes(record, comment), errorText);
@@ -299,8 +301,8 @@ TDataFileResult ParseDataFile(std::string_view bytes, char decimalSep, const std
     if (lines.size() < 4) {
         r.lineNumber = static_cast<int>(lines.size()) + 1;
         r.errorText = fileName + ", line " + IntText(r.lineNumber) + ": the file ends after "
-            + IntText(static_cast<int>(lines.size())) + (lines.size() == 1 ? " line" : " lines")
-            + "; a data file has at least 4";
+                      + IntText(static_cast<int>(lines.size())) + (lines.size() == 1 ? " line" : " lines")
+                      + "; a data file has at least 4";
         return r;
     }
     // line 1 is not examined: any version is accepted

@@ -24,13 +24,13 @@ enum class TMissingRows {
 // What reading one data file found. Only an ok result may be committed.
 struct TDataFileResult {
     bool ok = false;
-    std::string errorText;        // names the file, the line and the fault
-    int lineNumber = 0;           // line of the fault; 0 when the file itself could not be read
-    std::int32_t count = 0;       // point count of line 2
-    std::string comment;          // line 3, verbatim
-    float start = 0.0f;           // Hz
-    float stop = 0.0f;            // Hz
-    TVNADataFld S11Data;          // count samples each
+    std::string errorText;    // names the file, the line and the fault
+    int lineNumber = 0;       // line of the fault; 0 when the file itself could not be read
+    std::int32_t count = 0;   // point count of line 2
+    std::string comment;      // line 3, verbatim
+    float start = 0.0f;       // Hz
+    float stop = 0.0f;        // Hz
+    TVNADataFld S11Data;      // count samples each
     TVNADataFld S21Data;
     std::vector<double> FreqHz;   // the rows' frequencies; empty on the classic grid
     int missingSamples = 0;       // samples without a row (TMissingRows::Zero only)
@@ -56,8 +56,7 @@ TDataFileResult ParseDataFile(std::string_view bytes, char decimalSep, const std
                               TMissingRows missing = TMissingRows::Refuse);
 
 // Reads and checks a file from disk.
-TDataFileResult LoadDataFile(const std::string& fileName, char decimalSep,
-                             TMissingRows missing = TMissingRows::Refuse);
+TDataFileResult LoadDataFile(const std::string& fileName, char decimalSep, TMissingRows missing = TMissingRows::Refuse);
 
 // Takes an ok result into the record as a whole: range, frequencies and both traces.
 void CommitDataFile(const TDataFileResult& result, TSweepRecord& record);

@@ -207,7 +207,7 @@ int rewriteInPlace(const std::string& target, off_t oldSize, std::string_view co
     return ::close(fd) == 0 ? 0 : errno;
 }
 
-} // namespace
+}   // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* errorText)
 {

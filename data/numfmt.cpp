@@ -41,9 +41,12 @@ bool incrementDigits(std::string& digits)
     return true;
 }
 
-bool isBlank(char c) { return c == ' '; }
+bool isBlank(char c)
+{
+    return c == ' ';
+}
 
-} // namespace
+}   // namespace
 
 std::string FormatFixed(long double value, int decimals, int minWidth, char decimalSep)
 {
@@ -70,7 +73,7 @@ std::string FormatFixed(long double value, int decimals, int minWidth, char deci
         frac = all.substr(all.size() - frac.size());
     }
     const bool isZero = intPart.find_first_not_of('0') == std::string::npos
-        && frac.find_first_not_of('0') == std::string::npos;
+                        && frac.find_first_not_of('0') == std::string::npos;
     std::string out;
     if (negative && !isZero)
         out += '-';
@@ -135,7 +138,7 @@ std::string longForm(bool negative, std::string_view exact)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 std::string FormatLong(float value)
 {
@@ -321,7 +324,7 @@ bool parseDecimalAs(std::string_view text, char decimalSep, T& out, int pow10 = 
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool ParseDecimal(std::string_view text, char decimalSep, float& out)
 {
@@ -434,6 +437,7 @@ bool ParseInteger(std::string_view text, std::int32_t& out)
     const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
     if (magnitude > static_cast<std::uint64_t>(limit))
         return false;
-    out = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude));
+    out = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                             : static_cast<std::int64_t>(magnitude));
     return true;
 }

@@ -33,8 +33,10 @@ bool sameName(std::string_view a, std::string_view b)
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y - 'A' + 'a');
         if (x != y)
             return false;
     }
@@ -126,7 +128,7 @@ bool writeValue(const std::string& section, const std::string& key, const std::s
     return writeValues(section, std::span(&one, 1));
 }
 
-} // namespace
+}   // namespace
 
 std::string IniFileNameFor(const std::string& executablePath)
 {
@@ -192,7 +194,10 @@ void SetProgramPath(const std::string& executablePath)
     g_shared.reset();
 }
 
-std::string IniWriteError() { return g_writeError; }
+std::string IniWriteError()
+{
+    return g_writeError;
+}
 
 IniWriteObserver SetIniWriteObserver(IniWriteObserver observer)
 {
@@ -200,7 +205,10 @@ IniWriteObserver SetIniWriteObserver(IniWriteObserver observer)
     return observer;
 }
 
-std::string IniFileName() { return g_iniFileName; }
+std::string IniFileName()
+{
+    return g_iniFileName;
+}
 
 TIniSnapshot::TIniSnapshot()
 {
@@ -278,7 +286,7 @@ auto readSettings(Read read)
     }
     return read(g_shared->settings);
 }
-} // namespace
+}   // namespace
 
 std::int32_t ReadIniInt(const std::string& section, const std::string& key, std::int32_t defaultValue)
 {

@@ -19,14 +19,10 @@ struct UnitInfo {
 UnitInfo unitInfo(TTouchstoneUnit unit)
 {
     switch (unit) {
-    case TTouchstoneUnit::kHz:
-        return {3, "KHZ"};
-    case TTouchstoneUnit::MHz:
-        return {6, "MHZ"};
-    case TTouchstoneUnit::GHz:
-        return {9, "GHZ"};
-    case TTouchstoneUnit::Hz:
-        break;
+    case TTouchstoneUnit::kHz: return {3, "KHZ"};
+    case TTouchstoneUnit::MHz: return {6, "MHZ"};
+    case TTouchstoneUnit::GHz: return {9, "GHZ"};
+    case TTouchstoneUnit::Hz: break;
     }
     return {0, "HZ"};
 }
@@ -34,12 +30,9 @@ UnitInfo unitInfo(TTouchstoneUnit unit)
 const char* formatName(TTouchstoneFormat format)
 {
     switch (format) {
-    case TTouchstoneFormat::MA:
-        return "MA";
-    case TTouchstoneFormat::DB:
-        return "DB";
-    case TTouchstoneFormat::RI:
-        break;
+    case TTouchstoneFormat::MA: return "MA";
+    case TTouchstoneFormat::DB: return "DB";
+    case TTouchstoneFormat::RI: break;
     }
     return "RI";
 }
@@ -90,7 +83,7 @@ std::string oneLine(const std::string& text)
     return out;
 }
 
-} // namespace
+}   // namespace
 
 std::string StandardTouchstoneBytes(const TSweepRecord& record, const TStandardTouchstone& how)
 {
@@ -102,7 +95,7 @@ std::string StandardTouchstoneBytes(const TSweepRecord& record, const TStandardT
     out += "! " + oneLine(how.program) + ", standard Touchstone\r\n";
     out += "! date: " + oneLine(how.date) + "\r\n";
     out += "! range: " + PlainDecimal(record.StartFreq) + " Hz to " + PlainDecimal(record.StopFreq) + " Hz, "
-        + IntText(n) + (n == 1 ? " point\r\n" : " points\r\n");
+           + IntText(n) + (n == 1 ? " point\r\n" : " points\r\n");
     if (!how.comment.empty())
         out += "! comment: " + oneLine(how.comment) + "\r\n";
     if (twoPorts && !record.HasS21)

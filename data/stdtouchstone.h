@@ -13,10 +13,10 @@ enum class TTouchstoneFormat { RI, MA, DB };
 // What goes into the file besides the sweep. Everything is an input, so the
 // same sweep and inputs give the same bytes on any machine and in any locale.
 struct TStandardTouchstone {
-    int ports = 1;                 // 2: .s2p with S11 S21 S12 S22; anything else .s1p
-    std::string program;           // name and version of the writing program
-    std::string date;              // when the file was written, as the caller words it
-    std::string comment;           // the data file's comment; none when empty
+    int ports = 1;         // 2: .s2p with S11 S21 S12 S22; anything else .s1p
+    std::string program;   // name and version of the writing program
+    std::string date;      // when the file was written, as the caller words it
+    std::string comment;   // the data file's comment; none when empty
     TTouchstoneUnit unit = TTouchstoneUnit::Hz;
     TTouchstoneFormat format = TTouchstoneFormat::RI;
 };

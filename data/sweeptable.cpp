@@ -46,7 +46,7 @@ void appendReflection(std::string& row, const TVNASample& s)
     cell(row, ohms(z.x));
 }
 
-} // namespace
+}   // namespace
 
 std::string SweepTableBytes(const TSweepRecord& record)
 {

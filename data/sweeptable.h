@@ -17,7 +17,7 @@ bool WriteSweepTable(const std::string& fileName, const TSweepRecord& record, st
 
 // What reading a table found. Only an ok result may be taken.
 struct TSweepTableResult {
-    bool isTable = false;    // the first line is the table's header row
+    bool isTable = false;   // the first line is the table's header row
     bool ok = false;
     std::string errorText;   // names the file, the line and the fault
     int lineNumber = 0;      // 0 when the file itself could not be read

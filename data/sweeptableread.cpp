@@ -73,8 +73,8 @@ public:
         const std::vector<std::string_view> c = cells(line, m_separator);
         const int needed = std::max({m_hz, m_re, m_im}) + 1;
         if (static_cast<int>(c.size()) < needed)
-            return fail(IntText(static_cast<int>(c.size())) + (c.size() == 1 ? " cell" : " cells")
-                        + ", the row needs " + IntText(needed) + " for frequency_Hz, S11_re and S11_im");
+            return fail(IntText(static_cast<int>(c.size())) + (c.size() == 1 ? " cell" : " cells") + ", the row needs "
+                        + IntText(needed) + " for frequency_Hz, S11_re and S11_im");
         double hz = 0.0;
         if (!number(c[size_t(m_hz)], hz))
             return fail("frequency_Hz " + quoted(c[size_t(m_hz)]) + " is not a number");
@@ -84,7 +84,8 @@ public:
             return fail("frequency_Hz " + quoted(c[size_t(m_hz)]) + " is not above the one before");
         TVNASample s11;
         if (!number(c[size_t(m_re)], s11.re) || !number(c[size_t(m_im)], s11.im))
-            return fail("S11 " + quoted(c[size_t(m_re)]) + ", " + quoted(c[size_t(m_im)]) + " is not a pair of numbers");
+            return fail("S11 " + quoted(c[size_t(m_re)]) + ", " + quoted(c[size_t(m_im)])
+                        + " is not a pair of numbers");
         TVNASample s21;
         const bool hasS21 = cellAt(c, m_db).size() + cellAt(c, m_phase).size() > 0;
         if (m_hertz.empty())
@@ -169,7 +170,7 @@ private:
     TVNADataFld m_s11, m_s21;
 };
 
-} // namespace
+}   // namespace
 
 bool IsSweepTable(std::string_view bytes)
 {
@@ -196,9 +197,9 @@ TSweepTableResult ParseSweepTable(std::string_view bytes, const std::string& fil
         const size_t end = bytes.find_first_of("\r\n", p);
         const std::string_view text = bytes.substr(p, end == std::string_view::npos ? std::string_view::npos : end - p);
         // blank lines, as a spreadsheet may leave at the end, hold no point
-        const bool ok = lineNumber == 1 ? reader.header(text)
-            : text.find_first_not_of(" \t") == std::string_view::npos ? true
-                                                                     : reader.row(text, lineNumber);
+        const bool ok = lineNumber == 1                                           ? reader.header(text)
+                        : text.find_first_not_of(" \t") == std::string_view::npos ? true
+                                                                                  : reader.row(text, lineNumber);
         if (!ok)
             return r;
         if (end == std::string_view::npos)

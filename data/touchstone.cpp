@@ -26,7 +26,7 @@ void appendSample(std::string& line, const TVNADataFld& trace, int i, char decim
     appendColumn(line, GetPhase(s.re, s.im), decimalSep);
 }
 
-} // namespace
+}   // namespace
 
 std::string TouchstoneBytes(int ports, const TSweepRecord& record, char decimalSep)
 {

@@ -30,8 +30,8 @@ bool Reader::keywordValue(const std::string& key, const std::vector<std::string_
     const auto once = [&](bool seen) { return seen ? fail("a second [" + key + "]") : true; };
     const bool header = m_section == Section::Header;
     if (m_referencesOpen && key != "end")
-        return fail("[Reference] gives " + IntText(static_cast<int>(m_ohms.size())) + " of "
-                    + IntText(m_ports) + " ports' references");
+        return fail("[Reference] gives " + IntText(static_cast<int>(m_ohms.size())) + " of " + IntText(m_ports)
+                    + " ports' references");
     if (key == "version") {
         if (rest.size() != 1)
             return fail("[Version] needs a version number");
@@ -180,4 +180,4 @@ bool Reader::finishVersion2()
     return true;
 }
 
-} // namespace touchstone
+}   // namespace touchstone

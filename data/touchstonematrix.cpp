@@ -41,7 +41,7 @@ bool solveRow(std::vector<TComplexL> x, std::vector<TComplexL>& b, size_t n)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool RenormaliseRows(const std::vector<TComplexL>& s, const std::vector<double>& ohms, int i, int j,
                      std::vector<TComplexL>& rowI, std::vector<TComplexL>& rowJ)

@@ -15,11 +15,17 @@ namespace {
 constexpr long double kRadiansPerDegree = 0.017453292519943295769236907684886127134L;
 constexpr size_t kQuotedMax = 40;
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
-bool number(std::string_view token, double& out) { return ParseDecimal(token, '.', out); }
+bool number(std::string_view token, double& out)
+{
+    return ParseDecimal(token, '.', out);
+}
 
-} // namespace
+}   // namespace
 
 std::string Lowered(std::string_view text)
 {
@@ -203,7 +209,7 @@ std::string Reader::pointWords() const
 {
     const std::string ports = m_ports == 1 ? "one" : m_ports == 2 ? "two" : IntText(m_ports);
     return "a " + ports + "-port point has " + IntText(static_cast<int>(m_values)) + " (frequency and "
-        + IntText(static_cast<int>(m_values - 1)) + " numbers)";
+           + IntText(static_cast<int>(m_values - 1)) + " numbers)";
 }
 
 // What a row that stops early lacks, said where the row is.
@@ -280,8 +286,7 @@ size_t Reader::pairIndex(int row, int column) const
     case Layout::ColumnsFirst:
         // version 1 writes two ports as S11 S21 S12 S22, more ports row by row
         return m_ports == 2 ? c * 2 + r : r * n + c;
-    case Layout::Full:
-        return r * n + c;
+    case Layout::Full: return r * n + c;
     case Layout::Lower:
         if (c > r)
             std::swap(r, c);
@@ -371,7 +376,7 @@ bool Reader::sample(double x, double y, TComplexL& out) const
     return true;
 }
 
-} // namespace touchstone
+}   // namespace touchstone
 
 bool IsTouchstoneName(const std::string& fileName)
 {

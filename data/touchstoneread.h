@@ -19,7 +19,7 @@ struct TTouchstoneResult {
     double referenceOhms = 50.0;   // port 1's, as the file states it; the samples are against 50 ohms
     bool reverseValues = false;    // the pair's Sij or Sjj is not 0 somewhere (the sweep drops them)
     int version = 1;
-    TSweepRecord sweep;      // every point's frequency; a one-port file has no S21
+    TSweepRecord sweep;   // every point's frequency; a one-port file has no S21
 };
 
 // The two ports (from 1) whose Sii and Sji become S11 and S21. 0 for both:

@@ -85,4 +85,4 @@ private:
     TVNADataFld m_s11, m_s21;
 };
 
-} // namespace touchstone
+}   // namespace touchstone

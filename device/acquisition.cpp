@@ -16,7 +16,7 @@ std::string hzText(std::uint64_t hz)
     return IntText(hz);
 }
 
-} // namespace
+}   // namespace
 
 void TVNADevice::forgetAnalyser()
 {
@@ -122,15 +122,13 @@ void TVNADevice::collectLine(std::string_view packet)
         const bool s11 = State.CmdKind == kCmdSegData0;
         TVNADataFld& trace = s11 ? m_colS11 : m_colS21;
         TVNASample v;
-        if (int(trace.size()) >= m_colWanted
-            || !ParseReplyLine(s11 ? "data 0" : "data 1", text, 2, m_sep, v.re, v.im))
+        if (int(trace.size()) >= m_colWanted || !ParseReplyLine(s11 ? "data 0" : "data 1", text, 2, m_sep, v.re, v.im))
             return;
         trace.push_back(v);
         State.RxDone = int(trace.size()) == m_colWanted;
         return;
     }
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -208,8 +206,9 @@ bool TVNADevice::DetectFirmware()
     if (m_firmware.known)
         m_ui.Log("firmware: " + m_firmware.summary() + " (" + m_family->Name() + ")");
     else if (m_bytesIn != before)
-        emit progressChanged(QStringLiteral("the analyser did not answer version, info or help in time: taken for "
-                                            "the classic NanoVNA (COM port > identify analyser asks again)"));
+        emit progressChanged(
+            QStringLiteral("the analyser did not answer version, info or help in time: taken for "
+                           "the classic NanoVNA (COM port > identify analyser asks again)"));
     // its pace sets every measuring deadline
     readBandwidth();
     State.CmdKind = kCmdNone;
@@ -217,8 +216,7 @@ bool TVNADevice::DetectFirmware()
     return m_firmware.known;
 }
 
-bool TVNADevice::fetchSegment(const TSegment& seg, int k, std::vector<double>& hz, TVNADataFld& s11,
-                              TVNADataFld& s21)
+bool TVNADevice::fetchSegment(const TSegment& seg, int k, std::vector<double>& hz, TVNADataFld& s11, TVNADataFld& s21)
 {
     m_colHz.clear();
     m_colS11.clear();
@@ -344,7 +342,8 @@ bool TVNADevice::runJoinedCycle()
     const int perCommand = m_firmware.variablePoints ? m_firmware.maxPoints : SweepPoints;
     if (m_logSweep && !m_firmware.variablePoints) {
         failCycle(QStringLiteral("this analyser sweeps %1 points at a time between two frequencies: a log sweep "
-                                 "needs a firmware that takes a point count").arg(SweepPoints));
+                                 "needs a firmware that takes a point count")
+                      .arg(SweepPoints));
         m_cycleMessage = m_cycleError;
         return false;
     }
@@ -362,11 +361,12 @@ bool TVNADevice::runJoinedCycle()
         return false;
     }
     if (plan.empty()) {
-        failCycle(stop <= start                          ? QStringLiteral("the range is empty")
-                  : stop - start < std::uint64_t(m_points) ? QStringLiteral("the range is too narrow for %1 points").arg(m_points)
-                                                           : QStringLiteral("this analyser sweeps %1 points at a time: "
-                                                                            "choose 100·k+1 points")
-                                                                 .arg(perCommand));
+        failCycle(stop <= start ? QStringLiteral("the range is empty")
+                  : stop - start < std::uint64_t(m_points)
+                      ? QStringLiteral("the range is too narrow for %1 points").arg(m_points)
+                      : QStringLiteral("this analyser sweeps %1 points at a time: "
+                                       "choose 100·k+1 points")
+                            .arg(perCommand));
         m_cycleMessage = m_cycleError;
         return false;
     }

@@ -30,7 +30,7 @@ std::string seconds(int ms)
     return IntText((ms + 999) / 1000) + " s";
 }
 
-} // namespace
+}   // namespace
 
 TCalResult RunDeviceCommand(TVNADevice& device, const std::string& command, int timeoutMs)
 {

@@ -40,14 +40,14 @@ public:
     int Pause() const { return m_pauseMs; }
 
     // Buttons and keys; each but stop auto runs after an operation under way.
-    void btGetDataClick();                                             // also F2
+    void btGetDataClick();   // also F2
     // edited: the user changed the field since the program last filled it.
     void btSetFrqClick(const QString& startField, const QString& stopField, bool startEdited = true,
                        bool stopEdited = true);
     void brReadFrqClick();
     void btSaveSettingsClick();
-    void btStartAutoClick();                                           // also F3
-    void btStopAutoClick();                                            // also F4
+    void btStartAutoClick();   // also F3
+    void btStopAutoClick();    // also F4
     void Timer1Timer();
 
     // Where each cycle's correction comes from; with PC the sweep is fetched

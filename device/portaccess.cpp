@@ -27,12 +27,11 @@ std::string joinGroupAdvice(const TPortFacts& f)
     const bool groupMay = (f.mode & 060) == 060;
     if (!groupMay || f.group.empty() || f.group == "root")
         return "No group of users may open it: as root, add a udev rule for it, like " + std::string(kUdevRuleName)
-            + " for the analyser.";
+               + " for the analyser.";
     if (f.joinedAfterLogin)
         return "You are in its group, " + f.group
-            + ", but this session started before you joined it: log out and in again.";
-    return "Join the group that owns it, " + f.group + ": sudo usermod -aG " + f.group
-        + " $USER, then log in again.";
+               + ", but this session started before you joined it: log out and in again.";
+    return "Join the group that owns it, " + f.group + ": sudo usermod -aG " + f.group + " $USER, then log in again.";
 }
 
 std::string firstLine(const std::string& file)
@@ -146,7 +145,7 @@ bool sessionHasGroup(gid_t gid)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 std::string PortPermissionAdvice(const TPortFacts& facts)
 {
@@ -163,11 +162,12 @@ std::string PortPermissionAdvice(const TPortFacts& facts)
 
 std::string ModemManagerAdvice(const TPortFacts& facts)
 {
-    std::string text = facts.modemManagerRunning
-        ? "ModemManager is running. It probes a newly plugged serial device as a modem, which holds the "
-          "analyser busy for a few seconds and can garble its first replies. "
-        : "ModemManager is not running now. When it runs, it probes a newly plugged serial device as a modem, "
-          "which holds the analyser busy for a few seconds. ";
+    std::string text =
+        facts.modemManagerRunning
+            ? "ModemManager is running. It probes a newly plugged serial device as a modem, which holds the "
+              "analyser busy for a few seconds and can garble its first replies. "
+            : "ModemManager is not running now. When it runs, it probes a newly plugged serial device as a modem, "
+              "which holds the analyser busy for a few seconds. ";
     if (facts.udevRuleInstalled)
         return text + "The udev rule installed with Velquor (" + kUdevRuleName + ") keeps it away from the analyser.";
     return text + "To keep it away from the analyser, install Velquor's udev rule (" + kUdevRuleName
@@ -192,10 +192,11 @@ std::string PortOpenFailureText(const TPortFacts& facts, PortOpenError error, co
     text += facts.modemManagerRunning ? " Often that is ModemManager, which probes a newly plugged analyser as a "
                                         "modem: try again in a few seconds. "
                                       : " Often that is ModemManager, probing a newly plugged analyser as a modem. ";
-    return text + (facts.udevRuleInstalled
-                       ? "The udev rule installed with Velquor keeps it away once the analyser is plugged in again."
-                       : "To stop it: sudo systemctl stop ModemManager; Velquor's udev rule keeps it away from "
-                         "the analyser for good.");
+    return text
+           + (facts.udevRuleInstalled
+                  ? "The udev rule installed with Velquor keeps it away once the analyser is plugged in again."
+                  : "To stop it: sudo systemctl stop ModemManager; Velquor's udev rule keeps it away from "
+                    "the analyser for good.");
 }
 
 TPortFacts GatherPortFacts(const std::string& path, bool lookAtProcesses)

@@ -24,7 +24,7 @@ std::string resolved(const std::string& path, bool& ok)
     return ok ? p.string() : std::string();
 }
 
-} // namespace
+}   // namespace
 
 TPortMap::TPortMap() : TPortMap(TIniSnapshot()) {}
 

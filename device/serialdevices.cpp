@@ -55,7 +55,7 @@ bool readId(const std::filesystem::path& file, quint16& id)
     return r.ec == std::errc() && r.ptr == text.data() + text.size();
 }
 
-} // namespace
+}   // namespace
 
 QList<TUsbTerminal> UsbTerminals(const QString& classRoot, const QString& devRoot)
 {
@@ -107,9 +107,8 @@ QList<TSerialDeviceInfo> ListSerialDevices(TDeviceDetail detail)
     // Mapped devices the serial layer does not list (pseudo-terminals, links, absent ones).
     for (int n = 1; n <= kMaxPort; ++n) {
         const QString path = QString::fromStdString(ports.Path(n));
-        const bool known = std::any_of(list.cbegin(), list.cend(), [&](const TSerialDeviceInfo& d) {
-            return d.comNumber == n || d.path == path;
-        });
+        const bool known = std::any_of(list.cbegin(), list.cend(),
+                                       [&](const TSerialDeviceInfo& d) { return d.comNumber == n || d.path == path; });
         if (known)
             continue;
         TSerialDeviceInfo d = describe(path, ports, detail);

@@ -5,17 +5,17 @@
 #include <QList>
 
 struct TSerialDeviceInfo {
-    int comNumber = 0;             // 0: no port number reaches it
+    int comNumber = 0;   // 0: no port number reaches it
     QString path;
     QString description;
     QString manufacturer;
     bool hasUsbId = false;
     quint16 vendorId = 0;
     quint16 productId = 0;
-    bool isAnalyser = false;       // the analyser's USB id 0483:5740
+    bool isAnalyser = false;   // the analyser's USB id 0483:5740
     bool exists = true;
-    bool accessible = false;       // this user may read and write it
-    QString hint;                  // what usually makes it accessible
+    bool accessible = false;   // this user may read and write it
+    QString hint;              // what usually makes it accessible
 };
 
 inline constexpr quint16 kAnalyserVendorId = 0x0483;

@@ -35,9 +35,8 @@ bool SerialPortLink::open()
         const PortOpenError why = m_port.error() == QSerialPort::DeviceNotFoundError ? PortOpenError::NotFound
                                   : m_port.error() == QSerialPort::PermissionError   ? PortOpenError::Refused
                                                                                      : PortOpenError::Other;
-        m_error = QString::fromStdString(
-            PortOpenFailureText(GatherPortFacts(QFile::encodeName(m_path).toStdString(), true), why,
-                                m_port.errorString().toStdString()));
+        m_error = QString::fromStdString(PortOpenFailureText(
+            GatherPortFacts(QFile::encodeName(m_path).toStdString(), true), why, m_port.errorString().toStdString()));
         return false;
     }
     // The analyser ignores the modem lines; a pseudo-terminal refuses them.
@@ -86,16 +85,14 @@ void SerialPortLink::onError(QSerialPort::SerialPortError error)
 {
     // Only errors after which the port cannot go on end the link; the modem-line
     // refusals of a pseudo-terminal and the like are not among them.
-    if (error != QSerialPort::ResourceError && error != QSerialPort::WriteError
-        && error != QSerialPort::ReadError)
+    if (error != QSerialPort::ResourceError && error != QSerialPort::WriteError && error != QSerialPort::ReadError)
         return;
     if (!m_port.isOpen())
         return;
     // A read that finds the line hung up (a pseudo-terminal whose server went
     // away) leaves Qt quoting a stale errno; say what happened instead.
-    m_error = error == QSerialPort::ReadError
-                  ? QStringLiteral("reading failed: the device hung up or was unplugged")
-                  : m_port.errorString();
+    m_error = error == QSerialPort::ReadError ? QStringLiteral("reading failed: the device hung up or was unplugged")
+                                              : m_port.errorString();
     m_port.close();
     emit failed(error, m_error);
 }

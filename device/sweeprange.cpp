@@ -113,8 +113,9 @@ QString TVNADevice::SendSweep(std::string_view startField, std::string_view stop
         if (ParseDecimal(fields[k], m_sep, value) && value < 0.0 && problem.empty())
             problem = std::string(k == 0 ? "the start " : "the stop ") + std::string(TrimControls(fields[k]))
                       + " MHz is negative";
-        if (!edited[k] && QString::fromUtf8(fields[k].data(), qsizetype(fields[k].size()))
-                              == FrequencyFieldText(float(m_fieldHz[k]), m_sep))
+        if (!edited[k]
+            && QString::fromUtf8(fields[k].data(), qsizetype(fields[k].size()))
+                   == FrequencyFieldText(float(m_fieldHz[k]), m_sep))
             hz[k] = std::uint64_t(std::llround(m_fieldHz[k]));
         else if (FieldToHertz(fields[k], m_sep, typed))
             hz[k] = typed;

@@ -20,7 +20,7 @@ inline constexpr std::uint32_t All = 1u << 7;
 inline constexpr std::uint32_t NoToAll = 1u << 8;
 inline constexpr std::uint32_t YesToAll = 1u << 9;
 inline constexpr std::uint32_t Help = 1u << 10;
-} // namespace DlgButton
+}   // namespace DlgButton
 
 // What the message box returns.
 namespace DlgResult {
@@ -34,7 +34,7 @@ inline constexpr int No = 7;
 inline constexpr int All = 8;
 inline constexpr int NoToAll = 9;
 inline constexpr int YesToAll = 10;
-} // namespace DlgResult
+}   // namespace DlgResult
 
 class IVNAUserInterface {
 public:

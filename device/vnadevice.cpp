@@ -53,7 +53,8 @@ void TVNADevice::WhenIdle(std::function<void()> work)
     }
     // posted, so it runs outside the operation and never marks the device busy;
     // it looks again when it comes up, since a queued request may have started
-    m_queue.push_back([this, work = std::move(work)] { QTimer::singleShot(0, this, [this, work] { WhenIdle(work); }); });
+    m_queue.push_back(
+        [this, work = std::move(work)] { QTimer::singleShot(0, this, [this, work] { WhenIdle(work); }); });
 }
 
 bool TVNADevice::RunIfIdle(const std::function<void()>& fn)
@@ -109,8 +110,7 @@ bool TVNADevice::ConnectPort(int n)
     if (m_waiting)
         return false;
     const std::string path = PortDevicePath(n);
-    return ConnectLink(std::make_unique<SerialPortLink>(QString::fromStdString(path)),
-                       QStringLiteral("COM %1").arg(n));
+    return ConnectLink(std::make_unique<SerialPortLink>(QString::fromStdString(path)), QStringLiteral("COM %1").arg(n));
 }
 
 bool TVNADevice::ConnectLink(std::unique_ptr<SerialLink> link, const QString& label)
@@ -456,6 +456,5 @@ void TVNADevice::SaveDeviceConfig()
     if (m_failed || m_wait.Quitting())
         return;
     const bool saved = State.RxDone && count < CommandSlices;
-    m_ui.MessageDlg(saved ? "configuration saved" : "error saving configuration", DlgKind::Information,
-                    DlgButton::OK);
+    m_ui.MessageDlg(saved ? "configuration saved" : "error saving configuration", DlgKind::Information, DlgButton::OK);
 }

@@ -107,7 +107,7 @@ public:
     // the analyser cannot sweep is not sent: the message panel says why, and
     // so does the return value (empty when sent).
     QString SendSweep(std::string_view startField, std::string_view stopField, bool startEdited = true,
-                   bool stopEdited = true);
+                      bool stopEdited = true);
     void SaveDeviceConfig();
     void WaitPumping(int ms) { m_wait.WaitPumping(ms); }
 
@@ -269,9 +269,9 @@ private:
     std::vector<double> m_colHz;
     TVNADataFld m_colS11, m_colS21;
     int m_colWanted = 0;
-    std::string m_raw;           // the scan_bin block as it arrives
-    std::size_t m_rawWanted = 0; // bytes of it still to come, 0 when none is read
-    bool m_rawSkipLf = false;    // the LF of the echo's line end comes first
+    std::string m_raw;                // the scan_bin block as it arrives
+    std::size_t m_rawWanted = 0;      // bytes of it still to come, 0 when none is read
+    bool m_rawSkipLf = false;         // the LF of the echo's line end comes first
     std::size_t m_captureBytes = 0;   // the screen's block, while capture waits for it
     bool m_traceRanged[2] = {false, false};
     double m_traceRange[2][2] = {};

@@ -49,7 +49,7 @@ private:
     QEventLoop* m_loop = nullptr;
 };
 
-} // namespace
+}   // namespace
 
 std::unique_ptr<WaitClock> MakeEventLoopClock()
 {
@@ -65,13 +65,9 @@ void WaitPump::WaitPumping(int ms)
     const std::int64_t deadline = m_clock->NowMs() + ms;
     for (std::int64_t remaining = ms; remaining > 0; remaining = deadline - m_clock->NowMs()) {
         switch (m_clock->Pump(remaining)) {
-        case WaitClock::PumpEnd::TimedOut:
-            break;
-        case WaitClock::PumpEnd::Woken:
-            return;
-        case WaitClock::PumpEnd::Quit:
-            m_quitting = true;
-            return;
+        case WaitClock::PumpEnd::TimedOut: break;
+        case WaitClock::PumpEnd::Woken: return;
+        case WaitClock::PumpEnd::Quit: m_quitting = true; return;
         }
     }
 }

@@ -13,10 +13,10 @@ int ClampedIndex(double v, int lo, int hi)
     return static_cast<int>(std::clamp(v, static_cast<double>(lo) - 1.0, static_cast<double>(hi) + 1.0));
 }
 
-} // namespace
+}   // namespace
 
-std::vector<TColumnSpan> CurveSpans(std::span<const double> x, std::span<const double> y, double half,
-                                    int left, int right, int top, int bottom)
+std::vector<TColumnSpan> CurveSpans(std::span<const double> x, std::span<const double> y, double half, int left,
+                                    int right, int top, int bottom)
 {
     std::vector<TColumnSpan> spans;
     const std::size_t n = std::min(x.size(), y.size());

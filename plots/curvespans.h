@@ -18,5 +18,5 @@ struct TColumnSpan {
 // with a non-finite coordinate breaks the curve. half is half the pen's width
 // in pixels. Only columns left..right and rows top..bottom (inclusive) are
 // reported; neighbouring columns with equal rows are merged into one span.
-std::vector<TColumnSpan> CurveSpans(std::span<const double> x, std::span<const double> y, double half,
-                                    int left, int right, int top, int bottom);
+std::vector<TColumnSpan> CurveSpans(std::span<const double> x, std::span<const double> y, double half, int left,
+                                    int right, int top, int bottom);

@@ -13,7 +13,10 @@ namespace {
 // a quantity's further curves beside its own in the magnitude colour (X and |Z| beside R)
 const QColor kFurtherColors[] = {QColor(0, 160, 0), QColor(200, 120, 0)};
 
-size_t paneAt(int pane) { return pane == 1 ? 0 : 1; }
+size_t paneAt(int pane)
+{
+    return pane == 1 ? 0 : 1;
+}
 
 // Values as float for the panes: an infinity far outside any axis (drawn to its
 // edge), NaN kept (a gap in the curve).
@@ -48,7 +51,7 @@ TPlotTrace usualTrace(const TSweepRecord& sweep, int pane, float floor, QColor c
     return t;
 }
 
-} // namespace
+}   // namespace
 
 void ApplyPaneColors(TfrmXYBase& xy, const TColorSet& set)
 {
@@ -131,7 +134,8 @@ std::vector<TPlotTrace> ReferenceTracesAs(const TSweepRecord& ref, int pane, con
 {
     if (!d.PaneChanged(pane))
         return {usualTrace(ref, pane, dbFloor, color)};
-    const PaneCurves c = paneCurves(withoutLineDelay(ref, d.DelaySeconds()), pane, d.quantity[paneAt(pane)], d.unwrapPhase);
+    const PaneCurves c = paneCurves(withoutLineDelay(ref, d.DelaySeconds()), pane, d.quantity[paneAt(pane)],
+                                    d.unwrapPhase);
     std::vector<TPlotTrace> out;
     for (size_t k = 0; k < c.left.size(); ++k) {
         TPlotTrace t;

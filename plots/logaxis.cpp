@@ -30,7 +30,7 @@ bool within(double v, double lo, double hi)
     return v >= lo - slack && v <= hi + slack;
 }
 
-} // namespace
+}   // namespace
 
 TTickSet LogTicks(double lo, double hi)
 {

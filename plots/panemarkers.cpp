@@ -30,7 +30,7 @@ double pointMHz(const TPlotState& s, int index, int pane)
     return n > 1 ? s.FreqMin + index * double(s.FreqMax - s.FreqMin) / (n - 1) : s.FreqMin;
 }
 
-} // namespace
+}   // namespace
 
 bool PaneMarkerPoint(const TPlotState& s, int pane, const QRect& area, int index, QPointF& at)
 {
@@ -39,9 +39,11 @@ bool PaneMarkerPoint(const TPlotState& s, int pane, const QRect& area, int index
     if (index < 0 || index >= s.PointCount || size_t(index) >= mag.size() || sc.freqMax <= sc.freqMin
         || sc.magMax <= sc.magMin)
         return false;
-    const double x = area.left() + AxisFraction(pointMHz(s, index, pane), sc.freqMin, sc.freqMax, s.LogFreq)
-                                       * (area.right() - area.left());
-    const double y = area.bottom() - (mag[size_t(index)] - sc.magMin) / (sc.magMax - sc.magMin) * (area.bottom() - area.top());
+    const double x = area.left()
+                     + AxisFraction(pointMHz(s, index, pane), sc.freqMin, sc.freqMax, s.LogFreq)
+                           * (area.right() - area.left());
+    const double y = area.bottom()
+                     - (mag[size_t(index)] - sc.magMin) / (sc.magMax - sc.magMin) * (area.bottom() - area.top());
     if (!std::isfinite(x) || std::isnan(y))
         return false;
     // outside a zoomed axis the marker is not shown
@@ -72,7 +74,8 @@ void DrawPaneMarkers(QPainter& painter, const TPlotState& s, int pane, QSize siz
         if (!PaneMarkerPoint(s, pane, area, m.index, at))
             continue;
         // the tip on the point, the label above it
-        const QPolygonF triangle{at, QPointF(at.x() - kTriangle, at.y() - kTriangle), QPointF(at.x() + kTriangle, at.y() - kTriangle)};
+        const QPolygonF triangle{at, QPointF(at.x() - kTriangle, at.y() - kTriangle),
+                                 QPointF(at.x() + kTriangle, at.y() - kTriangle)};
         painter.setPen(QPen(m.selected ? s.AxisColor : m.color, m.selected ? 1.5 : 1.0));
         painter.setBrush(m.color);
         painter.drawPolygon(triangle);

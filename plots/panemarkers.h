@@ -13,7 +13,7 @@ struct TPlotState;
 class QPainter;
 
 struct TPaneMarker {
-    int index = -1;        // the point of the pane's curve it stands on
+    int index = -1;   // the point of the pane's curve it stands on
     QColor color;
     QString label;
     bool selected = false;

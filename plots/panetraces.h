@@ -12,5 +12,5 @@ struct TPlotTrace {
     std::vector<float> phi;        // degrees, as the pane's own phase curve takes them; empty: none
     QColor color;
     Qt::PenStyle style = Qt::DashLine;
-    QString name;                  // in a pane's legend, where it has one
+    QString name;   // in a pane's legend, where it has one
 };

@@ -19,7 +19,7 @@ QWidget* MakePanel(const QString& name, QWidget* parent)
     panel->setAutoFillBackground(true);
     return panel;
 }
-} // namespace
+}   // namespace
 
 TPlotColumn::TPlotColumn(QWidget* parent) : QWidget(parent)
 {

@@ -13,10 +13,9 @@ void PaneValues(const TVNASample& s, float floor, float& magnitude, float& phase
     magnitude = std::max(GetMagnitude(s.re, s.im, true), floor);
     phase = GetPhase(s.re, s.im);
 }
-} // namespace
+}   // namespace
 
-bool PlotPane(TfrmXYBase& xy, int pane, int count, const TVNADataFld& sweep,
-              const std::function<void()>& clearLog)
+bool PlotPane(TfrmXYBase& xy, int pane, int count, const TVNADataFld& sweep, const std::function<void()>& clearLog)
 {
     if (count < 0 || count > kPlotValueRoom || static_cast<std::size_t>(count) > sweep.size())
         return false;
@@ -61,7 +60,7 @@ void SweepAxes(TfrmXYBase& xy, int pane, float startHz, float stopHz, bool draw)
     else
         xy.StoreAxes(pane, caption, from, to, kPlotMagMin, kPlotMagMax, kPlotPhiMin, kPlotPhiMax);
 }
-} // namespace
+}   // namespace
 
 void SetSweepAxes(TfrmXYBase& xy, int pane, float startHz, float stopHz)
 {

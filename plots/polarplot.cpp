@@ -60,7 +60,8 @@ void drawGrid(QPainter& painter, const Frame& f, const TPolarPlot& p)
     }
     // the rings' values between two spokes, clear of the angle labels
     painter.setPen(p.text);
-    const QPointF between(std::cos(kLabelDegrees * std::numbers::pi / 180.0), -std::sin(kLabelDegrees * std::numbers::pi / 180.0));
+    const QPointF between(std::cos(kLabelDegrees * std::numbers::pi / 180.0),
+                          -std::sin(kLabelDegrees * std::numbers::pi / 180.0));
     for (int i = 1; i <= kRings; ++i) {
         const double value = p.outer * i / kRings;
         painter.drawText(f.centre + between * (f.radius * i / kRings) + QPointF(2, -2),
@@ -117,7 +118,7 @@ void drawMarkers(QPainter& painter, const Frame& f, const TPolarPlot& p)
     painter.restore();
 }
 
-} // namespace
+}   // namespace
 
 void DrawPolarPlot(QPainter& painter, QSize size, const TPolarPlot& p)
 {

@@ -33,7 +33,7 @@ struct TPolarPlot {
     std::vector<TPolarMarker> markers;
     double outer = 1.0;   // |S| of the outer ring
     QString caption;
-    QString emptyText;    // said in the middle when no curve has a point
+    QString emptyText;   // said in the middle when no curve has a point
     QColor back{255, 255, 255}, grid{170, 170, 170}, text{0, 0, 0};
 };
 

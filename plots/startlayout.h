@@ -11,4 +11,7 @@ inline constexpr QSize kStartS21PaneSize(752, 238);
 inline constexpr QSize kStartSmithSize(300, 542);
 
 // A pane's start size: pane 1 is S11, any other S21.
-inline constexpr QSize StartPaneSize(int pane) { return pane == 1 ? kStartS11PaneSize : kStartS21PaneSize; }
+inline constexpr QSize StartPaneSize(int pane)
+{
+    return pane == 1 ? kStartS11PaneSize : kStartS21PaneSize;
+}

@@ -13,9 +13,12 @@ namespace {
 // the impedance axis is fitted to the line, not to what an open end's infinity does to it
 constexpr double kMostOhmsFitted = 250.0;
 
-QString shownNumber(double v) { return QString::fromStdString(shortestText(v)); }
+QString shownNumber(double v)
+{
+    return QString::fromStdString(shortestText(v));
+}
 
-} // namespace
+}   // namespace
 
 TTdrPlot TdrPlotOf(const TTdrFeed& feed, std::vector<double>& curve)
 {
@@ -34,8 +37,8 @@ TTdrPlot TdrPlotOf(const TTdrFeed& feed, std::vector<double>& curve)
         p.gateFrom = tdrAxisValue(g.startNs * 1e-9, c);
         p.gateTo = tdrAxisValue(g.stopNs * 1e-9, c);
         p.caption += QStringLiteral(", gate %1 to %2 %3")
-                         .arg(shownNumber(std::round(p.gateFrom * 1e3) / 1e3), shownNumber(std::round(p.gateTo * 1e3) / 1e3),
-                              QLatin1String(tdrAxisName(c.axis)));
+                         .arg(shownNumber(std::round(p.gateFrom * 1e3) / 1e3),
+                              shownNumber(std::round(p.gateTo * 1e3) / 1e3), QLatin1String(tdrAxisName(c.axis)));
         if (!feed.gateApplied)
             p.caption += QStringLiteral(" (not applied)");
     }

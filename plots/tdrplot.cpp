@@ -26,7 +26,10 @@ void layOut(TXYGraph& g, QPainter& painter, QSize size, const TTdrPlot& p, bool 
     g.KeepLabelsInside(TXYGraph::Side::Left, p.yMin, p.yMax);
 }
 
-double axisEnd(const TTdrPlot& p) { return p.xMax > 0.0 ? p.xMax : 1.0; }
+double axisEnd(const TTdrPlot& p)
+{
+    return p.xMax > 0.0 ? p.xMax : 1.0;
+}
 
 void drawMarker(QPainter& painter, const TXYGraph& g, const TTdrPlot& p)
 {
@@ -75,7 +78,7 @@ void drawGate(QPainter& painter, const TXYGraph& g, const TTdrPlot& p)
     painter.restore();
 }
 
-} // namespace
+}   // namespace
 
 void DrawTdrPlot(QPainter& painter, QSize size, const TTdrPlot& p)
 {

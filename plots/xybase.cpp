@@ -22,8 +22,8 @@ constexpr double kTextScale = 1.3;
 // The plot area: the fixed insets, narrowed where a pane is too narrow for the labels.
 void LayOut(TXYGraph& g, const TPlotState& s, const TPaneScale& sc, int index)
 {
-    g.GraphRegion(kRegionLeft, kRegionRight, kRegionTop, kRegionBottom,
-                  kInsetLeft, kInsetRight, kInsetTop, kInsetBottom);
+    g.GraphRegion(kRegionLeft, kRegionRight, kRegionTop, kRegionBottom, kInsetLeft, kInsetRight, kInsetTop,
+                  kInsetBottom);
     g.KeepLabelsInside(TXYGraph::Side::Left, sc.magMin, sc.magMax);
     if (s.ShowPhi[index])
         g.KeepLabelsInside(TXYGraph::Side::Right, sc.phiMin, sc.phiMax);
@@ -104,7 +104,7 @@ void DrawViewCurves(TXYGraph& g, const TPaneView& view)
 
 bool g_pumping = false;
 
-} // namespace
+}   // namespace
 
 double PhaseOnMagnitudeScale(double phi, double magMin, double magMax, double phiMin, double phiMax)
 {
@@ -172,8 +172,8 @@ std::vector<QRect> DrawPlotPane(QPainter& painter, QSize size, const TPlotState&
 
 namespace {
 // Draws into image, reusing its pixels when the size is unchanged.
-void RenderInto(QImage& image, const TPlotState& state, int pane, QSize size, qreal dpr,
-                const QColor& magColor, const QColor& phiColor, int count)
+void RenderInto(QImage& image, const TPlotState& state, int pane, QSize size, qreal dpr, const QColor& magColor,
+                const QColor& phiColor, int count)
 {
     const QSize pixels = (QSizeF(size) * dpr).toSize();
     if (pixels.isEmpty()) {
@@ -187,7 +187,7 @@ void RenderInto(QImage& image, const TPlotState& state, int pane, QSize size, qr
     QPainter painter(&image);
     DrawPlotPane(painter, size, state, pane, magColor, phiColor, count);
 }
-} // namespace
+}   // namespace
 
 QImage RenderPlotPane(const TPlotState& state, int pane, QSize size, qreal devicePixelRatio)
 {
@@ -207,8 +207,7 @@ void ProcessPendingEventsOnce()
 
 // ---- TPaintBox ----
 
-TPaintBox::TPaintBox(TfrmXYBase* owner, int pane, QWidget* parent)
-    : QWidget(parent), m_owner(owner), m_pane(pane)
+TPaintBox::TPaintBox(TfrmXYBase* owner, int pane, QWidget* parent) : QWidget(parent), m_owner(owner), m_pane(pane)
 {
     setObjectName(pane == 1 ? QStringLiteral("PaintBox1") : QStringLiteral("PaintBox2"));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -294,8 +293,8 @@ void TfrmXYBase::DrawPane(int pane, const QColor& magColor, const QColor& phiCol
     box->update();
 }
 
-void TfrmXYBase::StoreAxes(int pane, const QString& caption, float freqMin, float freqMax,
-                           float magMin, float magMax, float phiMin, float phiMax)
+void TfrmXYBase::StoreAxes(int pane, const QString& caption, float freqMin, float freqMax, float magMin, float magMax,
+                           float phiMin, float phiMax)
 {
     m_state.FreqMin = freqMin;
     m_state.FreqMax = freqMax;
@@ -306,8 +305,8 @@ void TfrmXYBase::StoreAxes(int pane, const QString& caption, float freqMin, floa
     m_state.PaneCaption[PaneIndex(pane)] = caption;
 }
 
-void TfrmXYBase::SetAxes(int pane, const QString& caption, float freqMin, float freqMax,
-                         float magMin, float magMax, float phiMin, float phiMax)
+void TfrmXYBase::SetAxes(int pane, const QString& caption, float freqMin, float freqMax, float magMin, float magMax,
+                         float phiMin, float phiMax)
 {
     StoreAxes(pane, caption, freqMin, freqMax, magMin, magMax, phiMin, phiMax);
     DrawPane(pane, m_state.MagColor, m_state.PhiColor, 0);
@@ -363,8 +362,7 @@ void TfrmXYBase::ShowPhase(int pane, bool visible)
     RepaintPanes();
 }
 
-void TfrmXYBase::SetColors(const QColor& background, const QColor& magnitude, const QColor& phase,
-                           const QColor& axis)
+void TfrmXYBase::SetColors(const QColor& background, const QColor& magnitude, const QColor& phase, const QColor& axis)
 {
     m_state.BackColor = background;
     m_state.MagColor = magnitude;

@@ -41,7 +41,7 @@ struct TPlotState {
     float PhiMin = -180.0f, PhiMax = 180.0f;   // degrees, both panes
     std::array<QString, 2> PaneCaption;
     std::array<bool, 2> ShowPhi{true, true};
-    std::int32_t PointCount = 0;               // both panes
+    std::int32_t PointCount = 0;   // both panes
     // Each pane's last curve: at least PointCount values where it has one,
     // none where its sweep carried no such trace.
     std::array<std::vector<float>, 2> MagValues{std::vector<float>(kPlotValueRoom), std::vector<float>(kPlotValueRoom)};
@@ -71,7 +71,10 @@ TPaneScale PaneScale(const TPlotState& state, int pane);
 // Where a phase value is drawn on the pane's left scale.
 double PhaseOnLeftScale(const TPaneScale& scale, double phi);
 
-inline int PaneIndex(int pane) { return pane == 1 ? 0 : 1; }
+inline int PaneIndex(int pane)
+{
+    return pane == 1 ? 0 : 1;
+}
 
 // Where a phase value is drawn on the magnitude scale, so that it reads right
 // against the phase axis on the right edge (all ranges contain 0).
@@ -125,11 +128,11 @@ public:
     // Moves the pane's paint box into the panel, filling it, and remembers the panel.
     void AttachPane(int pane, QWidget* panel);
     // Stores the ranges and the caption and draws the pane's axes and caption (no curves).
-    void SetAxes(int pane, const QString& caption, float freqMin, float freqMax,
-                 float magMin, float magMax, float phiMin, float phiMax);
+    void SetAxes(int pane, const QString& caption, float freqMin, float freqMax, float magMin, float magMax,
+                 float phiMin, float phiMax);
     // The same, without drawing: for a caller that draws the pane's curves next.
-    void StoreAxes(int pane, const QString& caption, float freqMin, float freqMax,
-                   float magMin, float magMax, float phiMin, float phiMax);
+    void StoreAxes(int pane, const QString& caption, float freqMin, float freqMax, float magMin, float magMax,
+                   float phiMin, float phiMax);
     // Draws the axes; then, if count is not 0, stores count and the first count
     // values of both arrays and draws the curves. A count below 0, above the
     // room of 200 or above either array's length is refused: returns false and
@@ -145,8 +148,7 @@ public:
     // Switches the pane's phase curve and axis; repaints both panes on a change only.
     void ShowPhase(int pane, bool visible);
     // Stores the colours; draws nothing.
-    void SetColors(const QColor& background, const QColor& magnitude, const QColor& phase,
-                   const QColor& axis);
+    void SetColors(const QColor& background, const QColor& magnitude, const QColor& phase, const QColor& axis);
     void RepaintPanes();
     // While held, the drawing operations only note what each pane is to show;
     // the release draws each pane so noted once, as its last operation asked.

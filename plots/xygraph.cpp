@@ -39,7 +39,7 @@ bool MultipleRange(double lo, double hi, double step, double& first, double& las
     last = std::floor(hi / step + 1e-9);
     return std::isfinite(first) && std::isfinite(last) && last >= first;
 }
-} // namespace
+}   // namespace
 
 double StepAtOrBelow(double limit)
 {
@@ -112,7 +112,7 @@ TTickSet MakeTicks(double lo, double hi, double step)
     return t;
 }
 
-} // namespace xygraph_detail
+}   // namespace xygraph_detail
 
 TTickSet ChooseTicks(double lo, double hi, double pixelLength, double minSpacing)
 {
@@ -129,9 +129,9 @@ namespace {
 
 constexpr int kMajorTick = 6;
 constexpr int kMinorTick = 3;
-constexpr int kLabelGap = 3;       // between tick end and label
-constexpr int kTitleGap = 5;       // between vertical axis top and its title
-constexpr int kCaptionOffset = 4;  // caption top below the graph region's top
+constexpr int kLabelGap = 3;        // between tick end and label
+constexpr int kTitleGap = 5;        // between vertical axis top and its title
+constexpr int kCaptionOffset = 4;   // caption top below the graph region's top
 
 // One row of the pattern: 4 drawn, 4 left out, or 1 drawn in 8.
 QBrush LinePattern(const QColor& color, bool dashed)
@@ -144,7 +144,10 @@ QBrush LinePattern(const QColor& color, bool dashed)
     return QBrush(row);
 }
 
-bool Finite(double v) { return std::isfinite(v); }
+bool Finite(double v)
+{
+    return std::isfinite(v);
+}
 
 // An axis line or tick from one pixel to another, both included, filled like
 // the grid lines: one pixel of the pane wide on any screen.
@@ -156,8 +159,7 @@ void Rule(QPainter& p, const QColor& color, int x0, int y0, int x1, int y1)
 // Liang-Barsky: cuts the segment to the rectangle; false when nothing is left.
 // An end cut at an edge is put on that edge exactly: with values far beyond the
 // axes, x0 + t * dx would lose the few pixels that lie inside.
-bool ClipSegment(double& x0, double& y0, double& x1, double& y1,
-                 double left, double top, double right, double bottom)
+bool ClipSegment(double& x0, double& y0, double& x1, double& y1, double left, double top, double right, double bottom)
 {
     const double dx = x1 - x0, dy = y1 - y0;
     double t0 = 0.0, t1 = 1.0;
@@ -206,10 +208,10 @@ bool ClipSegment(double& x0, double& y0, double& x1, double& y1,
     return true;
 }
 
-} // namespace
+}   // namespace
 
-void TXYGraph::BeginDraw(QPainter& painter, int width, int height, const QColor& background,
-                         const QColor& penColor, double textScale, bool clear)
+void TXYGraph::BeginDraw(QPainter& painter, int width, int height, const QColor& background, const QColor& penColor,
+                         double textScale, bool clear)
 {
     *this = TXYGraph();
     m_painter = painter.isActive() ? &painter : nullptr;
@@ -234,9 +236,8 @@ void TXYGraph::BeginDraw(QPainter& painter, int width, int height, const QColor&
     m_painter->setFont(m_font);
 }
 
-void TXYGraph::RegionFor(int width, int height, double xFrom, double xTo, double yFrom, double yTo,
-                         int insetLeft, int insetRight, int insetTop, int insetBottom,
-                         QRect& region, QRect& plot)
+void TXYGraph::RegionFor(int width, int height, double xFrom, double xTo, double yFrom, double yTo, int insetLeft,
+                         int insetRight, int insetTop, int insetBottom, QRect& region, QRect& plot)
 {
     const int x0 = static_cast<int>(std::lround(xFrom * width));
     const int x1 = static_cast<int>(std::lround(xTo * width)) - 1;
@@ -246,11 +247,11 @@ void TXYGraph::RegionFor(int width, int height, double xFrom, double xTo, double
     plot = QRect(QPoint(x0 + insetLeft, y0 + insetTop), QPoint(x1 - insetRight, y1 - insetBottom));
 }
 
-void TXYGraph::GraphRegion(double xFrom, double xTo, double yFrom, double yTo,
-                           int insetLeft, int insetRight, int insetTop, int insetBottom)
+void TXYGraph::GraphRegion(double xFrom, double xTo, double yFrom, double yTo, int insetLeft, int insetRight,
+                           int insetTop, int insetBottom)
 {
-    RegionFor(m_width, m_height, xFrom, xTo, yFrom, yTo, insetLeft, insetRight, insetTop, insetBottom,
-              m_region, m_plot);
+    RegionFor(m_width, m_height, xFrom, xTo, yFrom, yTo, insetLeft, insetRight, insetTop, insetBottom, m_region,
+              m_plot);
 }
 
 void TXYGraph::EndLines()
@@ -318,7 +319,7 @@ std::vector<double> ScreenOrder(const TTickSet& ticks, bool reversed)
         std::reverse(majors.begin(), majors.end());
     return majors;
 }
-} // namespace
+}   // namespace
 
 void TXYGraph::FrequencyAxis(const QColor& color, const QString& title, double min, double max)
 {
@@ -335,7 +336,9 @@ void TXYGraph::FrequencyAxis(const QColor& color, const QString& title, double m
     m_xLog = m_xLog && LogScaleFits(min, max);
     const TTickSet ticks = m_xLog ? LogTicks(std::min(min, max), std::max(min, max))
                                   : ChooseTicks(min, max, right - left, MinTickSpacing(),
-        [&fm, dp](double v, int decimals) { return fm.horizontalAdvance(TickLabel(v, decimals, dp)); });
+                                                [&fm, dp](double v, int decimals) {
+                                                    return fm.horizontalAdvance(TickLabel(v, decimals, dp));
+                                                });
     if (m_xLog) {
         QPen grid(color, 0, Qt::DotLine);
         p.setPen(grid);
@@ -400,8 +403,7 @@ void TXYGraph::DrawGridLine(int y, const QBrush& pattern)
     m_painter->restore();
 }
 
-void TXYGraph::VerticalAxis(const QColor& color, const QString& title, Side side,
-                            double min, double max, bool grid)
+void TXYGraph::VerticalAxis(const QColor& color, const QString& title, Side side, double min, double max, bool grid)
 {
     if (!StartAxis(min, max))
         return;

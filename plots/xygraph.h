@@ -19,9 +19,9 @@ inline constexpr int kPlainCurvePoints = 200;
 
 // Major and minor ticks of one axis, values ascending.
 struct TTickSet {
-    double step = 0.0;       // major step, 1, 2 or 5 times a power of ten
+    double step = 0.0;   // major step, 1, 2 or 5 times a power of ten
     double minorStep = 0.0;
-    int decimals = 0;        // label decimals the step needs
+    int decimals = 0;   // label decimals the step needs
     std::vector<double> majors;
     std::vector<double> minors;   // minor ticks that are not also major
 };
@@ -46,13 +46,13 @@ public:
     // Fills the surface with the background, outlines it with a 1-pixel line
     // in penColor and resets all graph and scale state. Text is set in the
     // platform's sans face at 8 x textScale points, rounded to whole points.
-    void BeginDraw(QPainter& painter, int width, int height, const QColor& background,
-                   const QColor& penColor, double textScale, bool clear = true);
+    void BeginDraw(QPainter& painter, int width, int height, const QColor& background, const QColor& penColor,
+                   double textScale, bool clear = true);
 
     // The graph region as fractions of the surface (y measured from the top),
     // and the plot area inside it as insets in pixels.
-    void GraphRegion(double xFrom, double xTo, double yFrom, double yTo,
-                     int insetLeft, int insetRight, int insetTop, int insetBottom);
+    void GraphRegion(double xFrom, double xTo, double yFrom, double yTo, int insetLeft, int insetRight, int insetTop,
+                     int insetBottom);
 
     // Moves the plot area's edge on that side inwards where the tick labels of
     // a vertical axis over min..max would not fit between it and the surface's
@@ -69,8 +69,7 @@ public:
     // Axis on one edge of the plot area; the last one drawn sets the vertical
     // scale. grid on: dashed lines at major ticks and dotted at minor ticks;
     // off: a dashed line at 0 only. An empty title draws none.
-    void VerticalAxis(const QColor& color, const QString& title, Side side,
-                      double min, double max, bool grid);
+    void VerticalAxis(const QColor& color, const QString& title, Side side, double min, double max, bool grid);
 
     // Bold, 1.2 times the text size, centred over the plot area, its top 4
     // pixels below the top of the graph region.
@@ -100,9 +99,8 @@ public:
     double MapY(double y) const;
 
     // The region and plot area GraphRegion would set on a surface of this size.
-    static void RegionFor(int width, int height, double xFrom, double xTo, double yFrom, double yTo,
-                          int insetLeft, int insetRight, int insetTop, int insetBottom,
-                          QRect& region, QRect& plot);
+    static void RegionFor(int width, int height, double xFrom, double xTo, double yFrom, double yTo, int insetLeft,
+                          int insetRight, int insetTop, int insetBottom, QRect& region, QRect& plot);
 
     // Where the tick labels of this drawing went, for checking their spacing.
     const std::vector<QRect>& TickLabelRects() const { return m_labels; }
@@ -128,7 +126,7 @@ private:
     QColor m_penColor = Qt::black;
     Qt::PenStyle m_penStyle = Qt::SolidLine;
     std::vector<QRect> m_labels;
-    int m_captionRight = 0;   // where the caption's text ends
+    int m_captionRight = 0;     // where the caption's text ends
     bool m_lineReady = false;   // clip and pen set up for curve segments
     bool m_havePoint = false;
     double m_lastX = 0.0, m_lastY = 0.0;   // pixels
@@ -146,7 +144,7 @@ int StepDecimals(double step);
 double MinorStep(double step);
 int TicksInside(double lo, double hi, double step);
 TTickSet MakeTicks(double lo, double hi, double step);
-} // namespace xygraph_detail
+}   // namespace xygraph_detail
 
 template <typename LabelExtent>
 TTickSet ChooseTicks(double lo, double hi, double pixelLength, double minSpacing, LabelExtent labelExtent)

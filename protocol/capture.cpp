@@ -18,9 +18,12 @@ std::uint16_t be16(std::string_view b, std::size_t at)
     return std::uint16_t((std::uint8_t(b[at]) << 8) | std::uint8_t(b[at + 1]));
 }
 
-void putPixel(std::uint16_t pixel, std::uint8_t* at) { ExpandRGB565(pixel, at[0], at[1], at[2]); }
+void putPixel(std::uint16_t pixel, std::uint8_t* at)
+{
+    ExpandRGB565(pixel, at[0], at[1], at[2]);
+}
 
-constexpr std::size_t kRleHeader = 8;     // "BM", width, height, bits, compression
+constexpr std::size_t kRleHeader = 8;   // "BM", width, height, bits, compression
 constexpr int kMaxSide = 2048;
 constexpr std::size_t kMaxPalette = 256;   // 8-bit indexes
 
@@ -33,8 +36,8 @@ bool readSize(std::string_view in, TScreenSize& size)
     int width = 0, height = 0;
     const auto rw = std::from_chars(w.data(), w.data() + w.size(), width);
     const auto rh = std::from_chars(h.data(), h.data() + h.size(), height);
-    if (rw.ec != std::errc() || rw.ptr != w.data() + w.size() || rh.ec != std::errc() || width <= 0
-        || height <= 0 || width > kMaxSide || height > kMaxSide)
+    if (rw.ec != std::errc() || rw.ptr != w.data() + w.size() || rh.ec != std::errc() || width <= 0 || height <= 0
+        || width > kMaxSide || height > kMaxSide)
         return false;
     size = {width, height};
     return true;
@@ -42,7 +45,10 @@ bool readSize(std::string_view in, TScreenSize& size)
 
 }   // namespace
 
-bool OffersCapture(const TFirmwareInfo& firmware) { return firmware.has("capture"); }
+bool OffersCapture(const TFirmwareInfo& firmware)
+{
+    return firmware.has("capture");
+}
 
 TScreenSize ScreenSizeOf(const TFirmwareInfo& firmware)
 {

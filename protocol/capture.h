@@ -22,7 +22,10 @@ bool OffersCapture(const TFirmwareInfo& firmware);
 // 480x320 on the 4" board (`NanoVNA-H 4`), else 320x240.
 TScreenSize ScreenSizeOf(const TFirmwareInfo& firmware);
 // What plain `capture` sends after its echo line: two bytes a pixel.
-inline std::size_t CaptureBytes(TScreenSize size) { return size.pixels() * 2; }
+inline std::size_t CaptureBytes(TScreenSize size)
+{
+    return size.pixels() * 2;
+}
 // How long that many bytes may take: ten bits a byte at the serial speed (a
 // UART link; USB is faster), with a second to spare.
 int CaptureDeadlineMs(std::size_t bytes, int baud = 115200);

@@ -54,7 +54,7 @@ bool exactHertz(const std::string& field, std::uint64_t& hz)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 std::string_view EchoText(std::string_view packet)
 {
@@ -70,8 +70,8 @@ bool IsEchoOf(std::string_view text, std::string_view sentLine)
     return sentLine.empty() ? text.empty() : text.ends_with(sentLine);
 }
 
-bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesExpected, char decimalSep,
-                    float& first, float& second)
+bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesExpected, char decimalSep, float& first,
+                    float& second)
 {
     if (line.find(cmdText) != std::string_view::npos)
         return false;
@@ -124,10 +124,7 @@ void HandlePacket(const TVNACmds& commands, TCommandState& state, TSweepRecord& 
         state.RxDone = true;
         return;
     }
-    case kCmdSave:
-        state.RxDone = true;
-        return;
-    default:
-        return;
+    case kCmdSave: state.RxDone = true; return;
+    default: return;
     }
 }

@@ -58,8 +58,8 @@ TVNACmds InitCommands();
 // One reply line of the command cmdText: false for the echo (a line holding the
 // command text anywhere) and for a line whose expected numbers do not convert.
 // `second` is left alone unless two values are expected.
-bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesExpected, char decimalSep,
-                    float& first, float& second);
+bool ParseReplyLine(std::string_view cmdText, std::string_view line, int valuesExpected, char decimalSep, float& first,
+                    float& second);
 
 // What the analyser's shell prints when it is ready for the next line.
 inline constexpr std::string_view kShellPrompt = "ch> ";

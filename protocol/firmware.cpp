@@ -33,7 +33,7 @@ void readVersionLine(std::string_view text, TFirmwareInfo& info)
     }
 }
 
-} // namespace
+}   // namespace
 
 std::string TFirmwareInfo::summary() const
 {
@@ -160,7 +160,7 @@ float leFloat(const char* p)
     return f;
 }
 
-} // namespace
+}   // namespace
 
 bool DecodeScanBin(std::string_view block, int points, std::vector<double>& hz, TVNADataFld& s11, TVNADataFld& s21,
                    std::uint16_t sent)

@@ -11,12 +11,12 @@
 #include <vector>
 
 struct TFirmwareInfo {
-    bool known = false;      // answered at least one of version, info, help
-    std::string model;       // "NanoVNA-H 4"
-    std::string version;     // "1.2.43"
-    int maxPoints = 101;     // most points one sweep command returns
-    bool variablePoints = false;   // `sweep a b n` and `scan` take a point count
-    std::set<std::string> commands;   // from help
+    bool known = false;                   // answered at least one of version, info, help
+    std::string model;                    // "NanoVNA-H 4"
+    std::string version;                  // "1.2.43"
+    int maxPoints = 101;                  // most points one sweep command returns
+    bool variablePoints = false;          // `sweep a b n` and `scan` take a point count
+    std::set<std::string> commands;       // from help
     std::vector<std::string> infoLines;   // info's answer as it came, for the families to read
 
     bool has(std::string_view command) const { return commands.count(std::string(command)) > 0; }

@@ -11,7 +11,7 @@ void LineSplitter::setStopString(std::string_view stop)
 bool LineSplitter::endsWithStop() const
 {
     return m_pending.size() >= m_stop.size()
-        && std::string_view(m_pending).substr(m_pending.size() - m_stop.size()) == m_stop;
+           && std::string_view(m_pending).substr(m_pending.size() - m_stop.size()) == m_stop;
 }
 
 bool LineSplitter::promptPending(std::string_view prompt) const

@@ -13,10 +13,19 @@ namespace {
 
 constexpr const char* kSection = "display";
 
-size_t at(PaneQuantity q) { return static_cast<size_t>(q); }
-size_t paneAt(int pane) { return pane == 1 ? 0 : 1; }
+size_t at(PaneQuantity q)
+{
+    return static_cast<size_t>(q);
+}
+size_t paneAt(int pane)
+{
+    return pane == 1 ? 0 : 1;
+}
 
-std::string numberText(double v) { return QLocale::c().toString(v, 'g', 12).toStdString(); }
+std::string numberText(double v)
+{
+    return QLocale::c().toString(v, 'g', 12).toStdString();
+}
 
 // A number of the section within lo..hi (a hand edit may use a decimal comma); fallback otherwise,
 // and a value written there that is not such a number is named in unreadable.
@@ -40,7 +49,7 @@ std::string scaleKey(int pane, const TQuantity& row, const char* what)
     return std::string(paneWord(pane)) + "." + row.word + "." + what;
 }
 
-} // namespace
+}   // namespace
 
 std::array<TPaneScales, 2> TDisplaySettings::DefaultScales()
 {
@@ -59,8 +68,14 @@ double TDisplaySettings::DelaySeconds() const
     return delayPs * 1e-12;
 }
 
-const TPaneScaleChoice& TDisplaySettings::Scale(int pane) const { return scale[paneAt(pane)][at(quantity[paneAt(pane)])]; }
-TPaneScaleChoice& TDisplaySettings::Scale(int pane) { return scale[paneAt(pane)][at(quantity[paneAt(pane)])]; }
+const TPaneScaleChoice& TDisplaySettings::Scale(int pane) const
+{
+    return scale[paneAt(pane)][at(quantity[paneAt(pane)])];
+}
+TPaneScaleChoice& TDisplaySettings::Scale(int pane)
+{
+    return scale[paneAt(pane)][at(quantity[paneAt(pane)])];
+}
 
 bool TDisplaySettings::PaneChanged(int pane) const
 {
@@ -176,7 +191,8 @@ QString PaneCaptionFor(const TDisplaySettings& d, int pane)
     }
     if (pane == 1 && d.gate.on)
         caption += QStringLiteral(", gated %1 to %2 ns")
-                       .arg(QLocale::c().toString(d.gate.startNs, 'g', 6), QLocale::c().toString(d.gate.stopNs, 'g', 6));
+                       .arg(QLocale::c().toString(d.gate.startNs, 'g', 6),
+                            QLocale::c().toString(d.gate.stopNs, 'g', 6));
     return caption;
 }
 
@@ -187,4 +203,3 @@ const TSweepRecord& TShownSweep::Of(const TSweepRecord& measured, double delaySe
     m_copy = withoutLineDelay(measured, delaySeconds);
     return m_copy;
 }
-

@@ -81,4 +81,3 @@ public:
 private:
     TSweepRecord m_copy;
 };
-

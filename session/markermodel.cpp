@@ -11,7 +11,7 @@ namespace {
 
 const std::string kNothing;
 
-} // namespace
+}   // namespace
 
 TMarkerModel::TMarkerModel(TMarkers& markers, QObject* parent)
     : QAbstractTableModel(parent), m_markers(markers), m_titles(markerColumnTitles(TableFormat::Text))

@@ -75,7 +75,7 @@ bool writeNames(const QStringList& names)
     return WriteIniString(kSetSection, "names", stored.join('|').toStdString());
 }
 
-} // namespace
+}   // namespace
 
 TMarkers::TMarkers(QObject* parent) : QObject(parent)
 {

@@ -17,8 +17,14 @@ namespace {
 
 const char* const kSection = "references";
 
-std::string onDisk(const QString& name) { return QFile::encodeName(name).toStdString(); }
-std::string key(const char* what, int i) { return what + IntText(i + 1); }
+std::string onDisk(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+std::string key(const char* what, int i)
+{
+    return what + IntText(i + 1);
+}
 
 // A reference's sweep from its file, or the reader's reason.
 bool readSweep(const QString& file, TSweepRecord& out, QString& error)
@@ -41,7 +47,7 @@ bool readSweep(const QString& file, TSweepRecord& out, QString& error)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 TReferences::TReferences(QObject* parent) : QObject(parent)
 {

@@ -58,7 +58,8 @@ public:
     // one-way delay, when given, is taken out of the reference first (the
     // sweep comes with it taken out): a quickly turning phase between the
     // reference's points would otherwise be interpolated along a chord.
-    std::vector<TraceDifference> Difference(const TSweepRecord& sweep, int i, int trace, double lineSeconds = 0.0) const;
+    std::vector<TraceDifference> Difference(const TSweepRecord& sweep, int i, int trace,
+                                            double lineSeconds = 0.0) const;
 
 signals:
     void changed();

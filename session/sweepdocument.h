@@ -28,9 +28,9 @@ class TSweepDocument : public QObject {
 public:
     // What a change touched; one signal carries any mix of them.
     enum Change : unsigned {
-        SweepChanged = 1,       // a new measured sweep
-        DisplayChanged = 2,     // the display choices
-        ReferencesChanged = 4,  // the references or what they show
+        SweepChanged = 1,        // a new measured sweep
+        DisplayChanged = 2,      // the display choices
+        ReferencesChanged = 4,   // the references or what they show
     };
 
     explicit TSweepDocument(QObject* parent = nullptr);

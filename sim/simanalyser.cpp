@@ -26,7 +26,7 @@ double originalPointMs(int hz)
     return 2.0 * (1 + blocks);
 }
 
-} // namespace
+}   // namespace
 
 const int SimOriginalBandwidthsHz[5] = {1000, 300, 100, 30, 10};
 
@@ -38,8 +38,8 @@ SimAnalyser::SimAnalyser()
 bool SimAnalyser::ParseModel(std::string_view name, SimModel& out)
 {
     static constexpr std::pair<std::string_view, SimModel> kNames[] = {
-        {"classic", SimModel::Classic},     {"original", SimModel::Original},     {"nanovna-d", SimModel::NanoVNAD},
-        {"nanovna-d4", SimModel::NanoVNAD4}, {"nanovna-h", SimModel::NanoVNAH},   {"nanovna-h4", SimModel::NanoVNAH4},
+        {"classic", SimModel::Classic},      {"original", SimModel::Original},  {"nanovna-d", SimModel::NanoVNAD},
+        {"nanovna-d4", SimModel::NanoVNAD4}, {"nanovna-h", SimModel::NanoVNAH}, {"nanovna-h4", SimModel::NanoVNAH4},
         {"h4", SimModel::NanoVNAH4}};
     for (const auto& [n, m] : kNames)
         if (n == name) {
@@ -51,9 +51,11 @@ bool SimAnalyser::ParseModel(std::string_view name, SimModel& out)
 
 bool SimAnalyser::ParseStandard(std::string_view name, SimStandard& out)
 {
-    static constexpr std::pair<std::string_view, SimStandard> kNames[] = {
-        {"dut", SimStandard::Dut}, {"open", SimStandard::Open}, {"short", SimStandard::Short},
-        {"load", SimStandard::Load}, {"thru", SimStandard::Thru}};
+    static constexpr std::pair<std::string_view, SimStandard> kNames[] = {{"dut", SimStandard::Dut},
+                                                                          {"open", SimStandard::Open},
+                                                                          {"short", SimStandard::Short},
+                                                                          {"load", SimStandard::Load},
+                                                                          {"thru", SimStandard::Thru}};
     for (const auto& [n, s] : kNames)
         if (n == name) {
             out = s;
@@ -169,10 +171,10 @@ int SimAnalyser::measuringMs(int points) const
 void SimAnalyser::Response(double hz, std::complex<double>& s11, std::complex<double>& s21)
 {
     constexpr double z0 = 50.0;
-    constexpr double r = 4.0;            // ohm
-    constexpr double l = 470e-9;         // henry
-    constexpr double c = 0.599e-12;      // farad: resonance near 300 MHz
-    constexpr double line = 150e-12;     // seconds of line on each side
+    constexpr double r = 4.0;          // ohm
+    constexpr double l = 470e-9;       // henry
+    constexpr double c = 0.599e-12;    // farad: resonance near 300 MHz
+    constexpr double line = 150e-12;   // seconds of line on each side
     const double w = 2.0 * std::numbers::pi * std::max(hz, 1.0);
     const std::complex<double> z(r, w * l - 1.0 / (w * c));
     const std::complex<double> den = z + 2.0 * z0;
@@ -208,7 +210,10 @@ void SimAnalyser::actual(double hz, SimComplex& s11, SimComplex& s21) const
     case SimStandard::Open: s11 = 1.0; break;
     case SimStandard::Short: s11 = -1.0; break;
     case SimStandard::Load: s11 = 0.0; break;
-    case SimStandard::Thru: s11 = 0.0; s21 = 1.0; break;
+    case SimStandard::Thru:
+        s11 = 0.0;
+        s21 = 1.0;
+        break;
     case SimStandard::Cable: m_cable->Response(hz, s11, s21); break;
     }
 }

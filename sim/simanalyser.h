@@ -223,6 +223,6 @@ private:
     std::vector<Slot> m_slots;
     int m_saves = 0;
     bool m_strayOwed = false;
-    int m_faulted = 0;   // targeted commands seen, for SimFaults::times
+    int m_faulted = 0;                     // targeted commands seen, for SimFaults::times
     std::uint32_t m_noise = 0x2545f491u;   // fixed seed: the same garbage every run
 };

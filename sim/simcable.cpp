@@ -88,7 +88,7 @@ std::string parseLine(std::string_view body, SimCableLine& out)
     return {};
 }
 
-} // namespace
+}   // namespace
 
 const char* const kSimCableGrammar =
     "line:LEN_M[:vf=F][:z0=OHM][:loss=DB_PER_M_AT_1GHZ] sections joined by +, ending in open, short, load or r=OHM";

@@ -10,9 +10,9 @@
 
 struct SimCableLine {
     double metres = 0.0;
-    double vf = 0.66;        // velocity factor
-    double z0 = 50.0;        // ohms, real: the loss goes into the attenuation only
-    double lossDb = 0.0;     // dB per metre one way at 1 GHz, growing with sqrt(f) (skin effect)
+    double vf = 0.66;      // velocity factor
+    double z0 = 50.0;      // ohms, real: the loss goes into the attenuation only
+    double lossDb = 0.0;   // dB per metre one way at 1 GHz, growing with sqrt(f) (skin effect)
 };
 
 struct SimCable {

@@ -35,7 +35,7 @@ int slotArgument(const std::vector<std::string>& w, SimModel model, int slots, s
     return -1;
 }
 
-} // namespace
+}   // namespace
 
 bool SimAnalyser::runShared(const std::vector<std::string>& w, Answer& a)
 {
@@ -128,7 +128,8 @@ void SimAnalyser::saveSlot(const std::vector<std::string>& w, Answer& a)
     const int n = slotArgument(w, m_model, slotCount(), a.lines);
     if (n < 0)
         return;
-    m_slots[size_t(n)] = {true, m_start, m_stop, m_points, m_bandwidth, m_measured, m_correction, m_calStatus, m_edelayPs};
+    m_slots[size_t(n)] = {true,       m_start,      m_stop,      m_points,  m_bandwidth,
+                          m_measured, m_correction, m_calStatus, m_edelayPs};
     m_lastSaveId = n;
     ++m_saves;
 }

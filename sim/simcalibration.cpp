@@ -31,7 +31,7 @@ double unit(std::uint64_t bits)
     return (static_cast<double>(bits >> 11) + 1.0) * 0x1.0p-53;
 }
 
-} // namespace
+}   // namespace
 
 SimErrorTerms SimHardwareErrors(double hz)
 {

@@ -11,11 +11,11 @@ using SimComplex = std::complex<double>;
 
 // The error terms at one frequency.
 struct SimErrorTerms {
-    SimComplex ed;                // directivity
-    SimComplex es;                // source match
-    SimComplex er {1.0, 0.0};     // reflection tracking
-    SimComplex et {1.0, 0.0};     // transmission tracking
-    SimComplex ex;                // isolation (leakage into the receiver)
+    SimComplex ed;             // directivity
+    SimComplex es;             // source match
+    SimComplex er{1.0, 0.0};   // reflection tracking
+    SimComplex et{1.0, 0.0};   // transmission tracking
+    SimComplex ex;             // isolation (leakage into the receiver)
 };
 
 // The analyser's fixed, frequency-dependent errors: directivity near -20 dB,
@@ -44,7 +44,7 @@ struct SimCalMeasurements {
 struct SimCorrection {
     bool valid = false;
     bool ideal = false;
-    bool reflection = false;     // open, short and load (or part of them) were taken
+    bool reflection = false;   // open, short and load (or part of them) were taken
     bool isolation = false;
     bool transmission = false;   // a thru was taken
     std::uint64_t startHz = 0;

@@ -10,14 +10,15 @@
 
 namespace {
 
-constexpr std::uint64_t kStartMin = 50000;       // START_MIN
-constexpr std::uint64_t kStopMax = 2700000000u;  // STOP_MAX
+constexpr std::uint64_t kStartMin = 50000;        // START_MIN
+constexpr std::uint64_t kStopMax = 2700000000u;   // STOP_MAX
 
 // main.c commands[] in its order
-constexpr std::string_view kHelp = "Commands: version reset freq offset time dac saveconfig clearconfig data dump "
-                                   "frequencies bandwidth port stat gain power sample gamma scan sweep test touchcal "
-                                   "touchtest pause resume cal save recall trace marker edelay capture vbat "
-                                   "vbat_offset transform threshold help info color threads";
+constexpr std::string_view kHelp =
+    "Commands: version reset freq offset time dac saveconfig clearconfig data dump "
+    "frequencies bandwidth port stat gain power sample gamma scan sweep test touchcal "
+    "touchtest pause resume cal save recall trace marker edelay capture vbat "
+    "vbat_offset transform threshold help info color threads";
 
 // "%d" of a uint32: stops above 2^31 - 1 print negative
 std::string signedText(std::uint64_t v)
@@ -57,7 +58,7 @@ double simAtof(std::string_view p)
     return neg ? -x : x;
 }
 
-} // namespace
+}   // namespace
 
 SimAnalyser::Answer SimAnalyser::runOriginal(const std::vector<std::string>& w, char sep)
 {
@@ -69,9 +70,15 @@ SimAnalyser::Answer SimAnalyser::runOriginal(const std::vector<std::string>& w, 
     } else if (cmd == "version") {
         out.push_back("1.0.45");
     } else if (cmd == "info") {
-        out = {"NanoVNA", "2016-2020 Copyright @edy555", "Licensed under GPL. See: https://github.com/ttrftech/NanoVNA",
-               "Version: 1.0.45", "Build Time: simulated (Velquor)", "Kernel: 4.0.0", "Compiler: GCC 8.3.1",
-               "Architecture: ARMv6-M Core Variant: Cortex-M0", "Port Info: Preemption through NMI",
+        out = {"NanoVNA",
+               "2016-2020 Copyright @edy555",
+               "Licensed under GPL. See: https://github.com/ttrftech/NanoVNA",
+               "Version: 1.0.45",
+               "Build Time: simulated (Velquor)",
+               "Kernel: 4.0.0",
+               "Compiler: GCC 8.3.1",
+               "Architecture: ARMv6-M Core Variant: Cortex-M0",
+               "Port Info: Preemption through NMI",
                "Platform: STM32F072xB Entry Level Medium Density devices"};
     } else if (cmd == "sweep") {
         sweepOriginal(w, a);

@@ -55,8 +55,8 @@ const std::array<std::uint16_t, 32>& SimScreenPalette()
     // the firmware's own first colours (nanovna.h:1214-1242 LCD_DEFAULT_PALETTE: black, white, grey,
     // the traces), then colours that set each bit of a pixel on its own
     static const std::array<std::uint16_t, 32> palette = [] {
-        std::array<std::uint16_t, 32> p{0x0000, 0xffff, 0x8410, 0xe73c, 0xffe0, 0x07ff, 0x07e0, 0xf81f,
-                                        0xf800, 0x001f, 0x1f00, 0xc618, 0x6186, 0x0018};
+        std::array<std::uint16_t, 32> p{0x0000, 0xffff, 0x8410, 0xe73c, 0xffe0, 0x07ff, 0x07e0,
+                                        0xf81f, 0xf800, 0x001f, 0x1f00, 0xc618, 0x6186, 0x0018};
         for (std::size_t i = 14, bit = 0; bit < 16; ++i, ++bit)
             p[i] = std::uint16_t((1u << bit) ^ (bit % 2 == 0 ? 0x0000u : 0xffffu));
         p[30] = 0x5555;

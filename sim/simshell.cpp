@@ -15,15 +15,16 @@
 namespace {
 
 constexpr std::uint64_t kMinHz = 600;   // FREQUENCY_MIN
-constexpr int kMinPoints = 21;           // SWEEP_POINTS_MIN
-constexpr int kMaxDivider = 511;         // set_bandwidth keeps 9 bits
+constexpr int kMinPoints = 21;          // SWEEP_POINTS_MIN
+constexpr int kMaxDivider = 511;        // set_bandwidth keeps 9 bits
 
 // The command table's names in its order (main.c commands[]); the H4 board adds the SD card's.
 constexpr std::string_view kHelp = "Commands: scan scan_bin data frequencies freq sweep power offset bandwidth time";
 constexpr std::string_view kHelpSd = " sd_list sd_read sd_delete";
-constexpr std::string_view kHelpRest = " dac saveconfig clearconfig port stat gain sample test touchcal touchtest pause "
-                                       "resume cal save recall trace marker edelay s21offset capture vbat tcxo reset "
-                                       "smooth config vbat_offset transform threshold help info version color";
+constexpr std::string_view kHelpRest =
+    " dac saveconfig clearconfig port stat gain sample test touchcal touchtest pause "
+    "resume cal save recall trace marker edelay s21offset capture vbat tcxo reset "
+    "smooth config vbat_offset transform threshold help info version color";
 
 void putLe(std::string& out, const void* value, size_t size)
 {
@@ -32,11 +33,20 @@ void putLe(std::string& out, const void* value, size_t size)
     out.append(static_cast<const char*>(value), size);
 }
 
-void putU16(std::string& out, std::uint16_t v) { putLe(out, &v, sizeof v); }
-void putU32(std::string& out, std::uint32_t v) { putLe(out, &v, sizeof v); }
-void putF32(std::string& out, float v) { putLe(out, &v, sizeof v); }
+void putU16(std::string& out, std::uint16_t v)
+{
+    putLe(out, &v, sizeof v);
+}
+void putU32(std::string& out, std::uint32_t v)
+{
+    putLe(out, &v, sizeof v);
+}
+void putF32(std::string& out, float v)
+{
+    putLe(out, &v, sizeof v);
+}
 
-} // namespace
+}   // namespace
 
 std::vector<std::string> SimWords(std::string_view line)
 {
@@ -112,15 +122,26 @@ SimAnalyser::Answer SimAnalyser::runH4(const std::vector<std::string>& w, char s
     } else if (cmd == "info") {
         const std::string board = big ? "Board: NanoVNA-H 4" : "Board: NanoVNA-H";
         const std::string ver = "Version: " + version
-                                + (big ? " [p:401, IF:12k, ADC:384k, Lcd:480x320]" : " [p:101, IF:12k, ADC:192k, Lcd:320x240]");
+                                + (big ? " [p:401, IF:12k, ADC:384k, Lcd:480x320]"
+                                       : " [p:101, IF:12k, ADC:192k, Lcd:320x240]");
         if (hugen)
-            out = {board, "2019-2025 Copyright NanoVNA.com", "based on  @DiSlord @edy555 ... source",
-                   "Licensed under GPL.", ver, "Build Time: simulated (Velquor)", "Architecture: simulated",
+            out = {board,
+                   "2019-2025 Copyright NanoVNA.com",
+                   "based on  @DiSlord @edy555 ... source",
+                   "Licensed under GPL.",
+                   ver,
+                   "Build Time: simulated (Velquor)",
+                   "Architecture: simulated",
                    "Platform: simulated"};
         else
-            out = {board, "2019-2024 Copyright @DiSlord (based on @edy555 source)", "Licensed under GPL.",
-                   "  https://github.com/DiSlord/NanoVNA-D", ver, "Build Time: simulated (Velquor)",
-                   "Architecture: simulated", "Platform: simulated"};
+            out = {board,
+                   "2019-2024 Copyright @DiSlord (based on @edy555 source)",
+                   "Licensed under GPL.",
+                   "  https://github.com/DiSlord/NanoVNA-D",
+                   ver,
+                   "Build Time: simulated (Velquor)",
+                   "Architecture: simulated",
+                   "Platform: simulated"};
     } else if (cmd == "sweep") {
         sweepH4(w, a);
     } else if (cmd == "scan" || cmd == "scan_bin") {

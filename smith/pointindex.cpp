@@ -4,7 +4,7 @@
 
 namespace {
 constexpr int kCell = 16;   // pixels; a cursor reach of 10 spans at most 3 by 3 cells
-} // namespace
+}   // namespace
 
 void TPointIndex::Clear()
 {
@@ -70,7 +70,7 @@ int TPointIndex::Nearest(int x, int y) const
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(m_columns)
-                + static_cast<std::size_t>(c);
+                                     + static_cast<std::size_t>(c);
             for (std::int32_t k = m_cellStart[cell]; k < m_cellStart[cell + 1]; ++k) {
                 const TEntry& e = m_entries[static_cast<std::size_t>(k)];
                 const long long dx = x - e.x, dy = y - e.y;

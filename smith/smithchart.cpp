@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kCursorReach = 10;     // pixels from a sample that still select it
+constexpr int kCursorReach = 10;                  // pixels from a sample that still select it
 constexpr std::size_t kPlainCurveSamples = 200;   // up to this many, QPainter strokes the curve
 constexpr int kCurveWidth = 3;
 constexpr double kMaxCoordinate = 1e6;
@@ -93,7 +93,8 @@ void DrawAdmittanceGrid(QPainter& p, double Cx, double Cy, double r, QRgb colour
             const double Ax = Cx + r;
             const double Ay = upper ? Cy - a : Cy + a;
             TCirclePoint pl, pr;
-            if (CircleIntersection(Cx, Cy, r, Ax, Ay, a, true, pl) && CircleIntersection(Cx, Cy, r, Ax, Ay, a, false, pr)) {
+            if (CircleIntersection(Cx, Cy, r, Ax, Ay, a, true, pl)
+                && CircleIntersection(Cx, Cy, r, Ax, Ay, a, false, pr)) {
                 const QPoint left(Round(pl.x), Round(pl.y));
                 const QPoint right(Round(pr.x), Round(pr.y));
                 DrawArc(p, CircleBox(Ax, Ay, a), upper ? left : right, upper ? right : left);
@@ -118,7 +119,7 @@ void DrawFrame(QPainter& p, int W, int H)
     p.fillRect(W - 2, 0, 2, H, black);
 }
 
-} // namespace
+}   // namespace
 
 char LocaleDecimalSeparator()
 {
@@ -128,8 +129,7 @@ char LocaleDecimalSeparator()
     return '.';
 }
 
-bool CircleIntersection(double x1, double y1, double r1, double x2, double y2, double r2,
-                        bool left, TCirclePoint& out)
+bool CircleIntersection(double x1, double y1, double r1, double x2, double y2, double r2, bool left, TCirclePoint& out)
 {
     if (y1 == y2)
         return false;
@@ -172,8 +172,7 @@ public:
             m_chart.MouseMove(me->buttons(), me->modifiers(), pos.x(), pos.y());
             return true;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -239,11 +238,30 @@ void TSmithChart::SetData(const TDataFld& list)
     Repaint();
 }
 
-void TSmithChart::SetCurveColor(QRgb c) { fCurveColor = c; Repaint(); }
-void TSmithChart::SetBackColor(QRgb c) { fBackColor = c; Repaint(); }
-void TSmithChart::SetGridColor(QRgb c) { fGridColor = c; Repaint(); }
-void TSmithChart::SetCursorColor(QRgb c) { fCursorColor = c; Repaint(); }
-void TSmithChart::SetTextColor(QRgb c) { fTextColor = c; }
+void TSmithChart::SetCurveColor(QRgb c)
+{
+    fCurveColor = c;
+    Repaint();
+}
+void TSmithChart::SetBackColor(QRgb c)
+{
+    fBackColor = c;
+    Repaint();
+}
+void TSmithChart::SetGridColor(QRgb c)
+{
+    fGridColor = c;
+    Repaint();
+}
+void TSmithChart::SetCursorColor(QRgb c)
+{
+    fCursorColor = c;
+    Repaint();
+}
+void TSmithChart::SetTextColor(QRgb c)
+{
+    fTextColor = c;
+}
 
 void TSmithChart::SetColors(QRgb curve, QRgb back, QRgb text, QRgb grid, QRgb cursor)
 {
@@ -254,10 +272,26 @@ void TSmithChart::SetColors(QRgb curve, QRgb back, QRgb text, QRgb grid, QRgb cu
     fCursorColor = cursor;
     Repaint();
 }
-void TSmithChart::SetShowCaption(bool on) { fShowCaption = on; Repaint(); }
-void TSmithChart::SetShowCircles(bool on) { fShowCircles = on; Repaint(); }
-void TSmithChart::SetShowText(bool on) { fShowText = on; Repaint(); }
-void TSmithChart::SetDecimalSeparator(char sep) { fDecimalSep = sep; Repaint(); }
+void TSmithChart::SetShowCaption(bool on)
+{
+    fShowCaption = on;
+    Repaint();
+}
+void TSmithChart::SetShowCircles(bool on)
+{
+    fShowCircles = on;
+    Repaint();
+}
+void TSmithChart::SetShowText(bool on)
+{
+    fShowText = on;
+    Repaint();
+}
+void TSmithChart::SetDecimalSeparator(char sep)
+{
+    fDecimalSep = sep;
+    Repaint();
+}
 
 void TSmithChart::Repaint()
 {

@@ -44,8 +44,7 @@ struct TCirclePoint {
 
 // Where two circles meet, for centres at different heights (y1 != y2). Returns
 // false when they do not meet; left picks the solution with the smaller x.
-bool CircleIntersection(double x1, double y1, double r1, double x2, double y2, double r2,
-                        bool left, TCirclePoint& out);
+bool CircleIntersection(double x1, double y1, double r1, double x2, double y2, double r2, bool left, TCirclePoint& out);
 
 // A text the last paint placed: its opaque cell, top-left at the label position.
 struct TChartLabel {
@@ -84,7 +83,7 @@ public:
     void SetBackColor(QRgb c);
     void SetGridColor(QRgb c);
     void SetCursorColor(QRgb c);
-    void SetTextColor(QRgb c);      // takes effect at the next paint
+    void SetTextColor(QRgb c);   // takes effect at the next paint
     // All five as the setters above would set them one after the other, with
     // one repaint instead of four.
     void SetColors(QRgb curve, QRgb back, QRgb text, QRgb grid, QRgb cursor);
@@ -222,8 +221,8 @@ private:
     std::vector<TChartMarker> fMarkers;
 
     QImage fImage;
-    QSize fSize;          // in widget pixels
-    qreal fDpr = 1.0;     // image pixels per widget pixel
+    QSize fSize;        // in widget pixels
+    qreal fDpr = 1.0;   // image pixels per widget pixel
     std::vector<TChartLabel> fLabels;
     // Laid-out label texts: the labels hardly ever change, and laying text out
     // is most of a paint's cost.

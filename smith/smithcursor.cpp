@@ -20,8 +20,8 @@ std::vector<QPoint> CircleOutline(int r)
     int y = 0;
     int err = 1 - r;
     while (x >= y) {
-        for (const QPoint& p : {QPoint(x, y), QPoint(y, x), QPoint(-y, x), QPoint(-x, y),
-                                QPoint(-x, -y), QPoint(-y, -x), QPoint(y, -x), QPoint(x, -y)})
+        for (const QPoint& p : {QPoint(x, y), QPoint(y, x), QPoint(-y, x), QPoint(-x, y), QPoint(-x, -y),
+                                QPoint(-y, -x), QPoint(y, -x), QPoint(x, -y)})
             pts.push_back(p);
         ++y;
         if (err < 0) {
@@ -51,7 +51,7 @@ QRect StoreBox(int x, int y)
     return QRect(x - kStoreSize / 2, y - kStoreSize / 2, kStoreSize, kStoreSize);
 }
 
-} // namespace
+}   // namespace
 
 void TSmithChart::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int X, int Y)
 {

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kRing = 5;                     // radius
+constexpr int kRing = 5;   // radius
 constexpr int kLabelWidth = 22, kLabelHeight = 13;
 
 QRect labelCell(QPoint at)
@@ -17,7 +17,7 @@ QRect labelCell(QPoint at)
     return QRect(at.x() + kRing + 1, at.y() - kRing - kLabelHeight, kLabelWidth, kLabelHeight);
 }
 
-} // namespace
+}   // namespace
 
 bool TSmithChart::MarkerBounds(const TChartMarker& m, QRect& out) const
 {
@@ -25,7 +25,9 @@ bool TSmithChart::MarkerBounds(const TChartMarker& m, QRect& out) const
         return false;
     const TVNASample& p = fPoints[size_t(m.index)];
     const QPoint at(qRound(p.re), qRound(p.im));
-    out = QRect(at.x() - kRing, at.y() - kRing, 2 * kRing + 1, 2 * kRing + 1).united(labelCell(at)).adjusted(-2, -2, 2, 2);
+    out = QRect(at.x() - kRing, at.y() - kRing, 2 * kRing + 1, 2 * kRing + 1)
+              .united(labelCell(at))
+              .adjusted(-2, -2, 2, 2);
     return true;
 }
 

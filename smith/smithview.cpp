@@ -130,8 +130,8 @@ QString ResistanceText(const char* name, double ohms, char decimalSep)
 
 QString Prefix(int e)
 {
-    static const std::array<const char16_t*, 14> table = {
-        u"a", u"f", u"p", u"n", u"\u00B5", u"m", u" ", u"k", u"M", u"G", u"T", u"P", u"E", u"Z"};
+    static const std::array<const char16_t*, 14> table = {u"a", u"f", u"p", u"n", u"\u00B5", u"m", u" ",
+                                                          u"k", u"M", u"G", u"T", u"P",      u"E", u"Z"};
     if (e >= -18 && e <= 21)
         return QString::fromUtf16(table[static_cast<size_t>((e + 18) / 3)]);
     return QStringLiteral("10^") + QString::number(e);
@@ -147,12 +147,12 @@ QString ReactanceText(char kind, double x, double omega, char decimalSep)
     const QString tail = QString(QChar(kind));
     if (x > 0.0)
         return QStringLiteral("L") + tail + QLatin1Char(' ')
-            + FormatEng('H', "%5.2f", std::fabs(x / omega), decimalSep);
+               + FormatEng('H', "%5.2f", std::fabs(x / omega), decimalSep);
     return QStringLiteral("C") + tail + QLatin1Char(' ')
-        + FormatEng('F', "%5.2f", std::fabs(1.0 / (omega * x)), decimalSep);
+           + FormatEng('F', "%5.2f", std::fabs(1.0 / (omega * x)), decimalSep);
 }
 
-} // namespace
+}   // namespace
 
 QString FormatEng(char unit, std::string_view fmt, double value, char decimalSep)
 {
@@ -246,9 +246,13 @@ TSmithCursorTexts SmithCursorTexts(float re, float im, float f, char decimalSep)
 void TSmithReadout::Show(float re, float im, float f)
 {
     const TSmithCursorTexts t = SmithCursorTexts(re, im, f, decimalSep);
-    const std::array<std::pair<QLineEdit*, const QString*>, 7> fields = {{
-        {edFrq, &t.frq}, {edReal, &t.real}, {edImag, &t.imag}, {edXs, &t.xs}, {edXp, &t.xp},
-        {edRp, &t.rp}, {edRs, &t.rs}}};
+    const std::array<std::pair<QLineEdit*, const QString*>, 7> fields = {{{edFrq, &t.frq},
+                                                                          {edReal, &t.real},
+                                                                          {edImag, &t.imag},
+                                                                          {edXs, &t.xs},
+                                                                          {edXp, &t.xp},
+                                                                          {edRp, &t.rp},
+                                                                          {edRs, &t.rs}}};
     for (const auto& [field, text] : fields)
         if (field)
             field->setText(*text);

@@ -21,8 +21,8 @@ inline double SimWorstError(const TSweepRecord& rec, bool raw)
         }
         const TVNASample& g11 = rec.S11Data[size_t(i)];
         const TVNASample& g21 = rec.S21Data[size_t(i)];
-        worst = std::max({worst, std::abs(SimComplex(g11.re, g11.im) - s11),
-                          std::abs(SimComplex(g21.re, g21.im) - s21)});
+        worst = std::max(
+            {worst, std::abs(SimComplex(g11.re, g11.im) - s11), std::abs(SimComplex(g21.re, g21.im) - s21)});
     }
     return worst;
 }

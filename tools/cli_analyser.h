@@ -42,4 +42,4 @@ public:
     std::string portName;
 };
 
-} // namespace cli
+}   // namespace cli

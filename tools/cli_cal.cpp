@@ -41,7 +41,7 @@ void printState(const TCalState& s)
                   << " points\n";
 }
 
-} // namespace
+}   // namespace
 
 int RunCal(int argc, char** argv)
 {
@@ -104,4 +104,4 @@ int RunCal(int argc, char** argv)
     return std::cout ? kOk : kFileFailure;
 }
 
-} // namespace cli
+}   // namespace cli

@@ -117,8 +117,8 @@ bool loadStandard(const std::string& file, bool needS21, const std::vector<doubl
     }
     const std::vector<double> own = SweepFrequencies(in.record);
     if (!hz.empty() && !SameGrid(own, hz)) {
-        Error(file + ": its " + IntText(own.size()) + " points are not the short's " + IntText(hz.size()) +
-              " (every standard is measured at the same points)");
+        Error(file + ": its " + IntText(own.size()) + " points are not the short's " + IntText(hz.size())
+              + " (every standard is measured at the same points)");
         return false;
     }
     out = std::move(in.record);
@@ -134,8 +134,8 @@ bool loadKit(const CalibrateOptions& o, TCalKit& kit)
     }
     if (!o.kitName.empty()) {
         std::string text;
-        if (!ReadTextFile(IniFileName(), text, &error) ||
-            !KitFromSettingsText(text, IniFileName(), o.kitName, kit, &error)) {
+        if (!ReadTextFile(IniFileName(), text, &error)
+            || !KitFromSettingsText(text, IniFileName(), o.kitName, kit, &error)) {
             Error(error);
             return false;
         }
@@ -165,7 +165,7 @@ bool loadActual(const std::string& file, const std::vector<double>& hz, std::vec
     return true;
 }
 
-} // namespace
+}   // namespace
 
 int RunCalibrate(int argc, char** argv)
 {
@@ -200,8 +200,8 @@ int RunCalibrate(int argc, char** argv)
             return kFileFailure;
         cal.isolation = trace(isolationSweep.S21Data);
     }
-    if (!loadActual(o.shortData, cal.hz, cal.shortActual) || !loadActual(o.openData, cal.hz, cal.openActual) ||
-        !loadActual(o.loadData, cal.hz, cal.loadActual))
+    if (!loadActual(o.shortData, cal.hz, cal.shortActual) || !loadActual(o.openData, cal.hz, cal.openActual)
+        || !loadActual(o.loadData, cal.hz, cal.loadActual))
         return kFileFailure;
     std::string error;
     TErrorTerms terms;
@@ -235,4 +235,4 @@ bool CorrectWithCalFile(const std::string& calFile, const std::string& rawName, 
     return true;
 }
 
-} // namespace cli
+}   // namespace cli

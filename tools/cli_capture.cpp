@@ -75,7 +75,7 @@ bool parseCapture(int argc, char** argv, CaptureOptions& o)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 int RunCapture(int argc, char** argv)
 {
@@ -119,4 +119,4 @@ int RunCapture(int argc, char** argv)
     return kOk;
 }
 
-} // namespace cli
+}   // namespace cli

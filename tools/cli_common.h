@@ -48,10 +48,10 @@ OutputKind KindOf(const std::string& fileName);
 // Touchstone is written standard, for other tools, unless --classic asks for
 // the window's classic export.
 struct OutputOptions {
-    bool standard = false;                      // --standard given (convert --to: Touchstone stays Touchstone)
-    bool classic = false;                       // --classic: the classic export's layout
-    OutputKind format = OutputKind::Unknown;    // --format or --table; Unknown: by extension
-    std::string date;                           // named in standard files; empty: the moment of writing
+    bool standard = false;                     // --standard given (convert --to: Touchstone stays Touchstone)
+    bool classic = false;                      // --classic: the classic export's layout
+    OutputKind format = OutputKind::Unknown;   // --format or --table; Unknown: by extension
+    std::string date;                          // named in standard files; empty: the moment of writing
 };
 
 enum class OptionTaken { No, Yes, Bad };
@@ -80,8 +80,8 @@ struct InputSweep {
     TSweepRecord record;
     std::string comment;
     bool touchstone = false;
-    bool complete = true;   // false: a data file whose missing samples read as zeros
-    bool reverseValues = false;   // a Touchstone file's Sij or Sjj of the pair, which the sweep drops
+    bool complete = true;                  // false: a data file whose missing samples read as zeros
+    bool reverseValues = false;            // a Touchstone file's Sij or Sjj of the pair, which the sweep drops
     std::string dropped = "S12 and S22";   // what reverseValues names; of more ports, the rest of them too
 };
 // A native data file, the table (--table, the window's CSV export), or
@@ -176,4 +176,4 @@ int RunPorts(int argc, char** argv);
 int RunInfo(int argc, char** argv);
 int RunTdr(int argc, char** argv);
 
-} // namespace cli
+}   // namespace cli

@@ -94,15 +94,16 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
             continue;
         if (a == "--vf") {
             if (i + 1 >= argc || !ParseNumberArg(argv[i + 1], o.vf) || !(o.vf > 0.0 && o.vf <= 1.0)) {
-                Error(std::string("convert: --vf ") + (i + 1 < argc ? argv[i + 1] : "") +
-                      " is not a velocity factor: a number above 0, at most 1 (0.66 solid PE)");
+                Error(std::string("convert: --vf ") + (i + 1 < argc ? argv[i + 1] : "")
+                      + " is not a velocity factor: a number above 0, at most 1 (0.66 solid PE)");
                 return false;
             }
             ++i;
             o.vfGiven = true;
         } else if (a == "--cal") {
             if (i + 1 >= argc || argv[i + 1][0] == '\0' || !o.calFile.empty()) {
-                Error(i + 1 < argc && !o.calFile.empty() ? "convert: --cal given twice" : "--cal needs a calibration file");
+                Error(i + 1 < argc && !o.calFile.empty() ? "convert: --cal given twice"
+                                                         : "--cal needs a calibration file");
                 return false;
             }
             o.calFile = argv[++i];
@@ -159,15 +160,11 @@ bool parseConvert(int argc, char** argv, ConvertOptions& o)
 const char* extensionOf(OutputKind kind)
 {
     switch (kind) {
-    case OutputKind::DataFile:
-        return "csv";
-    case OutputKind::OnePort:
-        return "s1p";
-    case OutputKind::Table:
-        return "txt";
+    case OutputKind::DataFile: return "csv";
+    case OutputKind::OnePort: return "s1p";
+    case OutputKind::Table: return "txt";
     case OutputKind::TwoPort:
-    case OutputKind::Unknown:
-        break;
+    case OutputKind::Unknown: break;
     }
     return "s2p";
 }
@@ -220,9 +217,9 @@ int convertMany(const ConvertOptions& o)
             if (!job.out.empty()) {
                 const ErrorCapture capture(job.messages);
                 InputSweep in;
-                job.ok = LoadInput(job.in, o.partial, in, o.ports) &&
-                         (!o.gate.given || ApplyGate(o.gate, o.vf, "convert", job.in, in.record) == kOk) &&
-                         WriteOutput(job.out, job.kind, in.record, in.comment, output);
+                job.ok = LoadInput(job.in, o.partial, in, o.ports)
+                         && (!o.gate.given || ApplyGate(o.gate, o.vf, "convert", job.in, in.record) == kOk)
+                         && WriteOutput(job.out, job.kind, in.record, in.comment, output);
                 if (job.ok)
                     NoteDroppedReverse(job.in, in, job.out);
             }
@@ -248,7 +245,7 @@ int convertMany(const ConvertOptions& o)
     return batch.Finish();
 }
 
-} // namespace
+}   // namespace
 
 int RunConvert(int argc, char** argv)
 {
@@ -284,4 +281,4 @@ int RunConvert(int argc, char** argv)
     return o.markers.Any() ? PrintMarkers(in.record, o.markers) : kOk;
 }
 
-} // namespace cli
+}   // namespace cli

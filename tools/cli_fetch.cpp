@@ -39,11 +39,11 @@ struct FetchOptions {
     double interval = 0.0;
     int points = SweepPoints;
     bool pointsGiven = false;
-    BandOptions bands;   // --center/--span, --band/--region
-    bool overwrite = false;   // a "{n}" series may replace files of an earlier one
+    BandOptions bands;              // --center/--span, --band/--region
+    bool overwrite = false;         // a "{n}" series may replace files of an earlier one
     TCorrectionSource correction;   // --raw: none, --cal: PC
     std::string calFile;
-    bool log = false;   // --log
+    bool log = false;         // --log
     OutputOptions exchange;   // --standard, --classic, --table, --format
     MarkerOptions markers;
 };
@@ -234,7 +234,8 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
     }
     // standard output takes any kind; without --format it carries the two-port table
     if (!o.output.empty() || o.exchange.format != OutputKind::Unknown) {
-        if (ResolveKind(o.output.empty() ? std::string("standard output") : o.output, o.exchange) == OutputKind::Unknown)
+        if (ResolveKind(o.output.empty() ? std::string("standard output") : o.output, o.exchange)
+            == OutputKind::Unknown)
             return false;
     }
     return true;
@@ -346,7 +347,7 @@ bool openAnalyser(const FetchOptions& o, TVNADevice& device, std::string& portNa
     return true;
 }
 
-} // namespace
+}   // namespace
 
 bool ParseAnalyserChoice(int argc, char** argv, std::string_view command, AnalyserChoice& out)
 {
@@ -546,7 +547,8 @@ int RunInfo(int argc, char** argv)
     if (f.hasScanBin())
         sweeps += ", scan_bin";
     std::cout << "port:       " << portName << "\n"
-              << "model:      " << (f.known ? (f.model.empty() ? "-" : f.model) : "unknown (no answer to version, info or help)") << "\n"
+              << "model:      "
+              << (f.known ? (f.model.empty() ? "-" : f.model) : "unknown (no answer to version, info or help)") << "\n"
               << "firmware:   " << (f.version.empty() ? "-" : f.version) << "\n"
               << "family:     " << analyser.device.Family().Name() << "\n"
               << "points:     " << f.maxPoints << " per sweep command\n"
@@ -580,16 +582,17 @@ int RunPorts(int argc, char** argv)
         // a mapping to a device that is not there is no port to open
         if (!d.exists && !all)
             continue;
-        const QString description = !d.exists ? QStringLiteral("(absent)")
-            : d.description.isEmpty()         ? QStringLiteral("-")
-                                              : d.description;
+        const QString description = !d.exists                 ? QStringLiteral("(absent)")
+                                    : d.description.isEmpty() ? QStringLiteral("-")
+                                                              : d.description;
         QString line = d.comNumber > 0 ? QStringLiteral("COM %1").arg(d.comNumber) : QStringLiteral("-");
         line += '\t' + d.path + '\t' + description + '\t';
-        line += d.hasUsbId ? QStringLiteral("%1:%2").arg(d.vendorId, 4, 16, QChar('0')).arg(d.productId, 4, 16, QChar('0'))
-                           : QStringLiteral("-");
+        line += d.hasUsbId
+                    ? QStringLiteral("%1:%2").arg(d.vendorId, 4, 16, QChar('0')).arg(d.productId, 4, 16, QChar('0'))
+                    : QStringLiteral("-");
         std::cout << line.toStdString() << '\n';
     }
     return kOk;
 }
 
-} // namespace cli
+}   // namespace cli

@@ -26,12 +26,12 @@ OptionTaken TakeGateOption(int argc, char** argv, int& i, std::string_view comma
     const size_t second = first == std::string_view::npos ? first : v.find(':', first + 1);
     GateOption g;
     g.given = true;
-    const bool numbers = first != std::string_view::npos && ParseNumberArg(v.substr(0, first), g.from) &&
-                         ParseNumberArg(v.substr(first + 1, second - first - 1), g.to);
+    const bool numbers = first != std::string_view::npos && ParseNumberArg(v.substr(0, first), g.from)
+                         && ParseNumberArg(v.substr(first + 1, second - first - 1), g.to);
     const bool window = second == std::string_view::npos || parseWindow(v.substr(second + 1), g.window);
     if (!numbers || !window || !(g.from < g.to)) {
-        Error(head + " " + std::string(v) + " is not a gate: A:B in metres, A below B, then :WINDOW if another" +
-              " than kaiser:6 (rect, hann, hamming, kaiser or kaiser:BETA)");
+        Error(head + " " + std::string(v) + " is not a gate: A:B in metres, A below B, then :WINDOW if another"
+              + " than kaiser:6 (rect, hann, hamming, kaiser or kaiser:BETA)");
         return OptionTaken::Bad;
     }
     out = g;
@@ -39,7 +39,7 @@ OptionTaken TakeGateOption(int argc, char** argv, int& i, std::string_view comma
 }
 
 int ApplyGate(const GateOption& g, double vf, std::string_view command, const std::string& file,
-               std::span<const double> hz, std::vector<Complex>& s)
+              std::span<const double> hz, std::vector<Complex>& s)
 {
     const std::string head = std::string(command) + ": " + file + ": ";
     if (const std::string grid = sweepGridError(s, hz); !grid.empty()) {
@@ -49,10 +49,9 @@ int ApplyGate(const GateOption& g, double vf, std::string_view command, const st
     const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
     const double reach = distanceMetres(0.5 / step, vf);
     if (g.from < -reach || g.to > reach) {
-        Error(head + "--gate " + shortestText(g.from) + ":" + shortestText(g.to) +
-              " reaches past the alias-free range of its step of " + mhzText(step) + " MHz: at vf " +
-              shortestText(vf) + " the gate must lie within -" + fixedText(reach, 2) + " and " + fixedText(reach, 2) +
-              " m");
+        Error(head + "--gate " + shortestText(g.from) + ":" + shortestText(g.to)
+              + " reaches past the alias-free range of its step of " + mhzText(step) + " MHz: at vf " + shortestText(vf)
+              + " the gate must lie within -" + fixedText(reach, 2) + " and " + fixedText(reach, 2) + " m");
         return kUsage;
     }
     const GatedSweep gated = timeGate(
@@ -84,4 +83,4 @@ std::string GateText(const GateOption& g)
     return "gate " + shortestText(g.from) + " to " + shortestText(g.to) + " m, " + windowName(g.window);
 }
 
-} // namespace cli
+}   // namespace cli

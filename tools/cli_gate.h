@@ -16,7 +16,7 @@ struct GateOption {
     bool given = false;
     double from = 0.0;   // metres
     double to = 0.0;
-    TdrWindow window;    // kaiser:6 unless named
+    TdrWindow window;   // kaiser:6 unless named
 };
 
 // The option's lines for a command's --help.
@@ -29,7 +29,7 @@ OptionTaken TakeGateOption(int argc, char** argv, int& i, std::string_view comma
 // why kUsage (the gate reaches past the range this sweep's step resolves, or
 // is too narrow for it) or kFileFailure (the sweep cannot be taken to time).
 int ApplyGate(const GateOption& g, double vf, std::string_view command, const std::string& file,
-               std::span<const double> hz, std::vector<Complex>& s);
+              std::span<const double> hz, std::vector<Complex>& s);
 
 // The same on a sweep's S11 as it is kept, in single precision.
 int ApplyGate(const GateOption& g, double vf, std::string_view command, const std::string& file, TSweepRecord& sweep);
@@ -37,4 +37,4 @@ int ApplyGate(const GateOption& g, double vf, std::string_view command, const st
 // "gate 7 to 13 m, kaiser:6", as the # line names it.
 std::string GateText(const GateOption& g);
 
-} // namespace cli
+}   // namespace cli

@@ -170,4 +170,4 @@ int PrintMarkers(const TSweepRecord& measured, const MarkerOptions& o)
     return passed ? kOk : kLimitFailed;
 }
 
-} // namespace cli
+}   // namespace cli

@@ -30,7 +30,8 @@ std::string lowerExtension(const std::string& fileName)
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
     std::string ext = fileName.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
 }
 
@@ -64,7 +65,7 @@ std::optional<std::pair<unsigned long long, unsigned long long>> node(const std:
     return std::make_pair(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
 }
 
-} // namespace
+}   // namespace
 
 bool SameFile(const std::string& a, const std::string& b)
 {
@@ -74,7 +75,10 @@ bool SameFile(const std::string& a, const std::string& b)
     return samePlace(a) == samePlace(b);
 }
 
-void SetMessageName(const char* program) { gMessageName = program; }
+void SetMessageName(const char* program)
+{
+    gMessageName = program;
+}
 
 void Error(std::string_view text)
 {
@@ -137,11 +141,11 @@ OptionTaken TakeOutputOption(int argc, char** argv, int& i, OutputOptions& o)
         o.format = OutputKind::Table;
     } else if (a == "--format") {
         const std::string v = i + 1 < argc ? argv[i + 1] : "";
-        const OutputKind k = v == "csv" ? OutputKind::DataFile
-            : v == "s1p"                ? OutputKind::OnePort
-            : v == "s2p"                ? OutputKind::TwoPort
-            : v == "table"              ? OutputKind::Table
-                                        : OutputKind::Unknown;
+        const OutputKind k = v == "csv"     ? OutputKind::DataFile
+                             : v == "s1p"   ? OutputKind::OnePort
+                             : v == "s2p"   ? OutputKind::TwoPort
+                             : v == "table" ? OutputKind::Table
+                                            : OutputKind::Unknown;
         if (k == OutputKind::Unknown) {
             Error("--format takes csv (the data file), s1p, s2p or table");
             return OptionTaken::Bad;
@@ -173,14 +177,11 @@ std::string OutputBytes(OutputKind kind, const TSweepRecord& record, std::string
 {
     const int ports = kind == OutputKind::OnePort ? 1 : 2;
     switch (kind) {
-    case OutputKind::DataFile:
-        return DataFileBytes(record, comment);
-    case OutputKind::Table:
-        return SweepTableBytes(record);
+    case OutputKind::DataFile: return DataFileBytes(record, comment);
+    case OutputKind::Table: return SweepTableBytes(record);
     case OutputKind::OnePort:
     case OutputKind::TwoPort:
-    case OutputKind::Unknown:
-        break;
+    case OutputKind::Unknown: break;
     }
     return o.classic ? TouchstoneBytes(ports, record, '.')
                      : StandardTouchstoneBytes(record, standardHeader(ports, comment, o.date));
@@ -197,8 +198,8 @@ bool WriteOutput(const std::string& fileName, OutputKind kind, const TSweepRecor
     std::string error;
     // the data file writer refuses a sweep it could not read back
     const bool ok = kind == OutputKind::DataFile
-        ? WriteDataFile(fileName, record, comment, &error)
-        : WriteFileAtomically(fileName, OutputBytes(kind, record, comment, o), &error);
+                        ? WriteDataFile(fileName, record, comment, &error)
+                        : WriteFileAtomically(fileName, OutputBytes(kind, record, comment, o), &error);
     if (!ok)
         Error("cannot write " + error);
     return ok;
@@ -319,4 +320,4 @@ int Batch::Finish() const
     return kFileFailure;
 }
 
-} // namespace cli
+}   // namespace cli

@@ -103,4 +103,4 @@ bool ResolveBandRange(const BandOptions& o, bool rangeGiven, std::string& start,
     return true;
 }
 
-} // namespace cli
+}   // namespace cli

@@ -10,7 +10,7 @@ namespace cli {
 struct BandOptions {
     std::string center, span;   // as typed, MHz
     std::string band;
-    int region = 0;             // 0: the settings file's region
+    int region = 0;   // 0: the settings file's region
     bool Any() const { return !center.empty() || !span.empty() || !band.empty(); }
     // How the user gave the range, for what the analyser says of it.
     std::string Named() const { return !band.empty() ? "--band " + band : Any() ? "--center/--span" : "--range"; }
@@ -25,4 +25,4 @@ OptionTaken TakeBandOption(int argc, char** argv, int& i, BandOptions& o);
 // rangeGiven: --range was given as well.
 bool ResolveBandRange(const BandOptions& o, bool rangeGiven, std::string& start, std::string& stop, int& points);
 
-} // namespace cli
+}   // namespace cli

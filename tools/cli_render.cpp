@@ -171,7 +171,8 @@ bool parseRender(int argc, char** argv, RenderOptions& o)
         } else if (a == "--delay") {
             double ps = 0.0;
             if (!hasValue || !ParseNumberArg(argv[i + 1], ps) || !(std::fabs(ps) <= kMaxDelayPs)) {
-                Error(std::string("--delay ") + (hasValue ? argv[i + 1] : "") + ": not a number of picoseconds up to 1e9");
+                Error(std::string("--delay ") + (hasValue ? argv[i + 1] : "")
+                      + ": not a number of picoseconds up to 1e9");
                 return false;
             }
             ++i;
@@ -284,7 +285,8 @@ public:
             if (std::strcmp(format, "SVG") != 0)
                 return SaveImage(chart, out, format);
             const QSize size = (QSizeF(chart.size()) / chart.devicePixelRatio()).toSize();
-            return SaveSvg(SvgDocument(size, QStringLiteral("Smith chart"), [&](QPainter& p) { p.drawImage(QPoint(0, 0), chart); }),
+            return SaveSvg(SvgDocument(size, QStringLiteral("Smith chart"),
+                                       [&](QPainter& p) { p.drawImage(QPoint(0, 0), chart); }),
                            out);
         }
         if (m_o.view == "tdr")
@@ -298,9 +300,11 @@ public:
         if (std::strcmp(format, "SVG") != 0)
             return SaveImage(m_xy.RenderPane(pane, size), out, format);
         const TPlotState& state = m_xy.State();
-        return SaveSvg(SvgDocument(size, state.PaneCaption[size_t(PaneIndex(pane))], [&](QPainter& p) {
-                           DrawPlotPane(p, size, state, pane, state.MagColor, state.PhiColor, state.PointCount);
-                       }),
+        return SaveSvg(SvgDocument(size, state.PaneCaption[size_t(PaneIndex(pane))],
+                                   [&](QPainter& p) {
+                                       DrawPlotPane(p, size, state, pane, state.MagColor, state.PhiColor,
+                                                    state.PointCount);
+                                   }),
                        out);
     }
 
@@ -323,8 +327,8 @@ private:
         const QSize size = m_o.size ? *m_o.size : kTdrPictureSize;
         if (std::strcmp(format, "SVG") != 0)
             return SaveImage(RenderTdrPlot(plot, size), out, format);
-        return SaveSvg(SvgDocument(size, QStringLiteral("time domain"), [&](QPainter& p) { DrawTdrPlot(p, size, plot); }),
-                       out);
+        return SaveSvg(
+            SvgDocument(size, QStringLiteral("time domain"), [&](QPainter& p) { DrawTdrPlot(p, size, plot); }), out);
     }
 
     QImage smithChart()
@@ -434,7 +438,7 @@ int RunWindowProgram(int argc, char** argv)
     return RunRelayingMessages(args, "velquor: ");
 }
 
-} // namespace
+}   // namespace
 
 const char* ImageFormat(std::string ext)
 {
@@ -462,7 +466,8 @@ bool SaveImage(const QImage& image, const std::string& fileName, const char* for
 {
     QSaveFile file(QFile::decodeName(fileName.c_str()));
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format) || !file.commit()) {
-        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("cannot encode it");
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                 : QStringLiteral("cannot encode it");
         Error("cannot write " + fileName + ": " + why.toStdString());
         return false;
     }
@@ -528,4 +533,4 @@ int RunRender(int argc, char** argv, const WindowPictures& window)
     return batch.Finish();
 }
 
-} // namespace cli
+}   // namespace cli

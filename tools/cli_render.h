@@ -58,4 +58,4 @@ std::string ExtensionOf(const std::string& fileName);
 bool SaveImage(const QImage& image, const std::string& fileName, const char* format);
 bool SaveSvg(const QByteArray& bytes, const std::string& fileName);
 
-} // namespace cli
+}   // namespace cli

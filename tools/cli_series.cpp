@@ -52,4 +52,4 @@ std::string TakenOfSeries(const std::string& pattern)
     return found;
 }
 
-} // namespace cli
+}   // namespace cli

@@ -11,4 +11,4 @@ std::string NumberedName(const std::string& pattern, long n);
 // number of those there), or empty. The "{n}" may stand in a folder's name too.
 std::string TakenOfSeries(const std::string& pattern);
 
-} // namespace cli
+}   // namespace cli

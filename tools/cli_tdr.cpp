@@ -108,7 +108,9 @@ bool parseTdr(int argc, char** argv, TdrArgs& o)
         }
         bool ok = true;
         // fetch's own options, checked by fetch itself
-        const int values = a == "--range" ? 2 : (a == "--port" || a == "--device" || a == "--dut" || a == "--points") ? 1 : 0;
+        const int values = a == "--range"                                                          ? 2
+                           : (a == "--port" || a == "--device" || a == "--dut" || a == "--points") ? 1
+                                                                                                   : 0;
         if (a == "--sim" || values > 0) {
             if (i + values >= argc) {
                 Error("tdr: " + a + " needs " + (values == 2 ? "two values" : "a value"));
@@ -173,10 +175,10 @@ bool parseTdr(int argc, char** argv, TdrArgs& o)
 
 std::string headLine(const TdrArgs& o, const TdrResult& r)
 {
-    return std::string("# ") + tdrModeName(o.options.mode) + ", window " + windowName(o.options.window) + ", vf " +
-           shortestText(o.vf) + ", resolution " + fixedText(distanceMetres(r.resolution, o.vf), 4) +
-           " m, alias-free to " + fixedText(distanceMetres(r.aliasFree, o.vf), 2) + " m" +
-           (o.gate.given ? ", " + GateText(o.gate) : std::string()) + "\n";
+    return std::string("# ") + tdrModeName(o.options.mode) + ", window " + windowName(o.options.window) + ", vf "
+           + shortestText(o.vf) + ", resolution " + fixedText(distanceMetres(r.resolution, o.vf), 4)
+           + " m, alias-free to " + fixedText(distanceMetres(r.aliasFree, o.vf), 2) + " m"
+           + (o.gate.given ? ", " + GateText(o.gate) : std::string()) + "\n";
 }
 
 std::string rows(const TdrArgs& o, const TdrResult& r)
@@ -255,7 +257,7 @@ int measure(const TdrArgs& o, const std::string& file)
     return RunFetch(static_cast<int>(args.size()), argv.data());
 }
 
-} // namespace
+}   // namespace
 
 int RunTdr(int argc, char** argv)
 {
@@ -298,10 +300,10 @@ int RunTdr(int argc, char** argv)
         return kFileFailure;
     }
     if (r.interpolated)
-        Error("tdr: " + name + " starts at " + mhzText(hz.front()) + " MHz, not at its step of " +
-              mhzText((hz.back() - hz.front()) / static_cast<double>(hz.size() - 1)) +
-              " MHz: extrapolated to DC and resampled; a sweep from stop / points (" +
-              mhzText(hz.back() / static_cast<double>(hz.size())) + " MHz) needs neither");
+        Error("tdr: " + name + " starts at " + mhzText(hz.front()) + " MHz, not at its step of "
+              + mhzText((hz.back() - hz.front()) / static_cast<double>(hz.size() - 1))
+              + " MHz: extrapolated to DC and resampled; a sweep from stop / points ("
+              + mhzText(hz.back() / static_cast<double>(hz.size())) + " MHz) needs neither");
     std::cout << (o.peaks ? peakLines(o, r) : rows(o, r));
     std::cout.flush();
     if (!std::cout) {
@@ -311,4 +313,4 @@ int RunTdr(int argc, char** argv)
     return kOk;
 }
 
-} // namespace cli
+}   // namespace cli

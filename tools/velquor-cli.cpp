@@ -18,32 +18,33 @@ namespace {
 
 void usage(std::FILE* to)
 {
-    std::fputs("usage: velquor-cli COMMAND [ARGS]\n"
-               "  ports                 list the serial devices and their COM numbers\n"
-               "  info ...              what the analyser says of itself: model, firmware, points\n"
-               "  fetch ...             measure with the analyser and save or print the sweep\n"
-               "  convert IN OUT        convert a data file (.csv), table or Touchstone file (.s1p, .s2p)\n"
-               "                        to .csv, .s1p, .s2p or a table; --to DIR for many\n"
-               "  render IN OUT.png ... draw a data file's sweep as the program does (.png, .jpg, .bmp)\n"
-               "  tdr FILE ...          S11 of a data or Touchstone file in time: distance, reflection,\n"
-               "                        impedance; --peaks for the reflections, largest first\n"
-               "  cal ...               the analyser's calibration: state, recall N, save N\n"
-               "  capture ... OUT.png   the analyser's own screen as a picture\n"
-               "  calibrate -o CAL ...  a calibration file from measured standards (short, open,\n"
-               "                        load, thru, isolation; a kit); convert --cal CAL applies it\n"
-               "  --version             the version and the day it was built\n"
-               "Touchstone (.s1p, .s2p) is written standard, as other tools read it (--standard says so\n"
-               "too); --classic writes the window's classic export.\n"
-               "Run velquor-cli COMMAND --help for a command's options.\n"
-               "Exit status: 0 success, 1 analyser or port failure, 2 usage error, 3 file failure,\n"
-               "4 a --limit failed (fetch, convert).\n",
-               to);
+    std::fputs(
+        "usage: velquor-cli COMMAND [ARGS]\n"
+        "  ports                 list the serial devices and their COM numbers\n"
+        "  info ...              what the analyser says of itself: model, firmware, points\n"
+        "  fetch ...             measure with the analyser and save or print the sweep\n"
+        "  convert IN OUT        convert a data file (.csv), table or Touchstone file (.s1p, .s2p)\n"
+        "                        to .csv, .s1p, .s2p or a table; --to DIR for many\n"
+        "  render IN OUT.png ... draw a data file's sweep as the program does (.png, .jpg, .bmp)\n"
+        "  tdr FILE ...          S11 of a data or Touchstone file in time: distance, reflection,\n"
+        "                        impedance; --peaks for the reflections, largest first\n"
+        "  cal ...               the analyser's calibration: state, recall N, save N\n"
+        "  capture ... OUT.png   the analyser's own screen as a picture\n"
+        "  calibrate -o CAL ...  a calibration file from measured standards (short, open,\n"
+        "                        load, thru, isolation; a kit); convert --cal CAL applies it\n"
+        "  --version             the version and the day it was built\n"
+        "Touchstone (.s1p, .s2p) is written standard, as other tools read it (--standard says so\n"
+        "too); --classic writes the window's classic export.\n"
+        "Run velquor-cli COMMAND --help for a command's options.\n"
+        "Exit status: 0 success, 1 analyser or port failure, 2 usage error, 3 file failure,\n"
+        "4 a --limit failed (fetch, convert).\n",
+        to);
     // its [ports] section maps port numbers for this tool and the window alike
     const std::string settings = "Settings file (shared with the window): " + IniFileName() + "\n";
     std::fputs(settings.c_str(), to);
 }
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {

@@ -54,51 +54,53 @@ void say(int fd, std::string_view text)
         say(2, problem);
         say(2, "\n");
     }
-    say(fd, "usage: velquor-sim [--link PATH] [--record FILE] [--model NAME] [--sweep-time MS]\n"
-           "                   [--time-scale F] [--if-base HZ]\n"
-           "                   [--receiver-noise DB] [--standard dut|open|short|load|thru | --dut CABLE]\n"
-           "                   [--target COMMAND] [--short] [--no-reply] [--delay MS] [--garble N] [--comma] [--vanish-after N]\n"
-           "                   [--chunk N] [--gap MS] [--split-prompt MS] [--noise N]\n"
-           "                   [--body-delay MS] [--extra-line] [--keep-range] [--times N]\n"
-           "  --link PATH       also make PATH a symbolic link to the terminal (removed on exit)\n"
-           "  --record FILE     write every byte received to FILE\n"
-           "  --model NAME      the firmware answered as, each as its source behaves:\n"
-           "                    classic: 101 points, sweep and data, no version (the default);\n"
-           "                    original: edy555's firmware, 101 points, scan, bandwidth in hertz;\n"
-           "                    nanovna-d, nanovna-h: DiSlord's and hugen's on the 101-point board;\n"
-           "                    nanovna-d4, nanovna-h4: the same on the 401-point H4 board (hugen's\n"
-           "                    powers up at 101 points); h4 is another name for nanovna-h4\n"
-           "  --sweep-time MS   one sweep takes MS milliseconds at 1000 Hz bandwidth; data (classic),\n"
-           "                    scan, scan_bin and each calibration step answer after it (default 0)\n"
-           "  --time-scale F    measuring takes the firmware's own time per point at the bandwidth in\n"
-           "                    force, times F (1: as the analyser; overrides --sweep-time)\n"
-           "  --if-base HZ      the rate NanoVNA-D/H's bandwidth divider divides (default 4000)\n"
-           "  --receiver-noise DB  noise of each sample part at the default bandwidth, in dB (e.g. -60;\n"
-           "                    default none); wider bandwidths are noisier\n"
-           "  --standard NAME   what is connected at the start: dut (default), open, short, load, thru;\n"
-           "                    the hidden shell command \"simdut NAME\" changes it later\n"
-           "  --dut CABLE       a cable connected instead: line:LEN_M[:vf=F][:z0=OHM][:loss=DB] sections\n"
-           "                    joined by +, ending in open, short, load or r=OHM, from port 1 on, e.g.\n"
-           "                    line:5+line:2:z0=75+line:3+open. vf 0.66 and z0 50 unless given; loss is\n"
-           "                    dB per metre at 1 GHz, growing with the square root of the frequency.\n"
-           "                    load is port 2 (S21 what passes); other ends leave port 2 nothing.\n"
-           "                    \"simdut CABLE\" connects one later\n"
-           "faults for testing the program:\n"
-           "  --target COMMAND  the faults touch only replies to COMMAND (e.g. \"data 1\")\n"
-           "  --short           replies miss their last line\n"
-           "  --no-reply        no reply at all, not even the echo\n"
-           "  --delay MS        replies leave MS milliseconds late\n"
-           "  --garble N        every N-th reply line is damaged\n"
-           "  --comma           numbers carry a decimal comma\n"
-           "  --vanish-after N  the device disappears after N lines of a reply\n"
-           "  --chunk N         replies leave in pieces of N bytes...\n"
-           "  --gap MS          ...MS milliseconds apart (--chunk 1 --gap 10: a byte every 10 ms)\n"
-           "  --split-prompt MS the prompt's \"> \" leaves MS milliseconds after its \"ch\"\n"
-           "  --noise N         N random bytes go out ahead of every reply\n"
-           "  --body-delay MS   the lines after the echo leave MS milliseconds after it\n"
-           "  --extra-line      one stray line follows the last line of each reply\n"
-           "  --keep-range      a range set (sweep START STOP) is taken in silence and not carried out\n"
-           "  --times N         only the first N targeted commands show the faults\n");
+    say(fd,
+        "usage: velquor-sim [--link PATH] [--record FILE] [--model NAME] [--sweep-time MS]\n"
+        "                   [--time-scale F] [--if-base HZ]\n"
+        "                   [--receiver-noise DB] [--standard dut|open|short|load|thru | --dut CABLE]\n"
+        "                   [--target COMMAND] [--short] [--no-reply] [--delay MS] [--garble N] [--comma] "
+        "[--vanish-after N]\n"
+        "                   [--chunk N] [--gap MS] [--split-prompt MS] [--noise N]\n"
+        "                   [--body-delay MS] [--extra-line] [--keep-range] [--times N]\n"
+        "  --link PATH       also make PATH a symbolic link to the terminal (removed on exit)\n"
+        "  --record FILE     write every byte received to FILE\n"
+        "  --model NAME      the firmware answered as, each as its source behaves:\n"
+        "                    classic: 101 points, sweep and data, no version (the default);\n"
+        "                    original: edy555's firmware, 101 points, scan, bandwidth in hertz;\n"
+        "                    nanovna-d, nanovna-h: DiSlord's and hugen's on the 101-point board;\n"
+        "                    nanovna-d4, nanovna-h4: the same on the 401-point H4 board (hugen's\n"
+        "                    powers up at 101 points); h4 is another name for nanovna-h4\n"
+        "  --sweep-time MS   one sweep takes MS milliseconds at 1000 Hz bandwidth; data (classic),\n"
+        "                    scan, scan_bin and each calibration step answer after it (default 0)\n"
+        "  --time-scale F    measuring takes the firmware's own time per point at the bandwidth in\n"
+        "                    force, times F (1: as the analyser; overrides --sweep-time)\n"
+        "  --if-base HZ      the rate NanoVNA-D/H's bandwidth divider divides (default 4000)\n"
+        "  --receiver-noise DB  noise of each sample part at the default bandwidth, in dB (e.g. -60;\n"
+        "                    default none); wider bandwidths are noisier\n"
+        "  --standard NAME   what is connected at the start: dut (default), open, short, load, thru;\n"
+        "                    the hidden shell command \"simdut NAME\" changes it later\n"
+        "  --dut CABLE       a cable connected instead: line:LEN_M[:vf=F][:z0=OHM][:loss=DB] sections\n"
+        "                    joined by +, ending in open, short, load or r=OHM, from port 1 on, e.g.\n"
+        "                    line:5+line:2:z0=75+line:3+open. vf 0.66 and z0 50 unless given; loss is\n"
+        "                    dB per metre at 1 GHz, growing with the square root of the frequency.\n"
+        "                    load is port 2 (S21 what passes); other ends leave port 2 nothing.\n"
+        "                    \"simdut CABLE\" connects one later\n"
+        "faults for testing the program:\n"
+        "  --target COMMAND  the faults touch only replies to COMMAND (e.g. \"data 1\")\n"
+        "  --short           replies miss their last line\n"
+        "  --no-reply        no reply at all, not even the echo\n"
+        "  --delay MS        replies leave MS milliseconds late\n"
+        "  --garble N        every N-th reply line is damaged\n"
+        "  --comma           numbers carry a decimal comma\n"
+        "  --vanish-after N  the device disappears after N lines of a reply\n"
+        "  --chunk N         replies leave in pieces of N bytes...\n"
+        "  --gap MS          ...MS milliseconds apart (--chunk 1 --gap 10: a byte every 10 ms)\n"
+        "  --split-prompt MS the prompt's \"> \" leaves MS milliseconds after its \"ch\"\n"
+        "  --noise N         N random bytes go out ahead of every reply\n"
+        "  --body-delay MS   the lines after the echo leave MS milliseconds after it\n"
+        "  --extra-line      one stray line follows the last line of each reply\n"
+        "  --keep-range      a range set (sweep START STOP) is taken in silence and not carried out\n"
+        "  --times N         only the first N targeted commands show the faults\n");
     std::exit(asked ? 0 : 2);
 }
 
@@ -123,7 +125,7 @@ std::string_view wordArg(int& i, int argc, char** argv)
 
 std::int64_t nowMs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
@@ -133,7 +135,7 @@ struct Outgoing {
     std::string bytes;
 };
 
-} // namespace
+}   // namespace
 
 int main(int argc, char** argv)
 {
@@ -176,8 +178,7 @@ int main(int argc, char** argv)
             ifBase = intArg(i, argc, argv);
             if (ifBase < 1000)
                 usage(std::string("an IF base of at least 1000 Hz: ") + argv[i]);
-        }
-        else if (a == "--receiver-noise")
+        } else if (a == "--receiver-noise")
             noise = std::pow(10.0, intArg(i, argc, argv, true) / 20.0);
         else if (a == "--target" && i + 1 < argc)
             faults.target = argv[++i];
@@ -239,7 +240,7 @@ int main(int argc, char** argv)
         say(2, std::string("velquor-sim: cannot open ") + slavePath + ": " + std::strerror(errno) + "\n");
         return 1;
     }
-    termios tio {};
+    termios tio{};
     if (::tcgetattr(slave, &tio) == 0) {
         ::cfmakeraw(&tio);
         ::tcsetattr(slave, TCSANOW, &tio);
@@ -299,9 +300,10 @@ int main(int argc, char** argv)
 
         int timeoutMs = 1000;
         if (!queue.empty())
-            timeoutMs = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(1000, queue.front().due - now)));
-        pollfd pfd {master, short(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
-        const timespec ts {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+            timeoutMs = static_cast<int>(
+                std::max<std::int64_t>(0, std::min<std::int64_t>(1000, queue.front().due - now)));
+        pollfd pfd{master, short(POLLIN | (out.empty() ? 0 : POLLOUT)), 0};
+        const timespec ts{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
         const int ready = ::ppoll(&pfd, 1, &ts, &waitMask);
         if (ready <= 0)
             continue;

@@ -23,7 +23,7 @@ public:
     double SweepMs(int points, int) const override { return 10.0 * points; }
 };
 
-} // namespace
+}   // namespace
 
 const TFirmwareFamily& ClassicFamily()
 {

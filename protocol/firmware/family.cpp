@@ -103,9 +103,8 @@ std::string TFirmwareFamily::RawRefusal() const
 
 std::string TFirmwareFamily::EmptySlotMessage(int slot) const
 {
-    return EmptyRecallLoadsDefaults()
-               ? "slot " + IntText(slot) + " was empty; the analyser loaded its defaults"
-               : "slot " + IntText(slot) + " holds no calibration; nothing was loaded";
+    return EmptyRecallLoadsDefaults() ? "slot " + IntText(slot) + " was empty; the analyser loaded its defaults"
+                                      : "slot " + IntText(slot) + " holds no calibration; nothing was loaded";
 }
 
 bool TFirmwareFamily::ParseBandwidth(const std::vector<std::string>&, TBandwidthInfo&) const
@@ -169,4 +168,4 @@ std::vector<TBandwidthChoice> DividerChoices(int baseHz, int maxDivider)
     return out;
 }
 
-} // namespace family_detail
+}   // namespace family_detail

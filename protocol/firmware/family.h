@@ -29,12 +29,12 @@ inline constexpr std::uint16_t kScanMaskUncorrected = 8 | 16 | 32;
 
 struct TSweepLimits {
     std::uint64_t minHz = 0;
-    std::uint64_t maxHz = 0;         // 0: not known, nothing refused
-    int minPoints = 101;             // the analyser's own sweep
+    std::uint64_t maxHz = 0;   // 0: not known, nothing refused
+    int minPoints = 101;       // the analyser's own sweep
     int maxPoints = 101;
-    int perCommand = 101;            // most points one measuring command returns
-    bool pointsSettable = false;     // `sweep a b n` sets the analyser's own points
-    std::size_t lineMax = 0;         // characters of a line the shell keeps, 0 unknown
+    int perCommand = 101;          // most points one measuring command returns
+    bool pointsSettable = false;   // `sweep a b n` sets the analyser's own points
+    std::size_t lineMax = 0;       // characters of a line the shell keeps, 0 unknown
 };
 
 // One IF bandwidth the family offers: what its command takes, and the hertz.
@@ -44,10 +44,10 @@ struct TBandwidthChoice {
 };
 struct TBandwidthInfo {
     std::vector<TBandwidthChoice> choices;
-    int currentHz = 0;     // 0: not known
+    int currentHz = 0;   // 0: not known
     int currentValue = -1;
-    int baseHz = 0;        // the rate a divider divides, where the family has one
-    bool readable = false; // the firmware can be asked
+    int baseHz = 0;          // the rate a divider divides, where the family has one
+    bool readable = false;   // the firmware can be asked
     const TBandwidthChoice* current() const;
 };
 
@@ -55,7 +55,7 @@ struct TBandwidthInfo {
 // isoln Es Er Et cal'ed`). The range the correction covers is not printed: the
 // program knows it only where it made or recalled the calibration itself.
 struct TCalState {
-    bool known = false;   // the analyser answered with a state line
+    bool known = false;                   // the analyser answered with a state line
     std::vector<std::string> standards;   // load open short thru isoln, those set
     std::vector<std::string> terms;       // Es Er Et, those solved
     bool correctionOn = false;            // "cal'ed": the correction is applied
@@ -131,4 +131,4 @@ bool AnyInfoLine(const TFirmwareInfo& info, std::string_view text);
 bool SaidNothing(const std::vector<std::string>& lines);
 // The choices a divider of base gives nearest to the usual bandwidths.
 std::vector<TBandwidthChoice> DividerChoices(int baseHz, int maxDivider);
-} // namespace family_detail
+}   // namespace family_detail

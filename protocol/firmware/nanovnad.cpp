@@ -27,7 +27,7 @@ int baseOf(int n, int hz)
     return hz * (n + 1);
 }
 
-} // namespace
+}   // namespace
 
 int NanoVNADFamilyImpl::BoardPoints(const TFirmwareInfo& info)
 {
@@ -81,7 +81,8 @@ std::vector<TBandwidthChoice> NanoVNADFamilyImpl::BandwidthChoices(const TBandwi
             return c.value == known.currentValue;
         })) {
         out.push_back({known.currentValue, known.currentHz});
-        std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.hz != b.hz ? a.hz > b.hz : a.value < b.value; });
+        std::sort(out.begin(), out.end(),
+                  [](const auto& a, const auto& b) { return a.hz != b.hz ? a.hz > b.hz : a.value < b.value; });
     }
     return out;
 }

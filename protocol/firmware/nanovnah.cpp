@@ -23,7 +23,7 @@ protected:
     std::uint64_t MaxHz() const override { return 2000000000u; }   // FREQUENCY_MAX
 };
 
-} // namespace
+}   // namespace
 
 const TFirmwareFamily& NanoVNAHFamily()
 {

@@ -27,8 +27,8 @@ public:
     TSweepLimits Limits(const TFirmwareInfo&) const override
     {
         TSweepLimits l;
-        l.minHz = 50000;          // START_MIN
-        l.maxHz = 2700000000u;    // STOP_MAX
+        l.minHz = 50000;         // START_MIN
+        l.maxHz = 2700000000u;   // STOP_MAX
         l.minPoints = l.maxPoints = 101;
         l.perCommand = 101;
         l.pointsSettable = false;
@@ -63,7 +63,7 @@ public:
     }
 };
 
-} // namespace
+}   // namespace
 
 const TFirmwareFamily& OriginalFamily()
 {

@@ -87,4 +87,4 @@ inline bool same(double got, double want, double tol)
     return std::fabs(got - want) <= tol;
 }
 
-} // namespace networks
+}   // namespace networks

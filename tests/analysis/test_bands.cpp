@@ -41,8 +41,7 @@ void TestBands::centreSpan_data()
     QTest::newRow("no span") << Hz(10000000) << Hz(0) << Hz(10000000) << Hz(10000000) << "";
     QTest::newRow("down to 0 Hz") << Hz(50) << Hz(101) << Hz(0) << Hz(101) << "";
     QTest::newRow("below 0 Hz") << Hz(50) << Hz(102) << Hz(0) << Hz(0) << "would start below 0 Hz";
-    QTest::newRow("32-bit edge") << Hz(4294967295ull - 500) << Hz(1000) << Hz(4294966295ull) << Hz(4294967295ull)
-                                 << "";
+    QTest::newRow("32-bit edge") << Hz(4294967295ull - 500) << Hz(1000) << Hz(4294966295ull) << Hz(4294967295ull) << "";
     QTest::newRow("past 64 bits") << Hz(~0ull) << Hz(4) << Hz(0) << Hz(0) << "too large";
 }
 
@@ -134,8 +133,8 @@ void TestBands::bandEdges()
 
 void TestBands::regionsAllocateTheirOwn()
 {
-    const char* all[] = {"160m", "80m", "60m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m", "2m", "70cm",
-                         "23cm"};
+    const char* all[] = {"160m", "80m", "60m", "40m", "30m", "20m",  "17m",
+                         "15m",  "12m", "10m", "6m",  "2m",  "70cm", "23cm"};
     for (int region = 1; region <= 3; ++region) {
         const std::vector<TBand> bands = AmateurBands(region);
         std::set<std::string> names;

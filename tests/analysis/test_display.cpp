@@ -19,7 +19,7 @@ TSweepRecord lineSweep(int n, double tau, Complex load)
         [=](double f) { return std::polar(1.0, -kTwoPi * f * tau); });
 }
 
-} // namespace
+}   // namespace
 
 class TestDisplay : public QObject {
     Q_OBJECT
@@ -64,14 +64,16 @@ void TestDisplay::quantitiesOfKnownLoads()
     QFETCH(double, rl);
     QFETCH(double, r);
     const TSweepRecord s = std::isinf(ohms) ? sweepOf(
-                                                  5, 1e6, 5e6, [](double) { return Complex(1.0, 0.0); },
-                                                  [](double) { return Complex(0.5, 0.0); })
+                               5, 1e6, 5e6, [](double) { return Complex(1.0, 0.0); },
+                               [](double) { return Complex(0.5, 0.0); })
                                             : loadSweep(5, Complex(ohms, 0.0));
     const struct {
         PaneQuantity q;
         double want;
         size_t curves;
-    } cases[] = {{PaneQuantity::Db, db, 1}, {PaneQuantity::Vswr, vswr, 1}, {PaneQuantity::ReturnLoss, rl, 1},
+    } cases[] = {{PaneQuantity::Db, db, 1},
+                 {PaneQuantity::Vswr, vswr, 1},
+                 {PaneQuantity::ReturnLoss, rl, 1},
                  {PaneQuantity::Impedance, r, 3}};
     for (const auto& c : cases) {
         const PaneCurves curves = paneCurves(s, 1, c.q, false);
@@ -79,7 +81,8 @@ void TestDisplay::quantitiesOfKnownLoads()
         QCOMPARE(curves.mhz.size(), size_t(5));
         QCOMPARE(curves.mhz.back(), std::isinf(ohms) ? 5.0 : 101.0);
         for (double v : curves.left[0])
-            QVERIFY2(same(v, c.want, 1e-5), qPrintable(QStringLiteral("%1: %2, want %3").arg(quantityWord(c.q)).arg(v).arg(c.want)));
+            QVERIFY2(same(v, c.want, 1e-5),
+                     qPrintable(QStringLiteral("%1: %2, want %3").arg(quantityWord(c.q)).arg(v).arg(c.want)));
         if (c.q == PaneQuantity::Impedance && std::isfinite(r)) {
             QVERIFY(same(curves.left[1][2], 0.0, 1e-5));   // X
             QVERIFY(same(curves.left[2][2], r, 1e-5));     // |Z|
@@ -191,17 +194,17 @@ void TestDisplay::paneAxisRanges_data()
     const double inf = kInfinity;
     QTest::newRow("dB fixed") << db << false << -30.0 << 5.0 << std::vector<double>{-63.2, -3.1} << -30.0 << 5.0;
     QTest::newRow("dB fitted") << db << true << -30.0 << 5.0 << std::vector<double>{-63.2, -3.1, -0.4} << -70.0 << 0.0;
-    QTest::newRow("dB fitted, nothing finite") << db << true << -30.0 << 5.0 << std::vector<double>{-inf} << -30.0
-                                               << 5.0;
+    QTest::newRow("dB fitted, nothing finite")
+        << db << true << -30.0 << 5.0 << std::vector<double>{-inf} << -30.0 << 5.0;
     // VSWR keeps its floor of 1, whatever min says; fitted, it stops at the chosen max
     QTest::newRow("VSWR fixed") << vswr << false << 3.0 << 10.0 << std::vector<double>{1.5, 2.0} << 1.0 << 10.0;
     QTest::newRow("VSWR fitted") << vswr << true << 1.0 << 10.0 << std::vector<double>{1.02, 1.5, 3.7} << 1.0 << 4.0;
-    QTest::newRow("VSWR fitted beyond its max") << vswr << true << 1.0 << 10.0 << std::vector<double>{1.5, 30.0}
-                                                << 1.0 << 10.0;
-    QTest::newRow("VSWR fitted, a perfect match") << vswr << true << 1.0 << 10.0 << std::vector<double>{1.0, 1.0}
-                                                  << 1.0 << 2.0;
-    QTest::newRow("VSWR fitted, an open") << vswr << true << 1.0 << 10.0 << std::vector<double>{inf, inf} << 1.0
-                                          << 10.0;
+    QTest::newRow("VSWR fitted beyond its max")
+        << vswr << true << 1.0 << 10.0 << std::vector<double>{1.5, 30.0} << 1.0 << 10.0;
+    QTest::newRow("VSWR fitted, a perfect match")
+        << vswr << true << 1.0 << 10.0 << std::vector<double>{1.0, 1.0} << 1.0 << 2.0;
+    QTest::newRow("VSWR fitted, an open")
+        << vswr << true << 1.0 << 10.0 << std::vector<double>{inf, inf} << 1.0 << 10.0;
 }
 
 void TestDisplay::paneAxisRanges()

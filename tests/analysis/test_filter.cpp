@@ -76,23 +76,48 @@ const double kNoEdge = std::nan("");
 FilterCase filterCase(const QString& name)
 {
     if (name == "butterworth lp")
-        return {FilterKind::LowPass, [](double f) { return 1.0 / (1.0 + std::pow(f / kCutHz, 2 * kOrder)); }, 1e6,
-                500e6, [](double d) { return std::pair{kNoEdge, kCutHz * butterworthX(d, kOrder)}; }, 0.0};
+        return {FilterKind::LowPass,
+                [](double f) { return 1.0 / (1.0 + std::pow(f / kCutHz, 2 * kOrder)); },
+                1e6,
+                500e6,
+                [](double d) {
+                    return std::pair{kNoEdge, kCutHz * butterworthX(d, kOrder)};
+                },
+                0.0};
     if (name == "chebyshev lp")
         return {FilterKind::LowPass,
                 [](double f) {
                     const double t = chebyshevT(f / kCutHz);
                     return 1.0 / (1.0 + kChebyshevE2 * t * t);
                 },
-                0.0, 400e6, [](double d) { return std::pair{kNoEdge, kCutHz * chebyshevX(d)}; }, 0.5};
+                0.0,
+                400e6,
+                [](double d) {
+                    return std::pair{kNoEdge, kCutHz * chebyshevX(d)};
+                },
+                0.5};
     if (name == "butterworth hp")
-        return {FilterKind::HighPass, [](double f) { return 1.0 / (1.0 + std::pow(kCutHz / f, 2 * kOrder)); }, 20e6,
-                400e6, [](double d) { return std::pair{kCutHz / butterworthX(d, kOrder), kNoEdge}; }, 0.0};
+        return {FilterKind::HighPass,
+                [](double f) { return 1.0 / (1.0 + std::pow(kCutHz / f, 2 * kOrder)); },
+                20e6,
+                400e6,
+                [](double d) {
+                    return std::pair{kCutHz / butterworthX(d, kOrder), kNoEdge};
+                },
+                0.0};
     if (name == "butterworth bp")
-        return {FilterKind::BandPass, [](double f) { return 1.0 / (1.0 + std::pow(bandX(f), 6)); }, 20e6, 300e6,
-                [](double d) { return bandEdges(kBandHz * butterworthX(d, 3)); }, 0.0};
-    return {FilterKind::BandStop, [](double f) { return 1.0 / (1.0 + std::pow(bandX(f), -6)); }, 50e6, 150e6,
-            [](double d) { return bandEdges(kBandHz / butterworthX(d, 3)); }, 0.0};
+        return {FilterKind::BandPass,
+                [](double f) { return 1.0 / (1.0 + std::pow(bandX(f), 6)); },
+                20e6,
+                300e6,
+                [](double d) { return bandEdges(kBandHz * butterworthX(d, 3)); },
+                0.0};
+    return {FilterKind::BandStop,
+            [](double f) { return 1.0 / (1.0 + std::pow(bandX(f), -6)); },
+            50e6,
+            150e6,
+            [](double d) { return bandEdges(kBandHz / butterworthX(d, 3)); },
+            0.0};
 }
 
 QString mismatch(double got, double want)
@@ -104,8 +129,9 @@ QString mismatch(double got, double want)
 
 Swept filterSweep(const FilterCase& c, int points)
 {
-    return swept(sweepOf(points, c.from, c.to, [](double) { return Complex(); },
-                         [&c](double f) { return Complex(std::sqrt(c.power(f)), 0.0); }));
+    return swept(sweepOf(
+        points, c.from, c.to, [](double) { return Complex(); },
+        [&c](double f) { return Complex(std::sqrt(c.power(f)), 0.0); }));
 }
 
 // Two series R-L-C in parallel: resonances near 100 and 200 MHz with a high
@@ -145,7 +171,7 @@ double vswrCrossing(double a, double b, double level)
     return 0.5 * (a + b);
 }
 
-} // namespace
+}   // namespace
 
 class TestFilter : public QObject {
     Q_OBJECT
@@ -216,21 +242,19 @@ void TestFilter::knownFilters()
     const auto span = [&](double drop) {
         const auto [lower, upper] = c.edges(drop);
         switch (c.kind) {
-        case FilterKind::LowPass:
-            return upper;
-        case FilterKind::HighPass:
-            return 1.0 / lower;
-        case FilterKind::BandPass:
-            return upper - lower;
-        case FilterKind::BandStop:
-            break;
+        case FilterKind::LowPass: return upper;
+        case FilterKind::HighPass: return 1.0 / lower;
+        case FilterKind::BandPass: return upper - lower;
+        case FilterKind::BandStop: break;
         }
         return 1.0 / (upper - lower);
     };
     // a span's relative miss: its edges' over its size (the reciprocal ones alike)
     const auto miss = [&](double drop) {
         const auto [lower, upper] = c.edges(drop);
-        const double size = c.kind == FilterKind::LowPass ? upper : c.kind == FilterKind::HighPass ? lower : upper - lower;
+        const double size = c.kind == FilterKind::LowPass    ? upper
+                            : c.kind == FilterKind::HighPass ? lower
+                                                             : upper - lower;
         return spanTol[drop] / size;
     };
     QVERIFY(a.shapeFactor60_6 && a.shapeFactor40_3);
@@ -250,7 +274,7 @@ void TestFilter::knownFilters()
     // the skirts fall all the way: the stop band keeps what the far end attenuates
     if (c.kind != FilterKind::BandStop) {
         QVERIFY(a.stopbandDb);
-        const double ends = c.kind == FilterKind::LowPass ? c.power(c.to)
+        const double ends = c.kind == FilterKind::LowPass    ? c.power(c.to)
                             : c.kind == FilterKind::HighPass ? c.power(c.from)
                                                              : std::max(c.power(c.from), c.power(c.to));
         VERIFY_NEAR(*a.stopbandDb, -10.0 * std::log10(ends), 0.01);
@@ -300,16 +324,16 @@ void TestFilter::edgesOutsideTheSweep()
 
 void TestFilter::flatOrMissingTrace()
 {
-    const Swept flat = swept(sweepOf(101, 1e6, 100e6, [](double) { return Complex(); },
-                                     [](double f) { return Complex(0.9 + 1e-10 * f, 0.0); }));
+    const Swept flat = swept(sweepOf(
+        101, 1e6, 100e6, [](double) { return Complex(); }, [](double f) { return Complex(0.9 + 1e-10 * f, 0.0); }));
     const FilterAnalysis a = analyseFilter(flat.spans());
     QVERIFY(!a.found);
     QVERIFY2(a.problem.find("within 3 dB") != std::string::npos, a.problem.c_str());
     SweepSpans noS21 = flat.spans();
     noS21.hasS21 = false;
     QVERIFY(!analyseFilter(noS21).found);
-    const Swept two = swept(sweepOf(2, 1e6, 100e6, [](double) { return Complex(); },
-                                    [](double f) { return Complex(1e6 / f, 0.0); }));
+    const Swept two = swept(sweepOf(
+        2, 1e6, 100e6, [](double) { return Complex(); }, [](double f) { return Complex(1e6 / f, 0.0); }));
     QVERIFY(!analyseFilter(two.spans()).found);
 }
 
@@ -329,8 +353,8 @@ void TestFilter::twoResonances()
     QFETCH(int, points);
     QFETCH(double, stepFraction);
     constexpr double from = 50e6, to = 300e6;
-    const Swept s = swept(sweepOf(points, from, to, [](double f) { return reflection(antennaZ(f)); },
-                                  [](double) { return Complex(); }));
+    const Swept s = swept(sweepOf(
+        points, from, to, [](double f) { return reflection(antennaZ(f)); }, [](double) { return Complex(); }));
     const std::vector<Resonance> list = findResonances(s.spans());
     QCOMPARE(list.size(), size_t(2));
     const double step = (to - from) / (points - 1);
@@ -364,8 +388,8 @@ void TestFilter::twoResonances()
 // reach VSWR 2 has no bandwidth there; a dip cut by the sweep's end has none either.
 void TestFilter::resonanceThreshold()
 {
-    const Swept s = swept(sweepOf(1001, 50e6, 300e6, [](double f) { return reflection(antennaZ(f)); },
-                                  [](double) { return Complex(); }));
+    const Swept s = swept(sweepOf(
+        1001, 50e6, 300e6, [](double f) { return reflection(antennaZ(f)); }, [](double) { return Complex(); }));
     const std::vector<Resonance> all = findResonances(s.spans(), 3.0);
     QCOMPARE(all.size(), size_t(2));
     const double deeper = std::min(all[0].vswr, all[1].vswr);
@@ -374,8 +398,8 @@ void TestFilter::resonanceThreshold()
     QCOMPARE(strict.size(), size_t(1));
     QCOMPARE(strict[0].vswr, deeper);
     QVERIFY(findResonances(s.spans(), 0.99 * deeper).empty());
-    const Swept cut = swept(sweepOf(1001, 100e6, 300e6, [](double f) { return reflection(antennaZ(f)); },
-                                    [](double) { return Complex(); }));
+    const Swept cut = swept(sweepOf(
+        1001, 100e6, 300e6, [](double f) { return reflection(antennaZ(f)); }, [](double) { return Complex(); }));
     const std::vector<Resonance> first = findResonances(cut.spans());
     QVERIFY(!first.empty() && !first[0].bandwidth3Hz);
     QVERIFY(formatResonances(first, false).find("outside") != std::string::npos);

@@ -30,8 +30,8 @@ private slots:
 void TestLimits::frequency_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("hz");      // 0: refused
-    QTest::addColumn<QString>("error");  // part of the message when refused
+    QTest::addColumn<double>("hz");       // 0: refused
+    QTest::addColumn<QString>("error");   // part of the message when refused
     QTest::newRow("bare is MHz") << "145" << 145e6 << "";
     QTest::newRow("bare with a comma") << "145,5" << 145.5e6 << "";
     QTest::newRow("M") << "433.92M" << 433.92e6 << "";
@@ -88,14 +88,14 @@ void TestLimits::limit_data()
     QTest::addColumn<QString>("error");
     const auto vswr = LimitQuantity::Vswr, rl = LimitQuantity::ReturnLoss, s21 = LimitQuantity::S21;
     QTest::newRow("vswr") << "vswr<2@144-146" << true << vswr << true << 2.0 << 144e6 << 146e6 << "";
-    QTest::newRow("blanks, capitals, comma") << " VSWR < 1,5 @ 144 - 146 " << true << vswr << true << 1.5 << 144e6
-                                             << 146e6 << "";
+    QTest::newRow("blanks, capitals, comma")
+        << " VSWR < 1,5 @ 144 - 146 " << true << vswr << true << 1.5 << 144e6 << 146e6 << "";
     QTest::newRow("or equal") << "vswr<=2@144-146" << true << vswr << true << 2.0 << 144e6 << 146e6 << "";
     QTest::newRow("return loss") << "rl>10@430-440" << true << rl << false << 10.0 << 430e6 << 440e6 << "";
     QTest::newRow("s21 above, negative") << "s21>-3@144-146" << true << s21 << false << -3.0 << 144e6 << 146e6 << "";
     QTest::newRow("s21 below") << "s21<-40@100-120" << true << s21 << true << -40.0 << 100e6 << 120e6 << "";
-    QTest::newRow("band with units") << "rl>14@433.05M-434790k" << true << rl << false << 14.0 << 433.05e6
-                                     << 434.79e6 << "";
+    QTest::newRow("band with units") << "rl>14@433.05M-434790k" << true << rl << false << 14.0 << 433.05e6 << 434.79e6
+                                     << "";
     QTest::newRow("one frequency") << "vswr<3@145-145" << true << vswr << true << 3.0 << 145e6 << 145e6 << "";
     const QString none;
     QTest::newRow("empty") << "" << false << vswr << true << 0.0 << 0.0 << 0.0 << "names no quantity";
@@ -104,8 +104,7 @@ void TestLimits::limit_data()
     QTest::newRow("no comparison") << "vswr2@144-146" << false << vswr << true << 0.0 << 0.0 << 0.0
                                    << "needs <, <=, > or >= after VSWR";
     QTest::newRow("no band") << "vswr<2" << false << vswr << true << 0.0 << 0.0 << 0.0 << "has no band";
-    QTest::newRow("no value") << "rl>@144-146" << false << vswr << true << 0.0 << 0.0 << 0.0
-                              << "\"\" is not a number";
+    QTest::newRow("no value") << "rl>@144-146" << false << vswr << true << 0.0 << 0.0 << 0.0 << "\"\" is not a number";
     QTest::newRow("bad value") << "vswr<two@144-146" << false << vswr << true << 0.0 << 0.0 << 0.0
                                << "\"two\" is not a number";
     QTest::newRow("vswr below 1") << "vswr<0.5@144-146" << false << vswr << true << 0.0 << 0.0 << 0.0
@@ -164,8 +163,8 @@ void TestLimits::check_data()
     QTest::newRow("s21 passband") << "s21>-3@145-145.5" << true << true << true << 0.0 << "";
     QTest::newRow("s21 stopband fails") << "s21<-10@140-143.5" << true << true << false << 143.5e6 << "";
     QTest::newRow("no S21") << "s21>-3@144-146" << false << false << false << 0.0 << "no S21";
-    QTest::newRow("band beyond the sweep") << "vswr<2@144-151" << true << false << false << 0.0
-                                           << "covers 140-150 MHz, not all of the band 144-151 MHz";
+    QTest::newRow("band beyond the sweep")
+        << "vswr<2@144-151" << true << false << false << 0.0 << "covers 140-150 MHz, not all of the band 144-151 MHz";
     QTest::newRow("band below the sweep") << "vswr<2@100-139" << true << false << false << 0.0 << "not all";
 }
 
@@ -182,7 +181,7 @@ TSweepRecord sweepToCheck()
         101, 140e6, 150e6, [](double f) { return kLoad.s11(f); }, [](double f) { return kFilter.s21(f); });
 }
 
-} // namespace
+}   // namespace
 
 void TestLimits::check()
 {
@@ -208,9 +207,9 @@ void TestLimits::check()
         QCOMPARE(result.worstHz, worstHz);
     // The worst value is the network's own there, the edges interpolated between points.
     const Complex s11 = kLoad.s11(result.worstHz);
-    const double want = l.quantity == LimitQuantity::Vswr ? vswr(s11)
-        : l.quantity == LimitQuantity::ReturnLoss         ? returnLossDb(s11)
-                                                          : magnitudeDb(kFilter.s21(result.worstHz));
+    const double want = l.quantity == LimitQuantity::Vswr         ? vswr(s11)
+                        : l.quantity == LimitQuantity::ReturnLoss ? returnLossDb(s11)
+                                                                  : magnitudeDb(kFilter.s21(result.worstHz));
     QVERIFY2(same(result.worstValue, want, 0.02 * std::max(1.0, std::fabs(want))),
              qPrintable(QStringLiteral("%1, expected %2").arg(result.worstValue).arg(want)));
 }

@@ -45,7 +45,7 @@ size_t characters(const std::string& s)
     return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-} // namespace
+}   // namespace
 
 class TestReadouts : public QObject {
     Q_OBJECT
@@ -200,8 +200,7 @@ void TestReadouts::seriesRlcAtAnyPointCount()
         const Complex z = rlc.z(f);
         const double w = kTwoPi * f;
         QVERIFY2(same(m.z.r, z.real(), 1e-4), qPrintable(QString::number(m.z.r)));
-        QVERIFY2(same(m.z.x, z.imag(), 1e-4 * std::max(1.0, std::fabs(z.imag()))),
-                 qPrintable(QString::number(m.z.x)));
+        QVERIFY2(same(m.z.x, z.imag(), 1e-4 * std::max(1.0, std::fabs(z.imag()))), qPrintable(QString::number(m.z.x)));
         QVERIFY(same(m.q, std::fabs(z.imag()) / z.real(), 1e-5 * std::max(1.0, m.q)));
         if (z.imag() > 1.0)
             QVERIFY(m.series.kind == ElementKind::Inductor
@@ -295,7 +294,7 @@ TSweepRecord twoLoads(bool withS21)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 void TestReadouts::textTable()
 {
@@ -331,8 +330,8 @@ void TestReadouts::csvTable()
     const std::vector<double> hz = SweepFrequencies(sweep);
     const std::vector<double> at{144e6, 145e6};
     // A comma asked for in CSV still gives decimal points.
-    const std::vector<std::string> lines
-        = split(formatMarkerTable(markerRows(sweepSpans(sweep, hz), at), TableFormat::Csv, ','), '\n');
+    const std::vector<std::string> lines = split(
+        formatMarkerTable(markerRows(sweepSpans(sweep, hz), at), TableFormat::Csv, ','), '\n');
     QCOMPARE(lines.size(), size_t(4));
     const std::vector<std::string> header = split(lines[0], ',');
     QCOMPARE(header.size(), markerColumnTitles(TableFormat::Csv).size());
@@ -352,8 +351,8 @@ void TestReadouts::csvTable()
     QCOMPARE(cell(m2, "s21_db").substr(0, 6), std::string("-6.020"));
     // Without S21 its cells stay empty, and the line keeps every column.
     const TSweepRecord oneport = twoLoads(false);
-    const std::vector<std::string> plain
-        = split(split(formatMarkerTable(markerRows(sweepSpans(oneport, hz), at), TableFormat::Csv), '\n')[1], ',');
+    const std::vector<std::string> plain = split(
+        split(formatMarkerTable(markerRows(sweepSpans(oneport, hz), at), TableFormat::Csv), '\n')[1], ',');
     QCOMPARE(plain.size(), header.size());
     QCOMPARE(cell(plain, "s21_db"), std::string());
     QCOMPARE(cell(plain, "group_delay_s"), std::string());
@@ -369,8 +368,7 @@ void TestReadouts::searchTable()
     s.band.lowerHz = 144e6;   // the upper edge lies beyond the sweep
     const QString text = QString::fromStdString(formatSearchTable(s, TableFormat::Text));
     for (const char* line : {"min VSWR +145\\.500000 +1\\.250\\n", "max S21 +145\\.000000 +-0\\.50 dB\\n",
-                             "min S21 +— +—\\n", "-3 dB lower +144\\.000000\\n", "-3 dB upper +—\\n",
-                             "loaded Q +—\\n"})
+                             "min S21 +— +—\\n", "-3 dB lower +144\\.000000\\n", "-3 dB upper +—\\n", "loaded Q +—\\n"})
         QVERIFY2(text.contains(QRegularExpression(QString::fromUtf8(line))), qPrintable(text + line));
     s.band.upperFound = true;
     s.band.upperHz = 146e6;

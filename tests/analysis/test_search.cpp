@@ -55,7 +55,7 @@ private:
     std::uint64_t m_state;
 };
 
-} // namespace
+}   // namespace
 
 class TestSearch : public QObject {
     Q_OBJECT
@@ -195,7 +195,8 @@ void TestSearch::notch()
     const SeriesRlc rlc{0.5, 1e-6, 100e-12};
     const double f0 = rlc.resonanceHz();
     auto s21 = [&](double f) { return 2.0 * rlc.z(f) / (2.0 * rlc.z(f) + kReferenceOhms); };
-    const Swept s = swept(sweepOf(points, from * f0, to * f0, [](double) { return Complex(); }, s21));
+    const Swept s = swept(sweepOf(
+        points, from * f0, to * f0, [](double) { return Complex(); }, s21));
     const SearchPoint m = findMinS21(s.spans());
     QVERIFY(m.found);
     VERIFY_NEAR(m.hz, f0, hzTolerance * (s.hz[1] - s.hz[0]));
@@ -238,7 +239,11 @@ void TestSearch::tinySweeps()
     const SearchMarkers none = findSearchMarkers({});
     QVERIFY(!none.minVswr.found && !none.maxS21.found && !none.minS21.found && !none.band.found());
     const Swept one = swept(sweepOf(
-        1, 7e6, 7e6, [](double) { return reflection({100, 0}); }, [](double) { return Complex(0.5, 0.0); }));
+        1, 7e6, 7e6,
+        [](double) {
+            return reflection({100, 0});
+        },
+        [](double) { return Complex(0.5, 0.0); }));
     const SearchMarkers m = findSearchMarkers(one.spans());
     QVERIFY(m.minVswr.found && m.maxS21.found);
     QCOMPARE(m.minVswr.hz, 7e6);
@@ -282,9 +287,9 @@ void TestSearch::noBandWithoutAClearPeak()
         s21 = [&](double f) { return Complex(std::fabs(f - 450.049e6) < 1e6 ? 0.1 : 0.01, 0.0); };
     else if (trace == "two peaks")
         s21 = [&](double f) { return a.s21(f) + b.s21(f); };
-    const Swept s = swept(sweepOf(points, trace == "two peaks" ? 0.2 * a.resonanceHz() : from,
-                                  trace == "two peaks" ? 2.6 * a.resonanceHz() : to,
-                                  [](double) { return Complex(); }, s21));
+    const Swept s = swept(sweepOf(
+        points, trace == "two peaks" ? 0.2 * a.resonanceHz() : from, trace == "two peaks" ? 2.6 * a.resonanceHz() : to,
+        [](double) { return Complex(); }, s21));
     const SearchMarkers m = findSearchMarkers(s.spans());
     // the highest point is still found; a band around it is not made up
     QVERIFY(m.maxS21.found);

@@ -61,7 +61,7 @@ double valueAt(const TdrResult& r, double metres)
     return r.value[static_cast<size_t>(std::lround((seconds - r.t0) / r.dt))];
 }
 
-} // namespace
+}   // namespace
 
 class TestTimeDomain : public QObject {
     Q_OBJECT
@@ -136,7 +136,8 @@ void TestTimeDomain::sectionOf75OhmInTheStep()
         QVERIFY2(r.error.empty(), r.error.c_str());
         // 50 ohm to 2 m, 75 ohm to 5 m, then 50 ohm again into a matched load
         for (double m : {1.0, 6.0, 8.0})
-            QVERIFY2(std::abs(stepImpedance(valueAt(r, m)) - 50.0) < 1.0, qPrintable(QString("%1 at %2 m").arg(name).arg(m)));
+            QVERIFY2(std::abs(stepImpedance(valueAt(r, m)) - 50.0) < 1.0,
+                     qPrintable(QString("%1 at %2 m").arg(name).arg(m)));
         for (double m : {2.8, 3.5, 4.2})
             QVERIFY2(std::abs(stepImpedance(valueAt(r, m)) - 75.0) < 1.0,
                      qPrintable(QString("%1: %2 ohm at %3 m").arg(name).arg(stepImpedance(valueAt(r, m))).arg(m)));
@@ -248,13 +249,14 @@ void TestTimeDomain::againstScikitRf()
     QFETCH(int, pad);
     QProcess python;
     const QString skrfWindow = window == "rect" ? QStringLiteral("boxcar") : window;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELQUOR_SOURCE_DIR "/tests/analysis/skrf_tdr.py"),
-                                                       fixture(file.toLatin1().constData()), mode, skrfWindow,
-                                                       QString::number(pad)});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(VELQUOR_SOURCE_DIR "/tests/analysis/skrf_tdr.py"),
+                  fixture(file.toLatin1().constData()), mode, skrfWindow, QString::number(pad)});
     QVERIFY2(python.waitForFinished(120000), "python3 did not finish");
     const QByteArray err = python.readAllStandardError();
     QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
-             qPrintable("scikit-rf failed (python3-scikit-rf is installed by scripts/deps test): " + QString::fromUtf8(err)));
+             qPrintable("scikit-rf failed (python3-scikit-rf is installed by scripts/deps test): "
+                        + QString::fromUtf8(err)));
     std::vector<double> t, y;
     bool data = false;
     for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {

@@ -47,8 +47,8 @@ bool writeTouchstone(const QString& path, const Cable& c)
         return false;
     QByteArray text = "# Hz S RI R 50\n";
     for (size_t i = 0; i < c.hz.size(); ++i)
-        text += QByteArray::number(c.hz[i], 'f', 0) + ' ' + QByteArray::number(c.s[i].real(), 'g', 17) + ' ' +
-                QByteArray::number(c.s[i].imag(), 'g', 17) + '\n';
+        text += QByteArray::number(c.hz[i], 'f', 0) + ' ' + QByteArray::number(c.s[i].real(), 'g', 17) + ' '
+                + QByteArray::number(c.s[i].imag(), 'g', 17) + '\n';
     return file.write(text) == text.size();
 }
 
@@ -68,7 +68,7 @@ double largest(const std::vector<Complex>& a, const std::vector<Complex>& b, siz
     return worst;
 }
 
-} // namespace
+}   // namespace
 
 class TestTimeGate : public QObject {
     Q_OBJECT

@@ -24,7 +24,7 @@ TSweepRecord constantSweep(int n, Complex s11, Complex s21)
         n, 1e6, 2e6, [=](double) { return s11; }, [=](double) { return s21; });
 }
 
-} // namespace
+}   // namespace
 
 class TestTraces : public QObject {
     Q_OBJECT

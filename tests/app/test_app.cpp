@@ -95,7 +95,8 @@ void TestApp::init()
 {
     // The offscreen platform cannot pass size hints on, raise a window or grab the
     // keyboard for a menu, and says so.
-    QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support (propagateSizeHints\\(\\)|raise\\(\\)|grabbing the keyboard)).*"));
+    QTest::failOnWarning(QRegularExpression(
+        "^(?!This plugin does not support (propagateSizeHints\\(\\)|raise\\(\\)|grabbing the keyboard)).*"));
     m_dir = std::make_unique<QTemporaryDir>();
     SetProgramPath(m_dir->filePath("velquor.exe").toStdString());
 }
@@ -214,17 +215,15 @@ void TestApp::startFromSettings_data()
 
     QTest::newRow("wide chart") << QByteArray("[layout]\r\nsmith=420\r\n") << 420 << 300 << true << true
                                 << "not connected";
-    QTest::newRow("narrow chart raised to 300") << QByteArray("[layout]\r\nsmith=120\r\n") << 300 << 300 << true
-                                                << true << "not connected";
+    QTest::newRow("narrow chart raised to 300")
+        << QByteArray("[layout]\r\nsmith=120\r\n") << 300 << 300 << true << true << "not connected";
     QTest::newRow("S11 pane height") << QByteArray("[layout]\r\nS11=180\r\n") << 300 << 180 << true << true
                                      << "not connected";
     QTest::newRow("port 0") << QByteArray("[port]\r\nnr=0\r\n") << 300 << 300 << true << true << "not connected";
-    QTest::newRow("chart off") << QByteArray("[show]\r\nsmith=0\r\n") << 0 << 300 << true << true
-                               << "not connected";
+    QTest::newRow("chart off") << QByteArray("[show]\r\nsmith=0\r\n") << 0 << 300 << true << true << "not connected";
     QTest::newRow("S11 phase off") << QByteArray("[show]\r\nphiS11=0\r\n") << 300 << 300 << true << false
                                    << "not connected";
-    QTest::newRow("S21 off") << QByteArray("[show]\r\nS21=0\r\n") << 300 << -1 << false << true
-                             << "not connected";
+    QTest::newRow("S21 off") << QByteArray("[show]\r\nS21=0\r\n") << 300 << -1 << false << true << "not connected";
     QTest::newRow("S11 off") << QByteArray("[show]\r\nS11=0\r\n") << 300 << 0 << true << true << "not connected";
 }
 
@@ -268,11 +267,11 @@ void TestApp::colorSets_data()
     const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
     QTest::newRow("set 1 by default") << QByteArray() << white << qRgb(0, 0, 255) << qRgb(255, 0, 0) << black
                                       << qRgb(0, 128, 0) << black;
-    QTest::newRow("set 2") << QByteArray("[view]\r\ncolors=2\r\n") << black << qRgb(0, 255, 255)
-                           << qRgb(255, 0, 255) << white << qRgb(0, 255, 0) << white;
+    QTest::newRow("set 2") << QByteArray("[view]\r\ncolors=2\r\n") << black << qRgb(0, 255, 255) << qRgb(255, 0, 255)
+                           << white << qRgb(0, 255, 0) << white;
     // An unknown set changes nothing: the colours after creation, which are set 1's.
-    QTest::newRow("set 3") << QByteArray("[view]\r\ncolors=3\r\n") << white << qRgb(0, 0, 255)
-                           << qRgb(255, 0, 0) << black << qRgb(0, 128, 0) << black;
+    QTest::newRow("set 3") << QByteArray("[view]\r\ncolors=3\r\n") << white << qRgb(0, 0, 255) << qRgb(255, 0, 0)
+                           << black << qRgb(0, 128, 0) << black;
 }
 
 void TestApp::colorSets()
@@ -422,11 +421,12 @@ void TestApp::functionKeysReachTheWindowFirst()
     QTRY_COMPARE(QApplication::focusWidget(), w->edStartF);
     for (Qt::Key key : {Qt::Key_F2, Qt::Key_F3}) {
         QString caption, text;
-        whileModal([&] { QTest::keyClick(w->edStartF, key, Qt::ShiftModifier); }, [&](QWidget* box) {
-            caption = box->windowTitle();
-            text = box->findChild<QLabel*>("Message")->text();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        });
+        whileModal([&] { QTest::keyClick(w->edStartF, key, Qt::ShiftModifier); },
+                   [&](QWidget* box) {
+                       caption = box->windowTitle();
+                       text = box->findChild<QLabel*>("Message")->text();
+                       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                   });
         QCOMPARE(caption, QStringLiteral("warning"));
         QCOMPARE(text, QStringLiteral("com port not open"));
     }
@@ -489,11 +489,12 @@ void TestApp::savedFileOpensIntoTheWindow()
     }
     w->Document->SetMeasured(sweep);
     // The comment window is our own modal window over the main window.
-    whileModal([w] { w->save1->trigger(); }, [&](QWidget* modal) {
-        QCOMPARE(modal, static_cast<QWidget*>(m_app->frmComment));
-        QTest::keyClicks(QApplication::focusWidget(), "a,b");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    });
+    whileModal([w] { w->save1->trigger(); },
+               [&](QWidget* modal) {
+                   QCOMPARE(modal, static_cast<QWidget*>(m_app->frmComment));
+                   QTest::keyClicks(QApplication::focusWidget(), "a,b");
+                   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+               });
     QVERIFY(QFile::exists(path));
     QTRY_VERIFY(w->isActiveWindow());
 
@@ -644,7 +645,7 @@ QWidget* keyTarget(QWidget* window)
     return focus && focus->window() == window ? focus : window;
 }
 
-} // namespace
+}   // namespace
 
 void TestApp::creditLineKeys_data()
 {
@@ -673,16 +674,17 @@ void TestApp::creditLineKeys()
     TfrmAbout* about = m_app->About();
     bool shown = false;
     QString text;
-    whileModal([this] { m_app->frmMain->about1Click(); }, [&](QWidget* modal) {
-        QCOMPARE(modal, about);
-        QVERIFY(about->laTest->isHidden());
-        // One key press event as the platform delivers it, aimed at the focused
-        // button: the window must see it first.
-        QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
-        QApplication::sendEvent(keyTarget(about), &press);
-        shown = about->laTest->isVisible();
-        text = about->laTest->text();
-    });
+    whileModal([this] { m_app->frmMain->about1Click(); },
+               [&](QWidget* modal) {
+                   QCOMPARE(modal, about);
+                   QVERIFY(about->laTest->isHidden());
+                   // One key press event as the platform delivers it, aimed at the focused
+                   // button: the window must see it first.
+                   QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+                   QApplication::sendEvent(keyTarget(about), &press);
+                   shown = about->laTest->isVisible();
+                   text = about->laTest->text();
+               });
     QCOMPARE(shown, revealed);
     if (revealed)
         QCOMPARE(text, QString::fromLatin1(kVelquorCreditLine));
@@ -693,14 +695,15 @@ void TestApp::creditLineNotWithMouseButton()
     start();
     TfrmAbout* about = m_app->About();
     bool shown = true;
-    whileModal([this] { m_app->frmMain->about1Click(); }, [&](QWidget*) {
-        QWindow* win = about->windowHandle();
-        QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
-        QApplication::sendEvent(keyTarget(about), &press);
-        shown = about->laTest->isVisible();
-        QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
-    });
+    whileModal([this] { m_app->frmMain->about1Click(); },
+               [&](QWidget*) {
+                   QWindow* win = about->windowHandle();
+                   QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+                   QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+                   QApplication::sendEvent(keyTarget(about), &press);
+                   shown = about->laTest->isVisible();
+                   QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+               });
     QVERIFY(!shown);
 }
 
@@ -720,11 +723,12 @@ void TestApp::reopeningAboutHidesCreditLine()
 {
     start();
     TfrmAbout* about = m_app->About();
-    whileModal([this] { m_app->frmMain->about1Click(); }, [&](QWidget*) {
-        // Typed as a person would: Ctrl, then Alt, then the key.
-        QTest::keyClick(keyTarget(about), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(about->laTest->isVisible());
-    });
+    whileModal([this] { m_app->frmMain->about1Click(); },
+               [&](QWidget*) {
+                   // Typed as a person would: Ctrl, then Alt, then the key.
+                   QTest::keyClick(keyTarget(about), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier);
+                   QVERIFY(about->laTest->isVisible());
+               });
     bool hidden = false;
     whileModal([this] { m_app->frmMain->about1Click(); }, [&](QWidget*) { hidden = about->laTest->isHidden(); });
     QVERIFY(hidden);
@@ -736,11 +740,12 @@ void TestApp::aboutClosesOnEscape()
     TfrmAbout* about = m_app->About();
     bool closedByKey = false;
     QString version;
-    whileModal([this] { m_app->frmMain->about1Click(); }, [&](QWidget*) {
-        version = about->laVersion->text();
-        QTest::keyClick(keyTarget(about), Qt::Key_Escape);
-        closedByKey = !about->isVisible();
-    });
+    whileModal([this] { m_app->frmMain->about1Click(); },
+               [&](QWidget*) {
+                   version = about->laVersion->text();
+                   QTest::keyClick(keyTarget(about), Qt::Key_Escape);
+                   closedByKey = !about->isVisible();
+               });
     QVERIFY(closedByKey);
     // this build's version and day, in the line's old form: "Version 1.1.0  07.5.2020"
     const QDate built = QDate::fromString(QString::fromStdString(VelquorBuildDate()), Qt::ISODate);

@@ -65,7 +65,7 @@ double noiseOf(const TSweepRecord& r)
     return std::sqrt(sum / r.Points());
 }
 
-} // namespace
+}   // namespace
 
 class TestCalWizard : public QObject {
     Q_OBJECT
@@ -131,7 +131,8 @@ void TestCalWizard::wholeCalibrationImprovesTheLoad()
     QCOMPARE(rig.sent(), std::string());
     rig.ui.answer = DlgResult::Yes;
     w.SaveToSlot(2);
-    QCOMPARE(rig.ui.messages.back().text, std::string("save this calibration into slot 2? What the slot holds is replaced."));
+    QCOMPARE(rig.ui.messages.back().text,
+             std::string("save this calibration into slot 2? What the slot holds is replaced."));
     QCOMPARE(rig.sent(), std::string("save 2\r"));
     QCOMPARE(w.laStatus->text(), QStringLiteral("saved into slot 2."));
 }
@@ -284,7 +285,9 @@ void TestCalWizard::averagingQuietsTheNoiseBySquareRoot()
     QVERIFY(rig.device.FetchSweep());
     const TSweepRecord measured = rig.sweep;
     averaging.Apply(rig.sweep);
-    QCOMPARE(std::memcmp(rig.sweep.S11Data.data(), measured.S11Data.data(), sizeof(TVNASample) * measured.S11Data.size()), 0);
+    QCOMPARE(
+        std::memcmp(rig.sweep.S11Data.data(), measured.S11Data.data(), sizeof(TVNASample) * measured.S11Data.size()),
+        0);
     QCOMPARE(ReadIniInt("sweep", "average", 0), 1);
 }
 

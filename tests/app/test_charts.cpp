@@ -77,7 +77,7 @@ int colourNear(const QImage& image, QPointF at, QRgb colour)
     return n;
 }
 
-} // namespace
+}   // namespace
 
 class TestCharts : public QObject {
     Q_OBJECT
@@ -144,7 +144,8 @@ void TestCharts::agreeWithTheMarker()
         QVERIFY2(colourNear(picture, at, colour) > 0, qPrintable(QStringLiteral("%1,%2").arg(at.x()).arg(at.y())));
     }
     // the marker's colour is nowhere else: mirrored through the centre there is none
-    const QPointF mirrored = PolarPlotPoint(size, plot, TVNASample{float(-readout.s21.real()), float(-readout.s21.imag())});
+    const QPointF mirrored = PolarPlotPoint(size, plot,
+                                            TVNASample{float(-readout.s21.real()), float(-readout.s21.imag())});
     QCOMPARE(colourNear(picture, mirrored, colour), 0);
 
     // the admittance Smith chart: the marker's ring where the readout's S11 falls on a chart of its size
@@ -152,8 +153,10 @@ void TestCharts::agreeWithTheMarker()
     QVERIFY(smith);
     const QImage chart = smith->Picture(size);
     const double radius = (size.width() - 80) / 2.0;
-    const QPointF onChart(size.width() / 2 + radius * readout.s11.real(), size.height() / 2 - radius * readout.s11.imag());
-    QVERIFY2(colourNear(chart, onChart, colour) > 0, qPrintable(QStringLiteral("%1,%2").arg(onChart.x()).arg(onChart.y())));
+    const QPointF onChart(size.width() / 2 + radius * readout.s11.real(),
+                          size.height() / 2 - radius * readout.s11.imag());
+    QVERIFY2(colourNear(chart, onChart, colour) > 0,
+             qPrintable(QStringLiteral("%1,%2").arg(onChart.x()).arg(onChart.y())));
     QCOMPARE(smith->Chart().Markers().size(), size_t(1));
 
     // the panes: each new quantity's curves at the marker's point are the readouts'
@@ -174,7 +177,8 @@ void TestCharts::agreeWithTheMarker()
         entry->trigger();
         const TPlotState& state = app.frmXYBase->State();
         const double own = state.MagValues[size_t(PaneIndex(c.pane))][kMarkerPoint];
-        QVERIFY2(agrees(own, c.own, 1e-5), qPrintable(QStringLiteral("%1: %2, readout %3").arg(name).arg(own).arg(c.own)));
+        QVERIFY2(agrees(own, c.own, 1e-5),
+                 qPrintable(QStringLiteral("%1: %2, readout %3").arg(name).arg(own).arg(c.own)));
         const std::vector<TPlotTrace>& more = state.View[size_t(PaneIndex(c.pane))].curves;
         if (quantityRow(c.q).curveNames[1]) {
             QCOMPARE(more.size(), size_t(1));
@@ -281,7 +285,10 @@ void TestCharts::polarPictureSaved()
     // a file kept when the question is answered no; a name of no picture kind refused, and said
     polar->AskPictureName = [this] { return m_dir->filePath(QStringLiteral("polar.png")); };
     bool asked = false;
-    polar->Confirm = [&asked](const QString&) { asked = true; return false; };
+    polar->Confirm = [&asked](const QString&) {
+        asked = true;
+        return false;
+    };
     polar->btSavePicture->click();
     QVERIFY(asked);
     polar->AskPictureName = [this] { return m_dir->filePath(QStringLiteral("polar.bmp")); };

@@ -38,7 +38,10 @@ namespace {
 using Complex = std::complex<double>;
 constexpr double kTwoPiHere = 6.283185307179586477;
 
-Complex reflectionOf(Complex z) { return (z - 50.0) / (z + 50.0); }
+Complex reflectionOf(Complex z)
+{
+    return (z - 50.0) / (z + 50.0);
+}
 
 // n points from 100 to 200 MHz: S11 a load at the end of a line of tau
 // seconds one way, S21 the line itself.
@@ -76,7 +79,7 @@ QAction* action(QObject* window, const char* name)
     return window->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-} // namespace
+}   // namespace
 
 class TestDisplay : public QObject {
     Q_OBJECT
@@ -429,7 +432,8 @@ void TestDisplay::verticalScale()
         return d->result();
     };
     display().scaleClick();
-    QVERIFY(state().View[0].min < -9.55 && state().View[0].max > -9.53 && state().View[0].max - state().View[0].min < 5);
+    QVERIFY(state().View[0].min < -9.55 && state().View[0].max > -9.53
+            && state().View[0].max - state().View[0].min < 5);
     // VSWR: from 1 to the chosen maximum, never below 1
     action(m_app->frmMain, "s11vswr")->trigger();
     QCOMPARE(state().View[0].min, 1.0);

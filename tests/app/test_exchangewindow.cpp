@@ -32,12 +32,15 @@
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name); }
+QString fixture(const char* name)
+{
+    return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name);
+}
 
 // Whether the bytes are well-formed XML, its lines drawn in one colour, its pictures.
 struct SvgCount {
     bool wellFormed = false;
-    int lines = 0;    // polylines and paths stroked in the colour asked for
+    int lines = 0;   // polylines and paths stroked in the colour asked for
     int images = 0;
 };
 SvgCount countSvg(const QByteArray& bytes, const QString& stroke)
@@ -63,7 +66,7 @@ SvgCount countSvg(const QByteArray& bytes, const QString& stroke)
     return c;
 }
 
-} // namespace
+}   // namespace
 
 class TestExchangeWindow : public QObject {
     Q_OBJECT
@@ -146,9 +149,9 @@ void TestExchangeWindow::savePicture_data()
     QTest::addColumn<int>("area");
     QTest::addColumn<QString>("ext");
     QTest::addColumn<bool>("curveAsLines");
-    for (const auto& [area, name, lines] : {std::tuple{TPictureArea::Window, "window", true},
-                                            std::tuple{TPictureArea::PlotColumn, "plot column", true},
-                                            std::tuple{TPictureArea::Smith, "Smith chart", false}}) {
+    for (const auto& [area, name, lines] :
+         {std::tuple{TPictureArea::Window, "window", true}, std::tuple{TPictureArea::PlotColumn, "plot column", true},
+          std::tuple{TPictureArea::Smith, "Smith chart", false}}) {
         QTest::addRow("%s png", name) << int(area) << "png" << lines;
         QTest::addRow("%s svg", name) << int(area) << "svg" << lines;
     }
@@ -176,7 +179,8 @@ void TestExchangeWindow::savePicture()
     if (ext == "png") {
         // the pixels of the screen
         const QImage saved(path);
-        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32), shown->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(saved.convertToFormat(QImage::Format_RGB32),
+                 shown->grab().toImage().convertToFormat(QImage::Format_RGB32));
         return;
     }
     QFile f(path);

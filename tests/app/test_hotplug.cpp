@@ -42,7 +42,7 @@ TSerialDeviceInfo analyserAt(int n, const QString& path)
     return d;
 }
 
-} // namespace
+}   // namespace
 
 class TestHotplug : public QObject {
     Q_OBJECT

@@ -54,8 +54,9 @@ void TestLocaleFiles::writeEveryFile()
     target = out + "/sweep.csv";
     bool answered = false;
     std::function<void()> answer = [&] {
-        auto* field = QApplication::activeModalWidget() ? QApplication::activeModalWidget()->findChild<QLineEdit*>("edComment")
-                                                       : nullptr;
+        auto* field = QApplication::activeModalWidget()
+                          ? QApplication::activeModalWidget()->findChild<QLineEdit*>("edComment")
+                          : nullptr;
         if (!field) {
             QTimer::singleShot(10, answer);
             return;

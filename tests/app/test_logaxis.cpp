@@ -43,7 +43,7 @@ QAction* action(QObject* window, const char* name)
     return window->findChild<QAction*>(QString::fromLatin1(name));
 }
 
-} // namespace
+}   // namespace
 
 class TestLogAxis : public QObject {
     Q_OBJECT

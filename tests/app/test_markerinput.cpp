@@ -27,7 +27,10 @@ using namespace windowrig;
 
 namespace {
 
-QString message(const TMarkerTable& table) { return table.findChild<QLabel*>("laMessage")->text(); }
+QString message(const TMarkerTable& table)
+{
+    return table.findChild<QLabel*>("laMessage")->text();
+}
 
 // A real double click as the window system delivers it: press, release, press,
 // double click, release, the second press well within the double-click time.
@@ -47,7 +50,7 @@ void doubleClick(QWidget* w, QPoint pos)
     send(QEvent::MouseButtonRelease, Qt::NoButton, t + 160);
 }
 
-} // namespace
+}   // namespace
 
 class TestMarkerInput : public QObject {
     Q_OBJECT
@@ -269,8 +272,9 @@ void TestMarkerInput::cellsShowTheirWholeText()
         for (int r = 0; r < t->rowCount(); ++r)
             if (t->item(r, c))
                 need = std::max(need, fm.horizontalAdvance(t->item(r, c)->text()));
-        QVERIFY2(t->columnWidth(c) > need, qPrintable(QStringLiteral("column %1: %2 px for %3 px of text")
-                                                          .arg(c).arg(t->columnWidth(c)).arg(need)));
+        QVERIFY2(
+            t->columnWidth(c) > need,
+            qPrintable(QStringLiteral("column %1: %2 px for %3 px of text").arg(c).arg(t->columnWidth(c)).arg(need)));
     }
     // narrower than its columns: the table scrolls rather than squeezing them
     QVERIFY(t->horizontalScrollBar()->maximum() > 0);

@@ -48,7 +48,7 @@ QByteArray readIni(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-} // namespace
+}   // namespace
 
 class TestMarkers : public QObject {
     Q_OBJECT
@@ -370,7 +370,8 @@ void TestMarkers::clickDragAndKeysOnPanesAndChart()
     const QPoint click(area.left() + area.width() / 3, area.center().y());
     QTest::mouseClick(box, Qt::LeftButton, {}, click);
     QVERIFY(markers.Used(0));
-    const int first = nearestPoint(markers.Frequencies(), PaneFrequencyAt(panes.State(), 1, box->size(), click.x()) * 1e6);
+    const int first = nearestPoint(markers.Frequencies(),
+                                   PaneFrequencyAt(panes.State(), 1, box->size(), click.x()) * 1e6);
     QCOMPARE(markers.Index(0), first);
     QCOMPARE(panes.Markers(1).size(), size_t(1));
     QCOMPARE(panes.Markers(2).size(), size_t(1));
@@ -392,8 +393,8 @@ void TestMarkers::clickDragAndKeysOnPanesAndChart()
     const int draws = panes.DrawCount(1);
     const QPoint grip = bounds.center();
     QTest::mousePress(box, Qt::LeftButton, {}, grip);
-    QMouseEvent move(QEvent::MouseMove, QPointF(area.left() + area.width() / 2, grip.y()), box->mapToGlobal(QPointF(0, 0)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(area.left() + area.width() / 2, grip.y()),
+                     box->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(box, &move);
     QTest::mouseRelease(box, Qt::LeftButton, {}, QPoint(area.left() + area.width() / 2, grip.y()));
     QVERIFY(!markers.Used(1));

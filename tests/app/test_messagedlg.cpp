@@ -62,7 +62,7 @@ void pressKey(QWidget* box, Qt::Key key)
     QTest::keyClick(focus && focus->window() == box ? focus : box, key);
 }
 
-} // namespace
+}   // namespace
 
 void TestMessageDlg::answers_data()
 {
@@ -187,13 +187,13 @@ namespace {
 
 struct BoxLook {
     QImage image;
-    QRect frame;          // the box
-    QRect screen;         // the room the screen gives
-    QRect text;           // the message within the box
+    QRect frame;    // the box
+    QRect screen;   // the room the screen gives
+    QRect text;     // the message within the box
     QFont font;
 };
 
-} // namespace
+}   // namespace
 
 // The message looks exactly as a plain word-wrapped label in the usual box would.
 void TestMessageDlg::ordinaryMessageIsAPlainLabel_data()
@@ -201,9 +201,9 @@ void TestMessageDlg::ordinaryMessageIsAPlainLabel_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("short") << QStringLiteral("no COM port found");
     QTest::newRow("two lines") << QStringLiteral("com port not open\n/dev/ttyACM0: Permission denied");
-    QTest::newRow("many words")
-        << QStringLiteral("the analyser did not answer the range query in time, so the sweep it sent cannot be placed "
-                          "on a frequency axis and is not shown; the previous sweep stays on the screen");
+    QTest::newRow("many words") << QStringLiteral(
+        "the analyser did not answer the range query in time, so the sweep it sent cannot be placed "
+        "on a frequency axis and is not shown; the previous sweep stays on the screen");
 }
 
 void TestMessageDlg::ordinaryMessageIsAPlainLabel()

@@ -47,7 +47,7 @@ TSweepRecord scaled(double s11Db, double s21Db)
                          std::polar(0.8 * std::pow(10.0, s21Db / 20.0), 0.0));
 }
 
-} // namespace
+}   // namespace
 
 class TestPaneReadings : public QObject {
     Q_OBJECT
@@ -173,7 +173,8 @@ void TestPaneReadings::svgPictureHasTheGrid()
 {
     start();
     show(scaled(-3.0, -1.0));
-    const QString svg = QString::fromUtf8(m_app->frmMain->findChild<TPictureCommands*>()->Svg(TPictureArea::PlotColumn));
+    const QString svg = QString::fromUtf8(
+        m_app->frmMain->findChild<TPictureCommands*>()->Svg(TPictureArea::PlotColumn));
     // the grid of the magnitude axis as the screen has it: dashes at major ticks, dots at minor ones
     QVERIFY2(svg.contains("stroke-dasharray=\"4,4\""), qPrintable(svg.left(2000)));
     QVERIFY(svg.contains("stroke-dasharray=\"1,7\""));

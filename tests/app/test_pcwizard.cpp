@@ -93,7 +93,7 @@ double rawLoadReturnLoss(Rig& rig)
     return rig.device.FetchRawSweep() ? worstReturnLoss(rig.device.Sweep) : -1;
 }
 
-} // namespace
+}   // namespace
 
 class TestPcWizard : public QObject {
     Q_OBJECT

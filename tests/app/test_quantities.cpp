@@ -30,7 +30,10 @@ namespace {
 
 const QString kSweepFile = kFixtures + QStringLiteral("/golden_gentle.csv");
 
-QString title(const TQuantity& row) { return QString::fromStdString(quantityTitle(row.q)); }
+QString title(const TQuantity& row)
+{
+    return QString::fromStdString(quantityTitle(row.q));
+}
 QString entryName(int pane, const TQuantity& row)
 {
     return QString::fromLatin1(paneWord(pane)) + QLatin1String(row.word);
@@ -64,7 +67,7 @@ TPaneScaleChoice otherScale(const TQuantity& row)
     return {!first.autoScale, row.floorFixed ? first.min : first.min - 1.25, first.max + 2.5};
 }
 
-} // namespace
+}   // namespace
 
 class TestQuantities : public QObject {
     Q_OBJECT

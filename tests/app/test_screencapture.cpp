@@ -37,7 +37,7 @@ QImage expectedScreen(int width, int height)
     return image;
 }
 
-} // namespace
+}   // namespace
 
 class TestScreenCapture : public QObject {
     Q_OBJECT

@@ -135,8 +135,12 @@ void TestSimMenu::standardsReachTheSweep()
     fetch();
     // the factory calibration is exact: the standard itself reaches the screen
     for (int i = 0; i < w->Document->Sweep().Points(); ++i) {
-        QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[size_t(i)].re - s11re, w->Document->Sweep().S11Data[size_t(i)].im)) < 1e-4);
-        QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S21Data[size_t(i)].re - s21re, w->Document->Sweep().S21Data[size_t(i)].im)) < 1e-4);
+        QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[size_t(i)].re - s11re,
+                                              w->Document->Sweep().S11Data[size_t(i)].im))
+                < 1e-4);
+        QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S21Data[size_t(i)].re - s21re,
+                                              w->Document->Sweep().S21Data[size_t(i)].im))
+                < 1e-4);
     }
     // and back to the device under test
     emit w->ComPortSelect->aboutToShow();
@@ -145,7 +149,9 @@ void TestSimMenu::standardsReachTheSweep()
     fetch();
     std::complex<double> s11, s21;
     SimAnalyser::Response(SweepPointHz(w->Document->Sweep(), 50), s11, s21);
-    QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[50].re, w->Document->Sweep().S11Data[50].im) - s11) < 1e-4);
+    QVERIFY(
+        std::abs(std::complex<double>(w->Document->Sweep().S11Data[50].re, w->Document->Sweep().S11Data[50].im) - s11)
+        < 1e-4);
     QCOMPARE(m_messages, QStringList());
 }
 
@@ -189,8 +195,8 @@ void TestSimMenu::calibrationWizardWithoutHardware()
     QTimer::singleShot(0, poll);
     calibrate->trigger();
     QVERIFY(closed);
-    QCOMPARE(connected, (QList<SimStandard>{SimStandard::Open, SimStandard::Short, SimStandard::Load,
-                                             SimStandard::Load, SimStandard::Thru}));
+    QCOMPARE(connected, (QList<SimStandard>{SimStandard::Open, SimStandard::Short, SimStandard::Load, SimStandard::Load,
+                                            SimStandard::Thru}));
     for (int i = 0; i < 5; ++i)
         QVERIFY2(pages[i].contains(QStringLiteral("The simulated analyser has connected it")), qPrintable(pages[i]));
     QVERIFY2(pages.last().contains(QStringLiteral("The new calibration is applied")), qPrintable(pages.last()));
@@ -198,7 +204,9 @@ void TestSimMenu::calibrationWizardWithoutHardware()
     QCOMPARE(menu().Simulator()->standard(), SimStandard::Short);
     fetch();
     for (int i = 0; i < w->Document->Sweep().Points(); ++i)
-        QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[size_t(i)].re + 1.0, w->Document->Sweep().S11Data[size_t(i)].im)) < 0.02);
+        QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[size_t(i)].re + 1.0,
+                                              w->Document->Sweep().S11Data[size_t(i)].im))
+                < 0.02);
     QCOMPARE(m_messages, QStringList());
 }
 
@@ -251,7 +259,9 @@ void TestSimMenu::cableTypedIn()
     fetch();
     std::complex<double> s11, s21;
     menu().Simulator()->cable()->Response(SweepPointHz(w->Document->Sweep(), 50), s11, s21);
-    QVERIFY(std::abs(std::complex<double>(w->Document->Sweep().S11Data[50].re, w->Document->Sweep().S11Data[50].im) - s11) < 1e-4);
+    QVERIFY(
+        std::abs(std::complex<double>(w->Document->Sweep().S11Data[50].re, w->Document->Sweep().S11Data[50].im) - s11)
+        < 1e-4);
 
     // cancelled: what was connected stays, and the cable is offered next time
     entry("simOpen")->trigger();

@@ -89,7 +89,7 @@ void RunUntilIdle()
     loop.exec();
 }
 
-} // namespace
+}   // namespace
 
 class TestStartPaint : public QObject {
     Q_OBJECT
@@ -111,7 +111,8 @@ private:
 void TestStartPaint::init()
 {
     // The offscreen platform's own notes on what it cannot do are no fault of ours.
-    QTest::failOnWarning(QRegularExpression("^(?!This plugin does not support (propagateSizeHints\\(\\)|raise\\(\\))).*"));
+    QTest::failOnWarning(
+        QRegularExpression("^(?!This plugin does not support (propagateSizeHints\\(\\)|raise\\(\\))).*"));
     m_dir = std::make_unique<QTemporaryDir>();
     SetProgramPath(m_dir->filePath(QStringLiteral("velquor")).toStdString());
 }
@@ -139,10 +140,9 @@ void TestStartPaint::firstPaintIsComplete()
     }
     TVelquorApp app;
     TfrmMain* w = app.frmMain;
-    const std::pair<QWidget*, QWidget*> surfaces[] = {
-        {app.frmXYBase->PaintBox(1), w->paRight->paS11()},
-        {app.frmXYBase->PaintBox(2), w->paRight->paS21()},
-        {w->pbSmith, w->paSmith}};
+    const std::pair<QWidget*, QWidget*> surfaces[] = {{app.frmXYBase->PaintBox(1), w->paRight->paS11()},
+                                                      {app.frmXYBase->PaintBox(2), w->paRight->paS21()},
+                                                      {w->pbSmith, w->paSmith}};
     PaintLog log;
     for (const auto& [surface, panel] : surfaces)
         log.Watch(surface);
@@ -161,14 +161,16 @@ void TestStartPaint::firstPaintIsComplete()
             continue;
         }
         const PaintLog::Entry& e = log.Of(surface);
-        QVERIFY2(e.paints == 1, qPrintable(QStringLiteral("%1 painted %2 times").arg(surface->objectName()).arg(e.paints)));
+        QVERIFY2(e.paints == 1,
+                 qPrintable(QStringLiteral("%1 painted %2 times").arg(surface->objectName()).arg(e.paints)));
         QCOMPARE(e.parentAtFirst, panel);
         QCOMPARE(e.sizeAtFirst, panel->size());
     }
     // What the first paint showed is the finished picture.
     for (int pane : {1, 2})
         if (app.frmXYBase->PaintBox(pane)->isVisible())
-            QCOMPARE(app.frmXYBase->PaneImage(pane), app.frmXYBase->RenderPane(pane, app.frmXYBase->PaintBox(pane)->size()));
+            QCOMPARE(app.frmXYBase->PaneImage(pane),
+                     app.frmXYBase->RenderPane(pane, app.frmXYBase->PaintBox(pane)->size()));
     QCOMPARE(w->Chart()->SurfaceSize(), w->pbSmith->size());
 }
 
@@ -199,7 +201,8 @@ void TestStartPaint::cycleRepaintsEachSurfaceOnce()
         QCOMPARE(app.frmXYBase->DrawCount(1), draws + 1);   // axes and curves in one picture
         for (QWidget* surface : surfaces)
             QVERIFY2(log.Of(surface).paints == 1, qPrintable(QStringLiteral("cycle %1: %2 painted %3 times")
-                                                                 .arg(cycle).arg(surface->objectName())
+                                                                 .arg(cycle)
+                                                                 .arg(surface->objectName())
                                                                  .arg(log.Of(surface).paints)));
         QCOMPARE(app.frmXYBase->DrawCount(2), app.frmXYBase->DrawCount(1));
     }
@@ -220,8 +223,8 @@ void TestStartPaint::loneAnalyserAfterFirstPaint()
     int paintedAtSearch = -1;
     w->PortWatch->SetLister([&] {
         ++searches;
-        paintedAtSearch = int(std::count_if(surfaces.begin(), surfaces.end(),
-                                            [&](QWidget* s) { return log.Of(s).paints > 0; }));
+        paintedAtSearch = int(
+            std::count_if(surfaces.begin(), surfaces.end(), [&](QWidget* s) { return log.Of(s).paints > 0; }));
         TSerialDeviceInfo d;
         d.comNumber = 3;
         d.path = sim.path;

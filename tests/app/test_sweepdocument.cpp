@@ -51,7 +51,7 @@ TSweepRecord twoReflections()
     return r;
 }
 
-} // namespace
+}   // namespace
 
 class TestSweepDocument : public QObject {
     Q_OBJECT
@@ -264,8 +264,8 @@ void TestSweepDocument::gateKeptInTheSettingsOnlyOnceSet()
     QCOMPARE(back.delayPs, 10.0);
 
     // a hand edit that cannot gate leaves the gate off and names what it could not read
-    WriteIniStrings("display", std::vector<std::pair<std::string, std::string>>{
-                                   {"gate.stopns", "1"}, {"gate.window", "triangle"}});
+    WriteIniStrings(
+        "display", std::vector<std::pair<std::string, std::string>>{{"gate.stopns", "1"}, {"gate.window", "triangle"}});
     const TDisplaySettings edited = TDisplaySettings::Read(&unreadable);
     QVERIFY(!edited.gate.on);
     QCOMPARE(unreadable, QStringList{QStringLiteral("gate.window=triangle")});

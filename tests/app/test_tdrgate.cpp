@@ -32,13 +32,17 @@ namespace {
 
 using Cx = std::complex<double>;
 
-Cx delayed(double hz, double seconds) { return std::polar(1.0, -2.0 * M_PI * hz * seconds); }
+Cx delayed(double hz, double seconds)
+{
+    return std::polar(1.0, -2.0 * M_PI * hz * seconds);
+}
 
 // A small reflection 2 ns out (a connector) and a large one 100 ns out, over
 // 1..stop MHz at 1,001 points; stepMHz 1 reaches 500 ns before it wraps round.
 TSweepRecord twoReflections(double stopMHz = 1001.0)
 {
-    return FormulaSweep(1001, 1.0, stopMHz, [](double hz) { return 0.2 * delayed(hz, 2e-9) + 0.6 * delayed(hz, 100e-9); });
+    return FormulaSweep(1001, 1.0, stopMHz,
+                        [](double hz) { return 0.2 * delayed(hz, 2e-9) + 0.6 * delayed(hz, 100e-9); });
 }
 
 QByteArray iniBytes()
@@ -53,9 +57,12 @@ void type(QLineEdit* field, const QString& text)
     emit field->editingFinished();
 }
 
-float db(const TVNASample& s) { return float(20.0 * std::log10(std::abs(Cx(s.re, s.im)))); }
+float db(const TVNASample& s)
+{
+    return float(20.0 * std::log10(std::abs(Cx(s.re, s.im))));
+}
 
-} // namespace
+}   // namespace
 
 class TestTdrGate : public QObject {
     Q_OBJECT
@@ -211,7 +218,8 @@ void TestTdrGate::pairsAgreeInEachUnit()
     const double stopNs = gate().stopNs;
     type(m_tdr->edVf, QStringLiteral("0.82"));
     QCOMPARE(gate().stopNs, stopNs);
-    QVERIFY(std::abs(field(TTdrGateBar::Stop)->text().toDouble() - distanceMetres(stopNs * 1e-9, 0.82) / 0.3048) < 1e-6);
+    QVERIFY(std::abs(field(TTdrGateBar::Stop)->text().toDouble() - distanceMetres(stopNs * 1e-9, 0.82) / 0.3048)
+            < 1e-6);
 }
 
 void TestTdrGate::keptAcrossARestart()
@@ -328,8 +336,9 @@ void TestTdrGate::saidWhenItDoesNotFit()
     QVERIFY(main()->StatusText(1).isEmpty());
     // a 1 MHz step wraps round at 500 ns: not applied, and said
     ShowSweep(main(), twoReflections());
-    const QString said = QStringLiteral("time gate not applied: the gate reaches past +-500.000 ns, where the response "
-                                        "of this sweep's step wraps round");
+    const QString said = QStringLiteral(
+        "time gate not applied: the gate reaches past +-500.000 ns, where the response "
+        "of this sweep's step wraps round");
     QCOMPARE(main()->StatusText(1), said);
     QCOMPARE(&document().Shown(), &document().Sweep());
     // and the pane's caption does not name a gate that is not there
@@ -339,7 +348,8 @@ void TestTdrGate::saidWhenItDoesNotFit()
     m_bar = m_tdr->gateBar;
     QVERIFY(m_bar->laNote->isVisible());
     QCOMPARE(m_bar->laNote->text(), said);
-    QVERIFY2(m_tdr->Plot().caption.endsWith(", gate 7.915 to 89.038 m (not applied)"), qPrintable(m_tdr->Plot().caption));
+    QVERIFY2(m_tdr->Plot().caption.endsWith(", gate 7.915 to 89.038 m (not applied)"),
+             qPrintable(m_tdr->Plot().caption));
     // a 0.5 MHz step reaches 1000 ns: applied, and the message goes
     ShowSweep(main(), twoReflections(501.0));
     QVERIFY(&document().Shown() != &document().Sweep());

@@ -37,7 +37,10 @@ using Cx = std::complex<double>;
 constexpr double kC = 299792458.0;
 
 // The way there and back along metres of lossless line.
-Cx roundTrip(double hz, double metres, double vf) { return std::polar(1.0, -4.0 * M_PI * hz * metres / (kC * vf)); }
+Cx roundTrip(double hz, double metres, double vf)
+{
+    return std::polar(1.0, -4.0 * M_PI * hz * metres / (kC * vf));
+}
 
 // A matched line of this length and vf, ending open (+1) or short (-1), 1-1001 MHz.
 TSweepRecord endedLine(int points, double metres, double vf, double end)
@@ -55,7 +58,10 @@ TSweepRecord steppedLine()
 }
 
 // A text as the readouts write it, with the screen's decimal separator.
-QString local(const char* text) { return QString::fromUtf8(text).replace(QLatin1Char('.'), QLatin1Char(LocaleDecimalSeparator())); }
+QString local(const char* text)
+{
+    return QString::fromUtf8(text).replace(QLatin1Char('.'), QLatin1Char(LocaleDecimalSeparator()));
+}
 
 QByteArray iniBytes()
 {
@@ -68,7 +74,7 @@ double largestMetres(const TTdrWindow& t)
     return distanceMetres(t.View().largest.seconds, t.Choices().velocityFactor);
 }
 
-} // namespace
+}   // namespace
 
 class TestTdrWindow : public QObject {
     Q_OBJECT
@@ -156,8 +162,8 @@ void TestTdrWindow::findsTheLineEnd_data()
     // 2.5 MHz and 100 kHz steps from 1 MHz: off the grid, resampled from DC
     QTest::newRow("open, 401 points") << 401 << 1.0 << impulse << false << "cable length to its open end: 10.0";
     QTest::newRow("open, 10001 points") << 10001 << 1.0 << impulse << false << "cable length to its open end: 10.0";
-    QTest::newRow("band-pass cannot tell the end") << 1001 << -1.0 << bandpass << true
-                                                   << "cable length to its open or short end: 10.0";
+    QTest::newRow("band-pass cannot tell the end")
+        << 1001 << -1.0 << bandpass << true << "cable length to its open or short end: 10.0";
 }
 
 void TestTdrWindow::findsTheLineEnd()
@@ -203,8 +209,9 @@ void TestTdrWindow::markerReadsTheLine()
     QVERIFY(std::abs(r.metres - 3.5) < 0.01);
     QVERIFY2(std::abs(r.ohms - 75.0) < 1.0, qPrintable(QString::number(r.ohms)));
     const QString text = tdr.laMarker->text();
-    const QRegularExpression readout(local("^marker: 3.(49|50)\\d m \\(11.4\\d\\d ft, 35.3\\d ns\\), impulse ρ -?0.0\\d+, "
-                                           "step ρ (0.19\\d+|0.20\\d+), Z 7[45].\\d\\d Ω$"));
+    const QRegularExpression readout(
+        local("^marker: 3.(49|50)\\d m \\(11.4\\d\\d ft, 35.3\\d ns\\), impulse ρ -?0.0\\d+, "
+              "step ρ (0.19\\d+|0.20\\d+), Z 7[45].\\d\\d Ω$"));
     QVERIFY2(readout.match(text).hasMatch(), qPrintable(text));
     // the keys move it by about a pixel column each, and it stays at its time over a new sweep
     const int before = tdr.MarkerIndex();

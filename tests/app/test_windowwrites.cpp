@@ -30,7 +30,10 @@
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name); }
+QString fixture(const char* name)
+{
+    return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name);
+}
 
 QByteArray readAll(const QString& path)
 {
@@ -45,7 +48,10 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 }
 
 // The system's words for the failure, in the locale the tests run in.
-QString notADirectory() { return QString::fromLocal8Bit(std::strerror(ENOTDIR)); }
+QString notADirectory()
+{
+    return QString::fromLocal8Bit(std::strerror(ENOTDIR));
+}
 
 struct Asked {
     QString text;
@@ -53,7 +59,7 @@ struct Asked {
     std::uint32_t buttons;
 };
 
-} // namespace
+}   // namespace
 
 class TestWindowWrites : public QObject {
     Q_OBJECT
@@ -135,9 +141,10 @@ void TestWindowWrites::replacingAsksFirst_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("answer");
-    for (const auto& [command, name] : {std::pair{"save", "sweep.csv"}, std::pair{"export s2p", "classic.s2p"},
-                                        std::pair{"export Touchstone", "standard.s2p"},
-                                        std::pair{"export CSV", "table.csv"}, std::pair{"save picture", "window.png"}}) {
+    for (const auto& [command, name] :
+         {std::pair{"save", "sweep.csv"}, std::pair{"export s2p", "classic.s2p"},
+          std::pair{"export Touchstone", "standard.s2p"}, std::pair{"export CSV", "table.csv"},
+          std::pair{"save picture", "window.png"}}) {
         QTest::addRow("%s, yes", command) << command << name << DlgResult::Yes;
         // closing the box through its frame answers cancel as well
         QTest::addRow("%s, cancel", command) << command << name << DlgResult::Cancel;

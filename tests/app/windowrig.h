@@ -84,4 +84,4 @@ inline TSweepRecord FormulaSweep(int points, double startMHz, double stopMHz,
 
 inline const std::vector<double> kGrid{144.0, 144.3, 144.9, 145.2, 146.0};
 
-} // namespace windowrig
+}   // namespace windowrig

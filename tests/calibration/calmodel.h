@@ -16,15 +16,28 @@ inline KnownTerms KnownTermsAt(double hz, bool isolation)
 {
     const double t = 2.0 * std::numbers::pi * hz;
     const auto turn = [t](double seconds) { return std::polar(1.0, -t * seconds); };
-    return {0.12 * turn(0.7e-9) + CalComplex(0.03, -0.01), 0.18 * turn(1.1e-9), 0.85 * turn(2.3e-9),
-            0.6 * turn(3.1e-9), 0.15 * turn(0.4e-9) + 0.02, isolation ? 0.004 * turn(0.2e-9) : 0.0};
+    return {0.12 * turn(0.7e-9) + CalComplex(0.03, -0.01),
+            0.18 * turn(1.1e-9),
+            0.85 * turn(2.3e-9),
+            0.6 * turn(3.1e-9),
+            0.15 * turn(0.4e-9) + 0.02,
+            isolation ? 0.004 * turn(0.2e-9) : 0.0};
 }
 
-inline CalComplex RawReflection(const KnownTerms& k, CalComplex g) { return k.ed + k.er * g / (1.0 - k.es * g); }
+inline CalComplex RawReflection(const KnownTerms& k, CalComplex g)
+{
+    return k.ed + k.er * g / (1.0 - k.es * g);
+}
 
 // A unilateral DUT (S12 = S22 = 0): what the enhanced response corrects exactly.
-inline CalComplex DutS11(double hz) { return 0.3 * std::polar(1.0, -2.0 * std::numbers::pi * hz * 0.9e-9) + 0.05; }
-inline CalComplex DutS21(double hz) { return 0.5 * std::polar(1.0, -2.0 * std::numbers::pi * hz * 1.7e-9); }
+inline CalComplex DutS11(double hz)
+{
+    return 0.3 * std::polar(1.0, -2.0 * std::numbers::pi * hz * 0.9e-9) + 0.05;
+}
+inline CalComplex DutS21(double hz)
+{
+    return 0.5 * std::polar(1.0, -2.0 * std::numbers::pi * hz * 1.7e-9);
+}
 
 // The standards measured through the terms at every point of hz.
 inline TCalStandards MeasuredStandards(const std::vector<double>& hz, const TCalKit& kit, TS21Model s21, bool isolation)
@@ -71,8 +84,8 @@ inline std::vector<double> LinearGrid(int n, double from, double to)
 inline TCalKit NonIdealKit()
 {
     TCalKit kit;
-    const double values[kKitKeyCount] = {12.5, -150.3, 30.1, -1.2, 4.2, -35.7, 8.1, -0.3, 31.5, 30.8, 1.5, 45.2,
-                                         1.3,  1.2,    2.1,  50.5, 49.8, 51.0, 50.6, 3.1};
+    const double values[kKitKeyCount] = {12.5, -150.3, 30.1, -1.2, 4.2, -35.7, 8.1,  -0.3, 31.5, 30.8,
+                                         1.5,  45.2,   1.3,  1.2,  2.1, 50.5,  49.8, 51.0, 50.6, 3.1};
     for (int k = 0; k < kKitKeyCount; ++k)
         kit.value[static_cast<size_t>(k)] = values[k];
     return kit;

@@ -11,7 +11,10 @@
 
 namespace {
 
-double relativeError(CalComplex ours, CalComplex theirs) { return std::abs(ours - theirs) / std::abs(theirs); }
+double relativeError(CalComplex ours, CalComplex theirs)
+{
+    return std::abs(ours - theirs) / std::abs(theirs);
+}
 
 TSweepRecord sweepOf(const std::vector<double>& hz, const std::vector<CalComplex>& s11,
                      const std::vector<CalComplex>& s21)
@@ -24,7 +27,7 @@ TSweepRecord sweepOf(const std::vector<double>& hz, const std::vector<CalComplex
     return SweepOfPoints(hz, a, b, true);
 }
 
-} // namespace
+}   // namespace
 
 class TestPcCal : public QObject {
     Q_OBJECT
@@ -124,22 +127,24 @@ void TestPcCal::againstScikitRf()
     QFile points(dir.filePath(QStringLiteral("points.txt"))), kitFile(dir.filePath(QStringLiteral("kit.txt")));
     QVERIFY(points.open(QIODevice::WriteOnly) && kitFile.open(QIODevice::WriteOnly));
     for (int k = 0; k < kKitKeyCount; ++k)
-        kitFile.write((std::string(kKitKeys[static_cast<size_t>(k)].name) + " " +
-                       PlainDecimal(calKit.value[static_cast<size_t>(k)]) + "\n").c_str());
+        kitFile.write((std::string(kKitKeys[static_cast<size_t>(k)].name) + " "
+                       + PlainDecimal(calKit.value[static_cast<size_t>(k)]) + "\n")
+                          .c_str());
     kitFile.close();
     for (size_t i = 0; i < hz.size(); ++i) {
         RawDut(hz[i], true, dut11[i], dut21[i]);
         dut11[i] += CalComplex(0.01, 0.02) * std::polar(1.0, hz[i] * 1e-9);
         std::string row = PlainDecimal(hz[i]);
-        for (CalComplex z : {s.shortRaw[i], s.openRaw[i], s.loadRaw[i], s.thru11[i], s.thru21[i], s.isolation[i],
-                             dut11[i], dut21[i]})
+        for (CalComplex z :
+             {s.shortRaw[i], s.openRaw[i], s.loadRaw[i], s.thru11[i], s.thru21[i], s.isolation[i], dut11[i], dut21[i]})
             row += " " + PlainDecimal(z.real()) + " " + PlainDecimal(z.imag());
         points.write((row + "\n").c_str());
     }
     points.close();
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELQUOR_SOURCE_DIR "/tests/calibration/skrf_cal.py"),
-                                                       points.fileName(), kitFile.fileName()});
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(VELQUOR_SOURCE_DIR "/tests/calibration/skrf_cal.py"), points.fileName(), kitFile.fileName()});
     QVERIFY2(python.waitForFinished(120000), "python3 did not finish");
     QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
              qPrintable("scikit-rf failed: " + QString::fromUtf8(python.readAllStandardError())));
@@ -254,9 +259,9 @@ void TestPcCal::calFileRoundTrip()
         std::string error;
         QVERIFY2(ParseCalFile(bytes, "a.cal", back, &error), error.c_str());
         QVERIFY(CalFileBytes(back) == bytes);
-        QVERIFY(back.hz == s.hz && back.shortRaw == s.shortRaw && back.thru21 == s.thru21 &&
-                back.isolation == s.isolation && back.openActual == s.openActual && back.loadActual.empty() &&
-                back.kit.value == s.kit.value);
+        QVERIFY(back.hz == s.hz && back.shortRaw == s.shortRaw && back.thru21 == s.thru21
+                && back.isolation == s.isolation && back.openActual == s.openActual && back.loadActual.empty()
+                && back.kit.value == s.kit.value);
     }
     QTemporaryDir dir;
     const std::string name = dir.filePath(QStringLiteral("x.cal")).toStdString();

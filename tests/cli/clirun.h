@@ -52,7 +52,10 @@ inline bool writeAll(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-inline QByteArray bytes(const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); }
+inline QByteArray bytes(const std::string& s)
+{
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
 
 // The sweep the program would hold after opening the file.
 inline TSweepRecord opened(const QString& path)
@@ -66,7 +69,8 @@ inline TSweepRecord opened(const QString& path)
 
 // What standard Touchstone of this sweep holds. The header comments name the
 // program and the moment, taken from the written file; the rest follows from the sweep.
-inline QByteArray standardBytes(const QByteArray& written, const TSweepRecord& rec, int ports, const std::string& comment)
+inline QByteArray standardBytes(const QByteArray& written, const TSweepRecord& rec, int ports,
+                                const std::string& comment)
 {
     const QList<QByteArray> lines = written.split('\n');
     if (!lines.value(0).endsWith(", standard Touchstone\r") || lines.value(1).size() < 9)

@@ -137,7 +137,8 @@ void TestCli::convertWritesWhatTheProgramWrites()
     const CliRun r = cli(QStringList{"convert", m_sweep, out} + (kind == 0 ? QStringList{} : QStringList{"--classic"}));
     QCOMPARE(r.status, 0);
     const TSweepRecord rec = opened(m_sweep);
-    const QByteArray expected = kind == 0 ? bytes(DataFileBytes(rec, "bench. sweep")) : bytes(TouchstoneBytes(kind, rec, '.'));
+    const QByteArray expected = kind == 0 ? bytes(DataFileBytes(rec, "bench. sweep"))
+                                          : bytes(TouchstoneBytes(kind, rec, '.'));
     QCOMPARE(readAll(out), expected);
 }
 
@@ -251,8 +252,8 @@ void TestCli::writeFailures_data()
     QTest::newRow("fetch into a missing folder") << QStringList{"fetch", "--sim", "-o", "NODIR/out.csv"} << 3;
     QTest::newRow("render into a missing folder") << QStringList{"render", "SWEEP", "NODIR/out.png"} << 3;
     QTest::newRow("fetch to a full standard output") << QStringList{"fetch", "--sim"} << 3;
-    QTest::newRow("window smaller than it can be") << QStringList{"render", "SWEEP", "NODIR.png", "--view", "window",
-                                                                 "--size", "100x100"} << 2;
+    QTest::newRow("window smaller than it can be")
+        << QStringList{"render", "SWEEP", "NODIR.png", "--view", "window", "--size", "100x100"} << 2;
 }
 
 void TestCli::writeFailures()
@@ -309,7 +310,8 @@ void TestCli::renderDisplayChoices()
     const QString svg = m_dir.filePath("panes.svg");
     // every choice named at its default draws the usual picture, byte for byte
     QCOMPARE(cli({"render", m_sweep, usual, "--view", "window"}).status, 0);
-    QCOMPARE(cli({"render", m_sweep, chosen, "--view", "window", "--s11", "db", "--s21", "db", "--delay", "0"}).status, 0);
+    QCOMPARE(cli({"render", m_sweep, chosen, "--view", "window", "--s11", "db", "--s21", "db", "--delay", "0"}).status,
+             0);
     QCOMPARE(readAll(chosen), readAll(usual));
     const CliRun r = cli({"render", m_sweep, svg, "--view", "s11", "--s11", "vswr", "--delay", "250"});
     QCOMPARE(r.status, 0);
@@ -320,9 +322,9 @@ void TestCli::renderDisplayChoices()
     QCOMPARE(cli({"render", m_sweep, svg, "--view", "s21", "--s21", "groupdelay", "--unwrap"}).status, 0);
     QVERIFY(readAll(svg).contains("delay [ns]"));
     // choices a pane does not offer, and delays that are no number of picoseconds
-    for (const QStringList& bad : {QStringList{"--s21", "vswr"}, QStringList{"--s11", "groupdelay"},
-                                   QStringList{"--s11", "smith"}, QStringList{"--delay", "1e10"},
-                                   QStringList{"--delay"}}) {
+    for (const QStringList& bad :
+         {QStringList{"--s21", "vswr"}, QStringList{"--s11", "groupdelay"}, QStringList{"--s11", "smith"},
+          QStringList{"--delay", "1e10"}, QStringList{"--delay"}}) {
         const CliRun refused = cli(QStringList{"render", m_sweep, chosen} + bad);
         QCOMPARE(refused.status, 2);
         QVERIFY2(refused.err.contains(bad.front().toUtf8()), refused.err);
@@ -486,7 +488,8 @@ void TestCli::anyPointCount()
         const QString out = m_dir.filePath(o.name);
         QCOMPARE(cli({"convert", in, out}).status, 0);
         const QByteArray written = readAll(out);
-        QCOMPARE(written, o.ports == 0 ? bytes(DataFileBytes(rec, "n points")) : standardBytes(written, rec, o.ports, "n points"));
+        QCOMPARE(written, o.ports == 0 ? bytes(DataFileBytes(rec, "n points"))
+                                       : standardBytes(written, rec, o.ports, "n points"));
         if (o.ports == 0)
             continue;
         QCOMPARE(cli({"convert", in, out, "--classic"}).status, 0);
@@ -507,13 +510,15 @@ void TestCli::fetchSeriesNeverMixed_data()
     QTest::addColumn<QStringList>("present");   // files there before the run
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QString>("taken");         // empty: the run goes ahead
+    QTest::addColumn<QString>("taken");   // empty: the run goes ahead
     QTest::newRow("a name the run would write") << QStringList{"b2.csv"} << "b{n}.csv" << QStringList{} << "b2.csv";
-    QTest::newRow("left from a longer run") << QStringList{"b1.csv", "b4.csv"} << "b{n}.csv" << QStringList{} << "b1.csv";
+    QTest::newRow("left from a longer run")
+        << QStringList{"b1.csv", "b4.csv"} << "b{n}.csv" << QStringList{} << "b1.csv";
     QTest::newRow("beyond the count") << QStringList{"b9.csv"} << "b{n}.csv" << QStringList{} << "b9.csv";
-    QTest::newRow("in a folder of the series") << QStringList{"run3/x.csv"} << "run{n}/x.csv" << QStringList{}
-                                               << "run3/x.csv";
-    QTest::newRow("names of no series") << QStringList{"b0.csv", "b02.csv", "bx.csv", "ab1.csv", "b1.csv.old", "run3/y.csv"}
+    QTest::newRow("in a folder of the series")
+        << QStringList{"run3/x.csv"} << "run{n}/x.csv" << QStringList{} << "run3/x.csv";
+    QTest::newRow("names of no series") << QStringList{"b0.csv",  "b02.csv",    "bx.csv",
+                                                       "ab1.csv", "b1.csv.old", "run3/y.csv"}
                                         << "b{n}.csv" << QStringList{} << "";
     QTest::newRow("--overwrite") << QStringList{"b1.csv", "b5.csv"} << "b{n}.csv" << QStringList{"--overwrite"} << "";
 }
@@ -557,8 +562,8 @@ void TestCli::fetchRefusesPointsTheAnalyserCannotMake()
     SimServer sim;
     const QString record = m_dir.filePath("points-sent.txt");
     QVERIFY(sim.start({"--record", record}));
-    const CliRun r = cli({"fetch", "--device", sim.path, "--range", "1", "30", "--points", "1000", "-o",
-                          m_dir.filePath("never.csv")});
+    const CliRun r = cli(
+        {"fetch", "--device", sim.path, "--range", "1", "30", "--points", "1000", "-o", m_dir.filePath("never.csv")});
     QCOMPARE(r.status, 2);
     QVERIFY2(r.err.contains("--points 1000: ") && r.err.contains("100*k+1") && r.err.contains("1001 is the nearest"),
              r.err);

@@ -32,14 +32,15 @@ QList<quint64> rowHertz(const QByteArray& touchstone)
 QString toolWithSettings(const QTemporaryDir& place, const QByteArray& ini)
 {
     const QString tool = place.filePath("velquor-cli");
-    if (!QFile::copy(kCli, tool) || !QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    if (!QFile::copy(kCli, tool)
+        || !QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return {};
     if (!ini.isEmpty() && !writeAll(place.filePath("ini"), ini))
         return {};
     return tool;
 }
 
-} // namespace
+}   // namespace
 
 void TestCliBands::sweepsTheNamedRange_data()
 {
@@ -49,19 +50,19 @@ void TestCliBands::sweepsTheNamedRange_data()
     QTest::addColumn<quint64>("last");
     QTest::addColumn<int>("points");
     // 201 Hz about 100 MHz: the odd hertz above the centre, 2 Hz a step
-    QTest::newRow("odd span") << QStringList{"--center", "100", "--span", "0.000201"} << QByteArray() << quint64(99999900)
-                              << quint64(100000101) << 101;
+    QTest::newRow("odd span") << QStringList{"--center", "100", "--span", "0.000201"} << QByteArray()
+                              << quint64(99999900) << quint64(100000101) << 101;
     QTest::newRow("comma as in the window") << QStringList{"--center", "145,5", "--span", "1"} << QByteArray()
                                             << quint64(145000000) << quint64(146000000) << 101;
-    QTest::newRow("20m, region 1 by default") << QStringList{"--band", "20m"} << QByteArray() << quint64(14000000)
-                                              << quint64(14350000) << 101;
+    QTest::newRow("20m, region 1 by default")
+        << QStringList{"--band", "20m"} << QByteArray() << quint64(14000000) << quint64(14350000) << 101;
     QTest::newRow("40m in region 2") << QStringList{"--band", "40m", "--region", "2"} << QByteArray()
                                      << quint64(7000000) << quint64(7300000) << 101;
     QTest::newRow("the settings file's region") << QStringList{"--band", "80m"} << QByteArray("[bands]\r\nregion=3\r\n")
                                                 << quint64(3500000) << quint64(3900000) << 101;
-    QTest::newRow("--region over the settings'") << QStringList{"--band", "80m", "--region", "2"}
-                                                 << QByteArray("[bands]\r\nregion=3\r\n") << quint64(3500000)
-                                                 << quint64(4000000) << 101;
+    QTest::newRow("--region over the settings'")
+        << QStringList{"--band", "80m", "--region", "2"} << QByteArray("[bands]\r\nregion=3\r\n") << quint64(3500000)
+        << quint64(4000000) << 101;
     QTest::newRow("ISM") << QStringList{"--band", "ism433", "--points", "201"} << QByteArray() << quint64(433050000)
                          << quint64(434790000) << 201;
     QTest::newRow("the user's own with its points")

@@ -11,7 +11,10 @@
 
 namespace {
 
-TVNASample sample(CalComplex z) { return {static_cast<float>(z.real()), static_cast<float>(z.imag())}; }
+TVNASample sample(CalComplex z)
+{
+    return {static_cast<float>(z.real()), static_cast<float>(z.imag())};
+}
 
 // One standard, or the DUT, as a data file of raw samples.
 bool writeSweep(const QString& path, const std::vector<double>& hz, const std::vector<CalComplex>& s11,
@@ -29,12 +32,12 @@ std::string kitText(const TCalKit& kit)
 {
     std::string out = "# a kit of the tests\n";
     for (int k = 0; k < kKitKeyCount; ++k)
-        out += std::string(kKitKeys[static_cast<size_t>(k)].name) + " " +
-               PlainDecimal(kit.value[static_cast<size_t>(k)]) + "\n";
+        out += std::string(kKitKeys[static_cast<size_t>(k)].name) + " "
+               + PlainDecimal(kit.value[static_cast<size_t>(k)]) + "\n";
     return out;
 }
 
-} // namespace
+}   // namespace
 
 class TestCliCalibrate : public QObject {
     Q_OBJECT
@@ -61,10 +64,11 @@ void TestCliCalibrate::init()
     std::vector<CalComplex> dut11(m_hz.size()), dut21(m_hz.size());
     for (size_t i = 0; i < m_hz.size(); ++i)
         RawDut(m_hz[i], true, dut11[i], dut21[i]);
-    QVERIFY(writeSweep(path("short.csv"), m_hz, s.shortRaw, {}) && writeSweep(path("open.csv"), m_hz, s.openRaw, {}) &&
-            writeSweep(path("load.csv"), m_hz, s.loadRaw, {}) && writeSweep(path("thru.csv"), m_hz, s.thru11, s.thru21) &&
-            writeSweep(path("isolation.csv"), m_hz, s.loadRaw, s.isolation) &&
-            writeSweep(path("dut.csv"), m_hz, dut11, dut21));
+    QVERIFY(writeSweep(path("short.csv"), m_hz, s.shortRaw, {}) && writeSweep(path("open.csv"), m_hz, s.openRaw, {})
+            && writeSweep(path("load.csv"), m_hz, s.loadRaw, {})
+            && writeSweep(path("thru.csv"), m_hz, s.thru11, s.thru21)
+            && writeSweep(path("isolation.csv"), m_hz, s.loadRaw, s.isolation)
+            && writeSweep(path("dut.csv"), m_hz, dut11, dut21));
     QVERIFY(writeAll(path("kit.txt"), bytes(kitText(NonIdealKit()))));
     // the kit's open as measured data, on points of its own
     std::string s1p = "! the open of the kit\n# Hz S RI R 50\n";
@@ -83,10 +87,10 @@ void TestCliCalibrate::calibrateThenCorrect_data()
     QTest::addColumn<double>("worst");
     QTest::addColumn<QString>("said");
     QTest::newRow("kit, same points") << QStringList{"--kit-file", "KIT"} << 1001 << 1e-5 << "";
-    QTest::newRow("kit, other points inside") << QStringList{"--kit-file", "KIT"} << 777 << 1e-3
-                                              << "error terms are interpolated";
-    QTest::newRow("kit, the open as data") << QStringList{"--kit-file", "KIT", "--open-s1p", "OPENDATA"} << 1001
-                                           << 1e-4 << "";
+    QTest::newRow("kit, other points inside")
+        << QStringList{"--kit-file", "KIT"} << 777 << 1e-3 << "error terms are interpolated";
+    QTest::newRow("kit, the open as data")
+        << QStringList{"--kit-file", "KIT", "--open-s1p", "OPENDATA"} << 1001 << 1e-4 << "";
     QTest::newRow("ideal kit misses") << QStringList{} << 1001 << -1.0 << "";
 }
 
@@ -99,7 +103,8 @@ void TestCliCalibrate::calibrateThenCorrect()
     extra.replaceInStrings("KIT", path("kit.txt")).replaceInStrings("OPENDATA", path("open.s1p"));
     const CliRun made = cli(QStringList{"calibrate", "-o", path("a.cal"), "--short", path("short.csv"), "--open",
                                         path("open.csv"), "--load", path("load.csv"), "--thru", path("thru.csv"),
-                                        "--isolation", path("isolation.csv")} + extra);
+                                        "--isolation", path("isolation.csv")}
+                            + extra);
     QVERIFY2(made.status == 0, made.err.constData());
     TCalFile cal;
     QVERIFY(LoadCalFile(path("a.cal").toStdString(), cal, nullptr));
@@ -162,26 +167,27 @@ void TestCliCalibrate::refusals_data()
     QTest::addColumn<QString>("said");
     QTest::newRow("no load") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "OPEN"} << 2
                              << "calibrate needs -o CAL, --short, --open and --load";
-    QTest::newRow("both kits") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "OPEN", "--load",
-                                              "LOAD", "--kit", "a", "--kit-file", "KIT"}
+    QTest::newRow("both kits") << QStringList{"calibrate", "-o",   "OUT",   "--short", "SHORT",      "--open", "OPEN",
+                                              "--load",    "LOAD", "--kit", "a",       "--kit-file", "KIT"}
                                << 2 << "--kit or --kit-file, not both";
-    QTest::newRow("isolation without thru") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open",
-                                                           "OPEN", "--load", "LOAD", "--isolation", "THRU"}
-                                            << 2 << "--isolation needs --thru";
-    QTest::newRow("bad kit") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "OPEN", "--load",
-                                            "LOAD", "--kit-file", "BADKIT"}
+    QTest::newRow("isolation without thru")
+        << QStringList{"calibrate", "-o",     "OUT",  "--short",     "SHORT", "--open",
+                       "OPEN",      "--load", "LOAD", "--isolation", "THRU"}
+        << 2 << "--isolation needs --thru";
+    QTest::newRow("bad kit") << QStringList{"calibrate", "-o",     "OUT",  "--short",    "SHORT", "--open",
+                                            "OPEN",      "--load", "LOAD", "--kit-file", "BADKIT"}
                              << 3 << "bad.txt line 2: unknown key open_c9";
-    QTest::newRow("two alike") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "SHORT", "--load",
-                                              "LOAD"}
+    QTest::newRow("two alike") << QStringList{"calibrate", "-o",    "OUT",    "--short", "SHORT",
+                                              "--open",    "SHORT", "--load", "LOAD"}
                                << 3 << "the short, open and load do not determine the error terms";
-    QTest::newRow("other points") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "SMALL",
-                                                 "--load", "LOAD"}
+    QTest::newRow("other points") << QStringList{"calibrate", "-o",    "OUT",    "--short", "SHORT",
+                                                 "--open",    "SMALL", "--load", "LOAD"}
                                   << 3 << "points are not the short's 1001";
-    QTest::newRow("data not covering") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "OPEN",
-                                                      "--load", "LOAD", "--open-s1p", "NARROW"}
-                                       << 3 << "point 1 at 50000 Hz lies outside " ;
-    QTest::newRow("data of two ports") << QStringList{"calibrate", "-o", "OUT", "--short", "SHORT", "--open", "OPEN",
-                                                      "--load", "LOAD", "--load-s1p", "THRU"}
+    QTest::newRow("data not covering") << QStringList{"calibrate", "-o",     "OUT",  "--short",    "SHORT", "--open",
+                                                      "OPEN",      "--load", "LOAD", "--open-s1p", "NARROW"}
+                                       << 3 << "point 1 at 50000 Hz lies outside ";
+    QTest::newRow("data of two ports") << QStringList{"calibrate", "-o",     "OUT",  "--short",    "SHORT", "--open",
+                                                      "OPEN",      "--load", "LOAD", "--load-s1p", "THRU"}
                                        << 3 << "a standard's data is a one-port Touchstone file";
     QTest::newRow("outside the range") << QStringList{"convert", "--cal", "CAL", "WIDE", "OUTCSV"} << 3
                                        << "lies outside the calibration's range";
@@ -200,11 +206,14 @@ void TestCliCalibrate::refusals()
     QVERIFY(writeAll(path("bad.txt"), "open_c0 1\nopen_c9 2\n"));
     QVERIFY(cli({"calibrate", "-o", path("a.cal"), "--short", path("short.csv"), "--open", path("open.csv"), "--load",
                  path("load.csv")})
-                .status == 0);
+                .status
+            == 0);
     const std::vector<double> small = LinearGrid(11, 50e3, 1.5e9), wide = LinearGrid(11, 50e3, 2e9);
-    QVERIFY(writeSweep(path("small.csv"), small, std::vector<CalComplex>(11, 0.5), {}) &&
-            writeSweep(path("wide.csv"), wide, std::vector<CalComplex>(11, 0.5), {}));
-    args.replaceInStrings("OUTCSV", path("out.csv")).replaceInStrings("OUT", path("out.cal")).replaceInStrings("BADKIT", path("bad.txt"));
+    QVERIFY(writeSweep(path("small.csv"), small, std::vector<CalComplex>(11, 0.5), {})
+            && writeSweep(path("wide.csv"), wide, std::vector<CalComplex>(11, 0.5), {}));
+    args.replaceInStrings("OUTCSV", path("out.csv"))
+        .replaceInStrings("OUT", path("out.cal"))
+        .replaceInStrings("BADKIT", path("bad.txt"));
     args.replaceInStrings("SHORT", path("short.csv")).replaceInStrings("OPEN", path("open.csv"));
     args.replaceInStrings("LOAD", path("load.csv")).replaceInStrings("THRU", path("thru.csv"));
     args.replaceInStrings("KIT", path("kit.txt")).replaceInStrings("CAL", path("a.cal"));

@@ -35,7 +35,7 @@ QString differs(const QString& path, int width, int height)
     return {};
 }
 
-} // namespace
+}   // namespace
 
 class TestCliCapture : public QObject {
     Q_OBJECT
@@ -69,7 +69,8 @@ void TestCliCapture::builtIn()
     const QString out = m_dir.filePath(QStringLiteral("sim%1.png").arg(width));
     const CliRun r = cli(QStringList{"capture", "--sim"} + model + QStringList{out});
     QCOMPARE(r.status, 0);
-    QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("%1: %2x%3 screen of simulated analyser\n").arg(out).arg(width).arg(height));
+    QCOMPARE(QString::fromUtf8(r.out),
+             QStringLiteral("%1: %2x%3 screen of simulated analyser\n").arg(out).arg(width).arg(height));
     QCOMPARE(differs(out, width, height), QString());
 }
 

@@ -24,7 +24,7 @@ QStringList entries(const QString& dir)
     return QDir(dir).entryList(QDir::Files, QDir::Name);
 }
 
-} // namespace
+}   // namespace
 
 class TestCliExchange : public QObject {
     Q_OBJECT
@@ -76,11 +76,11 @@ void TestCliExchange::helpNamesEveryOption_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QStringList>("options");
     QTest::newRow("convert") << QStringList{"convert", "--help"}
-                             << QStringList{"--standard", "--classic", "--table", "--format", "--partial", "--to", ".s1p",
-                                            ".s2p", ".ts", "--ports"};
+                             << QStringList{"--standard", "--classic", "--table", "--format", "--partial",
+                                            "--to",       ".s1p",      ".s2p",    ".ts",      "--ports"};
     QTest::newRow("render") << QStringList{"render", "--help"}
-                            << QStringList{"--partial", "--to", "--format", ".jpg", ".bmp", ".svg", ".s1p", "--reference",
-                                           "--ports"};
+                            << QStringList{"--partial", "--to", "--format",    ".jpg",   ".bmp",
+                                           ".svg",      ".s1p", "--reference", "--ports"};
     QTest::newRow("ports") << QStringList{"ports", "--help"} << QStringList{"--all"};
     QTest::newRow("fetch") << QStringList{"fetch", "--help"}
                            << QStringList{"--standard", "--classic", "--table", "--format", "--overwrite", "100*k+1"};
@@ -102,7 +102,8 @@ void TestCliExchange::usageErrors_data()
     QTest::addColumn<QStringList>("args");
     QTest::newRow("unknown format") << QStringList{"convert", "a.csv", "b.s1p", "--format", "xls"};
     QTest::newRow("standard into a data file") << QStringList{"convert", "a.csv", "b.csv", "--standard"};
-    QTest::newRow("standard as a table") << QStringList{"convert", "--to", ".", "--standard", "--format", "table", "a.csv"};
+    QTest::newRow("standard as a table") << QStringList{"convert",  "--to",  ".",    "--standard",
+                                                        "--format", "table", "a.csv"};
     QTest::newRow("convert --to without files") << QStringList{"convert", "--to", "."};
     QTest::newRow("convert --to without a folder") << QStringList{"convert", "a.csv", "--to"};
     QTest::newRow("render --to without files") << QStringList{"render", "--to", "."};
@@ -113,7 +114,8 @@ void TestCliExchange::usageErrors_data()
     QTest::newRow("fetch unknown extension") << QStringList{"fetch", "--sim", "-o", "a.dat"};
     QTest::newRow("standard and classic") << QStringList{"convert", "a.csv", "b.s2p", "--standard", "--classic"};
     QTest::newRow("classic into a data file") << QStringList{"convert", "a.csv", "b.csv", "--classic"};
-    QTest::newRow("classic as a table") << QStringList{"convert", "--to", ".", "--classic", "--format", "table", "a.csv"};
+    QTest::newRow("classic as a table") << QStringList{"convert",  "--to",  ".",    "--classic",
+                                                       "--format", "table", "a.csv"};
     QTest::newRow("fetch classic as a table") << QStringList{"fetch", "--sim", "--classic", "--table"};
 }
 
@@ -196,8 +198,8 @@ void TestCliExchange::convertTouchstoneIn()
     const TTouchstoneResult t = LoadTouchstone(from.toStdString());
     QVERIFY(t.ok);
     const QByteArray written = readAll(to);
-    const QByteArray expected = out.endsWith(".csv")   ? bytes(DataFileBytes(t.sweep, ""))
-                                : out.endsWith(".txt") ? bytes(SweepTableBytes(t.sweep))
+    const QByteArray expected = out.endsWith(".csv")         ? bytes(DataFileBytes(t.sweep, ""))
+                                : out.endsWith(".txt")       ? bytes(SweepTableBytes(t.sweep))
                                 : args.contains("--classic") ? bytes(TouchstoneBytes(2, t.sweep, '.'))
                                                              : standardBytes(written, t.sweep, 2, "");
     QCOMPARE(written, expected);
@@ -364,7 +366,8 @@ void TestCliExchange::renderReference()
         QVERIFY2(QImage(plain) != QImage(with), qPrintable(view));
     }
     // a reference that cannot be read stops the run before anything is drawn
-    const CliRun bad = cli({"render", m_sweep, m_dir.filePath("bad.png"), "--reference", kFixtures + "/bad_number.csv"});
+    const CliRun bad = cli(
+        {"render", m_sweep, m_dir.filePath("bad.png"), "--reference", kFixtures + "/bad_number.csv"});
     QCOMPARE(bad.status, 3);
     QVERIFY(bad.err.contains("bad_number.csv"));
     QVERIFY(!QFile::exists(m_dir.filePath("bad.png")));
@@ -445,10 +448,11 @@ void TestCliExchange::convertNeverWritesOverItsInput()
 
 void TestCliExchange::convertSaysWhatIsDropped_data()
 {
-    QTest::addColumn<QString>("in");     // under the fixtures; "OWN" is a standard file of this program
+    QTest::addColumn<QString>("in");   // under the fixtures; "OWN" is a standard file of this program
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("said");
-    QTest::newRow("two ports with S12 and S22, to two ports") << "touchstone/series_r75.s2p" << QStringList{"OUT.s2p"} << true;
+    QTest::newRow("two ports with S12 and S22, to two ports")
+        << "touchstone/series_r75.s2p" << QStringList{"OUT.s2p"} << true;
     QTest::newRow("to a data file") << "touchstone/series_r75.s2p" << QStringList{"OUT.csv"} << true;
     QTest::newRow("with --to") << "touchstone/series_r75.s2p" << QStringList{"--to", "DIR"} << true;
     QTest::newRow("S12 and S22 all zero") << "OWN" << QStringList{"OUT.s2p"} << false;
@@ -485,7 +489,8 @@ void TestCliExchange::convertNamesTheLineOfABrokenFile_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("four ports") << "filter.s4p" << QByteArray("# GHz S MA R 50\n1 1 0 0 0 0 0 0 0\n")
                                 << "filter.s4p, line 2: the point has 9 of 33 values when the file ends";
-    QTest::newRow("Touchstone 2.0") << "filter.ts" << QByteArray("[Version] 2.0\n# GHz S MA R 50\n[Number of Ports] 2\n")
+    QTest::newRow("Touchstone 2.0") << "filter.ts"
+                                    << QByteArray("[Version] 2.0\n# GHz S MA R 50\n[Number of Ports] 2\n")
                                     << "filter.ts, line 4: the file ends without [End]";
     QTest::newRow("a pair the file lacks") << "filter.s3p --ports 1,4" << QByteArray("# Hz S RI\n1 0 0 0 0 0 0\n")
                                            << "filter.s3p: port 4 is not one of the file's 3";
@@ -563,7 +568,8 @@ void TestCliExchange::convertPicksPorts()
     QCOMPARE(got.sweep.Points(), 3);
     QCOMPARE(got.sweep.FreqHz, want.sweep.FreqHz);
     const int i = pair.chosen() ? pair.i : 1, j = pair.chosen() ? pair.j : 2;
-    const QByteArray dropped = QStringLiteral(": its S%1%2, S%2%2 and the other ports' values are not in ").arg(i).arg(j).toUtf8();
+    const QByteArray dropped =
+        QStringLiteral(": its S%1%2, S%2%2 and the other ports' values are not in ").arg(i).arg(j).toUtf8();
     QVERIFY2(r.err.contains(dropped), r.err);
     for (size_t k = 0; k < 3; ++k) {
         // Sii and Sji as written: row, then column

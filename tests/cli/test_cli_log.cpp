@@ -54,7 +54,8 @@ void TestCliLog::refused_data()
                                       << "a log sweep needs a firmware that takes a point count";
     QTest::newRow("from 0 Hz") << "h4" << QStringList{"--range", "0", "100", "--log"}
                                << "--log: a log sweep cannot start at 0 Hz";
-    QTest::newRow("steps under a hertz") << "h4" << QStringList{"--range", "0.00001", "100", "--log", "--points", "10001"}
+    QTest::newRow("steps under a hertz") << "h4"
+                                         << QStringList{"--range", "0.00001", "100", "--log", "--points", "10001"}
                                          << "is too narrow for 10001 log-spaced points";
 }
 

@@ -34,7 +34,7 @@ QString textRow(const QByteArray& out, const QString& label)
     return {};
 }
 
-} // namespace
+}   // namespace
 
 class TestCliMarkers : public QObject {
     Q_OBJECT
@@ -66,14 +66,17 @@ void TestCliMarkers::helpNamesTheOptions()
 void TestCliMarkers::knownLoadsAsText()
 {
     // the frequency in MHz or with any unit letter lands on the same kind of point
-    const CliRun r = cli({"convert", kLoads, "--marker", "144", "--marker", "145M", "--marker", "146000k",
-                          "--marker", "0.147G", "--search"});
+    const CliRun r = cli({"convert", kLoads, "--marker", "144", "--marker", "145M", "--marker", "146000k", "--marker",
+                          "0.147G", "--search"});
     QCOMPARE(r.status, 0);
     QVERIFY2(r.err.isEmpty(), r.err);
     // 50 ohms: a perfect match reads VSWR 1 and an infinite return loss, never a huge number
-    QCOMPARE(textRow(r.out, "M1"), QStringLiteral("M1 144.000000 -∞ 0.0000 0.00 ∞ 1.000 50.00 0.00 50.00 — 50.00 — 0.00 -6.02 0.00 0.000 s"));
+    QCOMPARE(textRow(r.out, "M1"),
+             QStringLiteral("M1 144.000000 -∞ 0.0000 0.00 ∞ 1.000 50.00 0.00 50.00 — 50.00 — 0.00 -6.02 0.00 0.000 s"));
     // 100 ohms: |G| = 1/3, VSWR 2, return loss 9.54 dB
-    QCOMPARE(textRow(r.out, "M2"), QStringLiteral("M2 145.000000 -9.54 0.3333 0.00 9.54 2.000 100.00 0.00 100.00 — 100.00 — 0.00 -6.02 0.00 0.000 s"));
+    QCOMPARE(textRow(r.out, "M2"),
+             QStringLiteral(
+                 "M2 145.000000 -9.54 0.3333 0.00 9.54 2.000 100.00 0.00 100.00 — 100.00 — 0.00 -6.02 0.00 0.000 s"));
     QVERIFY(textRow(r.out, "M3").contains(" 1.500 75.00 "));
     QVERIFY(textRow(r.out, "M4").contains(" 180.00 9.54 2.000 25.00 "));
     QVERIFY(textRow(r.out, "min VSWR").startsWith("min VSWR 144.000000 1.000"));
@@ -115,10 +118,13 @@ void TestCliMarkers::limits_data()
     QTest::addColumn<QString>("limit");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("says");
-    QTest::newRow("vswr fails at 100 ohms") << "vswr<1.8@144-146" << 4
-                                            << "FAIL: VSWR < 1.8 at 144-146 MHz; worst VSWR 2.000 at 145.000000 MHz; 1 of 3 values outside";
-    QTest::newRow("vswr passes") << "VSWR < 2.01 @ 144-147" << 0 << "PASS: VSWR < 2.01 at 144-147 MHz; worst VSWR 2.000";
-    QTest::newRow("vswr, or equal") << "vswr<=2.01@144-147" << 0 << "PASS: VSWR <= 2.01 at 144-147 MHz; worst VSWR 2.000";
+    QTest::newRow("vswr fails at 100 ohms")
+        << "vswr<1.8@144-146" << 4
+        << "FAIL: VSWR < 1.8 at 144-146 MHz; worst VSWR 2.000 at 145.000000 MHz; 1 of 3 values outside";
+    QTest::newRow("vswr passes") << "VSWR < 2.01 @ 144-147" << 0
+                                 << "PASS: VSWR < 2.01 at 144-147 MHz; worst VSWR 2.000";
+    QTest::newRow("vswr, or equal") << "vswr<=2.01@144-147" << 0
+                                    << "PASS: VSWR <= 2.01 at 144-147 MHz; worst VSWR 2.000";
     QTest::newRow("return loss, or equal") << "rl>=20@144.5-145.5" << 4 << "FAIL: RL >= 20 dB at 144.5-145.5 MHz";
     QTest::newRow("return loss passes") << "rl>9.5@144-147" << 0 << "PASS: RL > 9.5 dB";
     QTest::newRow("return loss fails") << "rl>20@144.5-145.5" << 4 << "worst RL 9.54 dB at 145.000000 MHz";

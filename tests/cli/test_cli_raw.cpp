@@ -133,8 +133,8 @@ void TestCliRaw::fetchCalCorrects()
     const QString loadFile = m_dir.filePath("load.csv");
     r = cli({"fetch", "--device", load.path, "--cal", cal, "-o", loadFile});
     QVERIFY2(r.status == 0, r.err);
-    for (const auto& [file, atLeast, below] : {std::tuple{m_dir.filePath("std-load.csv"), 15.0, 25.0},
-                                               std::tuple{loadFile, 60.0, 1e9}}) {
+    for (const auto& [file, atLeast, below] :
+         {std::tuple{m_dir.filePath("std-load.csv"), 15.0, 25.0}, std::tuple{loadFile, 60.0, 1e9}}) {
         rec = opened(file);
         for (const TVNASample& v : rec.S11Data) {
             const double rl = -20 * std::log10(std::max(1e-30, std::hypot(double(v.re), double(v.im))));

@@ -22,7 +22,7 @@ QList<QByteArray> lines(const QByteArray& out)
     return all;
 }
 
-} // namespace
+}   // namespace
 
 class TestCliTdr : public QObject {
     Q_OBJECT
@@ -174,7 +174,8 @@ void TestCliTdr::refused_data()
     QTest::newRow("vf above 1") << QStringList{"tdr", open, "--vf", "1.5"} << 2 << "at most 1";
     QTest::newRow("min-rho alone") << QStringList{"tdr", open, "--min-rho", "0.1"} << 2 << "give --peaks too";
     QTest::newRow("min-rho above 1") << QStringList{"tdr", open, "--peaks", "--min-rho", "2"} << 2 << "from 0 to 1";
-    QTest::newRow("min-rho below 0") << QStringList{"tdr", open, "--peaks", "--min-rho", "-0.1"} << 2 << "--min-rho -0.1 is not";
+    QTest::newRow("min-rho below 0") << QStringList{"tdr", open, "--peaks", "--min-rho", "-0.1"} << 2
+                                     << "--min-rho -0.1 is not";
     QTest::newRow("value missing") << QStringList{"tdr", open, "--vf"} << 2 << "--vf needs a value";
     QTest::newRow("unknown option") << QStringList{"tdr", open, "--gates", "1:2"} << 2 << "unknown option --gates";
     QTest::newRow("gate value missing") << QStringList{"tdr", open, "--gate"} << 2 << "--gate needs a value";
@@ -186,8 +187,8 @@ void TestCliTdr::refused_data()
     QTest::newRow("gate past the range") << QStringList{"tdr", open, "--gate", "40:50"} << 2
                                          << "--gate 40:50 reaches past the alias-free range of its step of 1.000000 "
                                             "MHz: at vf 0.66 the gate must lie within -49.47 and 49.47 m";
-    QTest::newRow("gate past the range, vf 1") << QStringList{"tdr", open, "--vf", "1", "--gate", "-80:10"} << 2
-                                               << "within -74.95 and 74.95 m";
+    QTest::newRow("gate past the range, vf 1")
+        << QStringList{"tdr", open, "--vf", "1", "--gate", "-80:10"} << 2 << "within -74.95 and 74.95 m";
     QTest::newRow("gate too narrow") << QStringList{"tdr", open, "--gate", "10:10.05"} << 2 << "narrower than two";
     QTest::newRow("missing file") << QStringList{"tdr", "nothere.s1p"} << 3 << "nothere.s1p";
     QTest::newRow("file and analyser") << QStringList{"tdr", open, "--sim"} << 2 << "not both";
@@ -281,8 +282,8 @@ void TestCliTdr::measuresOnTheAnalyserAsFetchDoes()
     const QString file = measured("line:10+open");
     QVERIFY2(!file.isEmpty(), m_failure.constData());
     const CliRun fromFile = cli({"tdr", file, "--peaks"});
-    const CliRun measuredNow = cli({"tdr", "--sim", "--dut", "line:10+open", "--range", "1", "1001", "--points", "1001",
-                                    "--peaks"});
+    const CliRun measuredNow = cli(
+        {"tdr", "--sim", "--dut", "line:10+open", "--range", "1", "1001", "--points", "1001", "--peaks"});
     QCOMPARE(measuredNow.status, 0);
     QVERIFY2(measuredNow.err.isEmpty(), measuredNow.err.constData());
     QCOMPARE(measuredNow.out, fromFile.out);
@@ -359,10 +360,9 @@ void TestCliTdr::gateLeavesTheFarEnd_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArray>("head");
-    QTest::newRow("low-pass, kaiser 6") << QStringList{"--gate", "7:13"}
-                                        << QByteArray("m, gate 7 to 13 m, kaiser:6");
-    QTest::newRow("band-pass, hann gate") << QStringList{"--mode", "bandpass", "--gate", "8,5:11.5:hann"}
-                                          << QByteArray("m, gate 8.5 to 11.5 m, hann");
+    QTest::newRow("low-pass, kaiser 6") << QStringList{"--gate", "7:13"} << QByteArray("m, gate 7 to 13 m, kaiser:6");
+    QTest::newRow("band-pass, hann gate")
+        << QStringList{"--mode", "bandpass", "--gate", "8,5:11.5:hann"} << QByteArray("m, gate 8.5 to 11.5 m, hann");
 }
 
 // An adapter (0.3 m of 75 ohm, 0.2 m from the port) then 9.5 m more of cable
@@ -404,7 +404,8 @@ void TestCliTdr::convertWritesTheGatedSweep()
     QCOMPARE(r.status, 0);
     QVERIFY2(r.err.isEmpty(), r.err.constData());
     const QList<QByteArray> peaks = lines(cli({"tdr", gated, "--peaks"}).out);
-    QVERIFY2(peaks.size() == 3 && std::abs(peaks[1].split(' ')[0].toDouble() - 10.0) < 0.1, peaks.join('\n').constData());
+    QVERIFY2(peaks.size() == 3 && std::abs(peaks[1].split(' ')[0].toDouble() - 10.0) < 0.1,
+             peaks.join('\n').constData());
     // in a run of many files too, and at another velocity factor the same gate is elsewhere
     const QString out = dir.filePath("out");
     QVERIFY(QDir().mkpath(out));
@@ -416,10 +417,11 @@ void TestCliTdr::convertWritesTheGatedSweep()
         QStringList args;
         int status;
         const char* message;
-    } refused[] = {{{"convert", file, gated, "--vf", "0.7"}, 2, "--vf is the velocity factor of --gate: give --gate too"},
-                   {{"convert", file, gated, "--gate", "7:13", "--vf", "0"}, 2, "--vf 0 is not a velocity factor"},
-                   {{"convert", file, gated, "--gate", "7:"}, 2, "convert: --gate 7: is not a gate"},
-                   {{"convert", file, gated, "--gate", "60:70"}, 2, "within -49.47 and 49.47 m"}};
+    } refused[] = {
+        {{"convert", file, gated, "--vf", "0.7"}, 2, "--vf is the velocity factor of --gate: give --gate too"},
+        {{"convert", file, gated, "--gate", "7:13", "--vf", "0"}, 2, "--vf 0 is not a velocity factor"},
+        {{"convert", file, gated, "--gate", "7:"}, 2, "convert: --gate 7: is not a gate"},
+        {{"convert", file, gated, "--gate", "60:70"}, 2, "within -49.47 and 49.47 m"}};
     for (const auto& c : refused) {
         QFile::remove(gated);
         const CliRun bad = cli(c.args);

@@ -22,8 +22,8 @@ Outcome runProbe(bool asUser, const QStringList& args)
 {
     QProcess p;
     if (asUser)
-        p.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                                       QStringLiteral(WRITE_PROBE)} + args);
+        p.start(QStringLiteral("setpriv"),
+                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", QStringLiteral(WRITE_PROBE)} + args);
     else
         p.start(QStringLiteral(WRITE_PROBE), args);
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
@@ -43,7 +43,7 @@ bool prepare(const QString& path, int owner, int mode)
     return ::chown(p.constData(), uid_t(owner), gid_t(owner)) == 0 && ::chmod(p.constData(), mode_t(mode)) == 0;
 }
 
-} // namespace
+}   // namespace
 
 class TestFilePermissions : public QObject {
     Q_OBJECT
@@ -75,7 +75,8 @@ void TestFilePermissions::write_data()
 
     for (const bool settings : {false, true}) {
         const char* what = settings ? "settings" : "data file";
-        QTest::addRow("%s: writable folder", what) << settings << true << kUser << 0755 << kUser << 0644 << true << true;
+        QTest::addRow("%s: writable folder", what)
+            << settings << true << kUser << 0755 << kUser << 0644 << true << true;
         QTest::addRow("%s: new file", what) << settings << true << kUser << 0755 << kNoFile << 0 << true << true;
         QTest::addRow("%s: mode kept", what) << settings << true << kUser << 0755 << kUser << 0640 << true << true;
         QTest::addRow("%s: read-only folder, writable file", what)
@@ -89,12 +90,14 @@ void TestFilePermissions::write_data()
         // what one run as root used to leave behind: refused, and said so
         QTest::addRow("%s: another user's read-only file", what)
             << settings << true << kUser << 0755 << kRoot << 0644 << false << false;
-        QTest::addRow("%s: read-only file", what) << settings << true << kUser << 0755 << kUser << 0444 << false << false;
+        QTest::addRow("%s: read-only file", what)
+            << settings << true << kUser << 0755 << kUser << 0444 << false << false;
         QTest::addRow("%s: new file in a read-only folder", what)
             << settings << true << kRoot << 0755 << kNoFile << 0 << false << false;
     }
     // one key must not replace a whole file it could not read
-    QTest::addRow("settings: writable but unreadable") << true << true << kUser << 0755 << kUser << 0200 << false << false;
+    QTest::addRow("settings: writable but unreadable")
+        << true << true << kUser << 0755 << kUser << 0200 << false << false;
 }
 
 void TestFilePermissions::write()
@@ -128,9 +131,8 @@ void TestFilePermissions::write()
     }
     QVERIFY(prepare(folder, folderOwner, folderMode));
 
-    const Outcome out = settings
-        ? runProbe(asUser, {"ini", folder + QStringLiteral("/velquor.exe"), "port", "nr", "7"})
-        : runProbe(asUser, {"file", file, QString::fromLatin1(newBytes)});
+    const Outcome out = settings ? runProbe(asUser, {"ini", folder + QStringLiteral("/velquor.exe"), "port", "nr", "7"})
+                                 : runProbe(asUser, {"file", file, QString::fromLatin1(newBytes)});
 
     QCOMPARE(out.exitCode, written ? 0 : 1);
     if (!written)

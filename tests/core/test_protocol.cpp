@@ -235,11 +235,14 @@ void TestProtocol::splitterPendingLimit_data()
         << "\r" << QStringList{QString(700, 'x'), QString(700, 'x'), QString(700, 'x'), "x\r1 2\r"}
         << QStringList{"1 2"};
     QTest::newRow("a two-character stop string split at the limit")
-        << "\r\n" << QStringList{QString(1023, 'x') + "\r", "\nok\r\n"} << QStringList{"ok"};
+        << "\r\n"
+        << QStringList{QString(1023, 'x') + "\r", "\nok\r\n"} << QStringList{"ok"};
     QTest::newRow("a two-character stop string split between reads while dropping")
-        << "\r\n" << QStringList{b1024 + "tail\r", "\nok\r\n"} << QStringList{"ok"};
+        << "\r\n"
+        << QStringList{b1024 + "tail\r", "\nok\r\n"} << QStringList{"ok"};
     QTest::newRow("half a stop string in the dropped text does not end it")
-        << "\r\n" << QStringList{b1024 + "ta\ril\r\nok\r\n"} << QStringList{"ok"};
+        << "\r\n"
+        << QStringList{b1024 + "ta\ril\r\nok\r\n"} << QStringList{"ok"};
 }
 
 void TestProtocol::splitterPendingLimit()

@@ -207,7 +207,8 @@ void TestSettings::atomicWriteKeepsLinkAndMode()
     QFile f(real);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("new"));
-    QCOMPARE(QFile::permissions(real) & 0x0FFF, QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    QCOMPARE(QFile::permissions(real) & 0x0FFF,
+             QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::System).size(), 2);
 }
 

@@ -87,10 +87,10 @@ inline double returnLossDb(std::complex<double> s11)
 template <typename T>
 T take(const std::string& bytes, size_t& at)
 {
-    T v {};
+    T v{};
     std::memcpy(&v, bytes.data() + at, sizeof v);
     at += sizeof v;
     return v;
 }
 
-} // namespace simtest
+}   // namespace simtest

@@ -29,7 +29,7 @@ double worstError(const TSweepRecord& r)
     return worst;
 }
 
-} // namespace
+}   // namespace
 
 class TestAcquisition : public QObject {
     Q_OBJECT
@@ -64,8 +64,8 @@ void TestAcquisition::firmwareAnswers_data()
     QTest::addColumn<bool>("scanBin");
     QTest::newRow("answers nothing") << QStringList{} << QStringList{} << QStringList{} << false << "" << 101 << false
                                      << false;
-    QTest::newRow("knows none of the three")
-        << QStringList{"version?"} << QStringList{"info?"} << QStringList{"help?"} << false << "" << 101 << false << false;
+    QTest::newRow("knows none of the three") << QStringList{"version?"} << QStringList{"info?"} << QStringList{"help?"}
+                                             << false << "" << 101 << false << false;
     QTest::newRow("first firmware")
         << QStringList{"0.2.3"}
         << QStringList{"NanoVNA", "2016-2019 Copyright @edy555", "Version: 0.2.3", "Build Time: Jan 1 2020"}
@@ -332,8 +332,10 @@ void TestAcquisition::failuresMidSweepKeepTheShownSweep()
     }
     QVERIFY(!rig.device.FetchSweep());
     QVERIFY(rig.sweep.S11Data.size() == shown.S11Data.size());
-    QVERIFY(std::memcmp(rig.sweep.S11Data.data(), shown.S11Data.data(), shown.S11Data.size() * sizeof(TVNASample)) == 0);
-    QVERIFY(std::memcmp(rig.sweep.S21Data.data(), shown.S21Data.data(), shown.S21Data.size() * sizeof(TVNASample)) == 0);
+    QVERIFY(std::memcmp(rig.sweep.S11Data.data(), shown.S11Data.data(), shown.S11Data.size() * sizeof(TVNASample))
+            == 0);
+    QVERIFY(std::memcmp(rig.sweep.S21Data.data(), shown.S21Data.data(), shown.S21Data.size() * sizeof(TVNASample))
+            == 0);
     QCOMPARE(rig.sweep.FreqHz, shown.FreqHz);
     if (how == "cancel")
         QCOMPARE(rig.device.CycleMessage(), QString("cancelled"));

@@ -22,7 +22,7 @@ std::vector<std::string> stdLines(const QStringList& lines)
     return in;
 }
 
-} // namespace
+}   // namespace
 
 class TestCalibration : public QObject {
     Q_OBJECT
@@ -127,7 +127,8 @@ void TestCalibration::bandwidthReply()
     QStringList original;
     for (const TBandwidthChoice& c : OriginalFamily().BandwidthChoices(none))
         original << OriginalFamily().BandwidthCommand(c).c_str();
-    QCOMPARE(original.join(','), QStringLiteral("bandwidth 1000,bandwidth 300,bandwidth 100,bandwidth 30,bandwidth 10"));
+    QCOMPARE(original.join(','),
+             QStringLiteral("bandwidth 1000,bandwidth 300,bandwidth 100,bandwidth 30,bandwidth 10"));
 }
 
 void TestCalibration::stepDeadlineGrowsWithPointsAndNarrowBandwidth()
@@ -177,8 +178,9 @@ void TestCalibration::stepRefusedOrLate()
     rig.device.WaitPumping(61000);   // the late reply comes and goes
     r = RunCal(rig.device, "bogus");
     QVERIFY(!r.ok);
-    QCOMPARE(QString::fromStdString(r.message),
-             QStringLiteral("the analyser refused cal bogus: usage: cal [load|open|short|thru|isoln|done|on|off|reset]"));
+    QCOMPARE(
+        QString::fromStdString(r.message),
+        QStringLiteral("the analyser refused cal bogus: usage: cal [load|open|short|thru|isoln|done|on|off|reset]"));
     r = SaveSlot(rig.device, 9);
     QCOMPARE(QString::fromStdString(r.message), QStringLiteral("the analyser refused save 9: usage: save 0..6"));
 }

@@ -24,7 +24,10 @@ TScreenImage expected(const std::vector<std::uint16_t>& pixels, TScreenSize size
     return image;
 }
 
-std::string le16(unsigned v) { return {char(v & 0xff), char(v >> 8)}; }
+std::string le16(unsigned v)
+{
+    return {char(v & 0xff), char(v >> 8)};
+}
 
 // A 4x2 rle screen of three colours: row 0 literal, row 1 one run.
 std::string smallRle(const std::string& row0, const std::string& row1, unsigned width = 4)
@@ -34,7 +37,7 @@ std::string smallRle(const std::string& row0, const std::string& row1, unsigned 
     return b + le16(unsigned(row0.size())) + row0 + le16(unsigned(row1.size())) + row1;
 }
 
-} // namespace
+}   // namespace
 
 class TestCapture : public QObject {
     Q_OBJECT
@@ -83,7 +86,9 @@ void TestCapture::plainDecodedBitForBit()
     QVERIFY(DecodeCapture(dump, size, image));
     QCOMPARE(image.rgb.size(), std::size_t(65536 * 3));
     // spot values by hand: red, green, blue at full scale, and the byte order
-    const auto at = [&](unsigned v) { return QList<int>{image.rgb[3 * v], image.rgb[3 * v + 1], image.rgb[3 * v + 2]}; };
+    const auto at = [&](unsigned v) {
+        return QList<int>{image.rgb[3 * v], image.rgb[3 * v + 1], image.rgb[3 * v + 2]};
+    };
     QCOMPARE(at(0xf800), (QList<int>{255, 0, 0}));
     QCOMPARE(at(0x07e0), (QList<int>{0, 255, 0}));
     QCOMPARE(at(0x001f), (QList<int>{0, 0, 255}));
@@ -140,8 +145,8 @@ void TestCapture::rleDecoded()
     QCOMPARE(DecodeCaptureRle(block, image), std::string());
     QCOMPARE(image.size.width, 4);
     QCOMPARE(image.size.height, 2);
-    const std::vector<std::uint8_t> want{255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 0, 0,
-                                         0, 0, 255, 0, 0, 255, 0, 0, 255, 0, 0, 255};
+    const std::vector<std::uint8_t> want{255, 0, 0,   0, 255, 0,   0, 0, 255, 255, 0, 0,
+                                         0,   0, 255, 0, 0,   255, 0, 0, 255, 0,   0, 255};
     QVERIFY(image.rgb == want);
     // a no-op header (-128) between blocks is skipped
     QCOMPARE(DecodeCaptureRle(smallRle(std::string{char(-128), 3, 0, 1, 2, 0}, std::string{char(-3), 2}), image),

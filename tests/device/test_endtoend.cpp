@@ -49,7 +49,7 @@ struct PtyRig {
     TVNADevice device{sweep, ui, '.'};
 };
 
-} // namespace
+}   // namespace
 
 class TestEndToEnd : public QObject {
     Q_OBJECT

@@ -46,7 +46,7 @@ const char* familyName(FamilyId id)
     return "?";
 }
 
-} // namespace
+}   // namespace
 
 class TestFamilies : public QObject {
     Q_OBJECT
@@ -192,10 +192,14 @@ void TestFamilies::calStateAndEmptySlot()
     QVERIFY(rig.start(model));
     // each state line the firmware prints: factory, reset, taken, done, off
     const std::pair<const char*, const char*> steps[] = {
-        {nullptr, "load isoln Es Er Et cal'ed"}, {"cal reset", "none"},
-        {"cal open", "open"},                     {"cal short", "open short"},
-        {"cal load", "load open short"},          {"cal done", "load Es Er cal'ed"},
-        {"cal off", "load Es Er"},                {"cal on", "load Es Er cal'ed"},
+        {nullptr, "load isoln Es Er Et cal'ed"},
+        {"cal reset", "none"},
+        {"cal open", "open"},
+        {"cal short", "open short"},
+        {"cal load", "load open short"},
+        {"cal done", "load Es Er cal'ed"},
+        {"cal off", "load Es Er"},
+        {"cal on", "load Es Er cal'ed"},
     };
     for (const auto& [command, line] : steps) {
         if (command)
@@ -223,7 +227,8 @@ void TestFamilies::cyclesApart()
     PtyRig rig;
     QVERIFY(rig.start("nanovna-h4"));
     for (int k = 0; k < 3; ++k) {
-        QVERIFY2(rig.device.FetchSweep(), qPrintable(QString("cycle %1: %2").arg(k + 1).arg(rig.device.CycleMessage())));
+        QVERIFY2(rig.device.FetchSweep(),
+                 qPrintable(QString("cycle %1: %2").arg(k + 1).arg(rig.device.CycleMessage())));
         rig.device.WaitPumping(300);
     }
 }

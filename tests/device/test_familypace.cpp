@@ -34,9 +34,9 @@ struct Rig : SimRig {
     {
         if (!SetCalSweep(device, 1e6, 30e6, 101).ok || !RunCal(device, "reset").ok)
             return false;
-        for (const auto& [standard, step] : {std::pair{SimStandard::Open, CalStep::Open},
-                                             std::pair{SimStandard::Short, CalStep::Short},
-                                             std::pair{SimStandard::Load, CalStep::Load}}) {
+        for (const auto& [standard, step] :
+             {std::pair{SimStandard::Open, CalStep::Open}, std::pair{SimStandard::Short, CalStep::Short},
+              std::pair{SimStandard::Load, CalStep::Load}}) {
             sim->setStandard(standard);
             if (!RunCalStep(device, step, 101, device.BandwidthHz()).ok)
                 return false;
@@ -48,7 +48,7 @@ struct Rig : SimRig {
     bool ownCorrection() const { return sim->correctionOn() && !sim->correction().ideal; }
 };
 
-} // namespace
+}   // namespace
 
 class TestFamilyPace : public QObject {
     Q_OBJECT

@@ -64,16 +64,13 @@ struct MenuRig {
     QStringList status;
 };
 
-} // namespace
+}   // namespace
 
 class TestPorts : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase()
-    {
-        m_sim.stop();
-    }
+    void cleanupTestCase() { m_sim.stop(); }
     void init();
     void portDevicePath_data();
     void portDevicePath();
@@ -226,7 +223,10 @@ void TestPorts::usbTerminals()
 
     QStringList found;
     for (const TUsbTerminal& t : UsbTerminals(sys.filePath("class"), "/dev"))
-        found << QStringLiteral("%1 %2:%3").arg(t.path).arg(t.vendorId, 4, 16, QChar('0')).arg(t.productId, 4, 16, QChar('0'));
+        found << QStringLiteral("%1 %2:%3")
+                     .arg(t.path)
+                     .arg(t.vendorId, 4, 16, QChar('0'))
+                     .arg(t.productId, 4, 16, QChar('0'));
     found.sort();
     QCOMPARE(found, QStringList({"/dev/ttyACM0 0483:5740", "/dev/ttyUSB0 0403:6001"}));
     QVERIFY(UsbTerminals(sys.filePath("absent")).isEmpty());
@@ -240,7 +240,8 @@ void TestPorts::watchListing()
     WriteIniString("ports", "7", m_dir.filePath("absent").toStdString());
     const QList<TSerialDeviceInfo> devices = ListSerialDevices(TDeviceDetail::Identity);
     const auto find = [&](int n) {
-        return std::find_if(devices.begin(), devices.end(), [n](const TSerialDeviceInfo& d) { return d.comNumber == n; });
+        return std::find_if(devices.begin(), devices.end(),
+                            [n](const TSerialDeviceInfo& d) { return d.comNumber == n; });
     };
     QVERIFY(find(6) != devices.end());
     QCOMPARE(find(6)->path, m_simPath);
@@ -316,8 +317,8 @@ void TestPorts::portMenu_data()
                                         << QStringList{"available COM port 2"} << 1;
     QTest::newRow("7 and 2 listed in order") << QStringList{"COM7", "COM2"} << QStringList{"COM 2", "COM 7"}
                                              << QStringList{"available COM port 7", "available COM port 2"} << 2;
-    QTest::newRow("names without a port number") << QStringList{"COM21", "COM0", "COMX"} << QStringList{}
-                                                 << QStringList{} << 0;
+    QTest::newRow("names without a port number")
+        << QStringList{"COM21", "COM0", "COMX"} << QStringList{} << QStringList{} << 0;
     QTest::newRow("a name listed twice") << QStringList{"COM4", "COM4"} << QStringList{"COM 4"}
                                          << QStringList{"available COM port 4", "available COM port 4"} << 2;
 }
@@ -439,7 +440,8 @@ void TestPorts::deviceManagerListsMappedDevices()
     WriteIniString("ports", "7", m_dir.filePath("absent").toStdString());
     const QList<TSerialDeviceInfo> devices = ListSerialDevices();
     const auto find = [&](int n) {
-        return std::find_if(devices.begin(), devices.end(), [n](const TSerialDeviceInfo& d) { return d.comNumber == n; });
+        return std::find_if(devices.begin(), devices.end(),
+                            [n](const TSerialDeviceInfo& d) { return d.comNumber == n; });
     };
     QVERIFY(find(6) != devices.end());
     QCOMPARE(find(6)->path, m_simPath);
@@ -458,10 +460,10 @@ void TestPorts::deviceManagerListsMappedDevices()
             row << table->item(r, c)->text();
         rows << row;
     }
-    QVERIFY(std::any_of(rows.begin(), rows.end(), [&](const QStringList& r) {
-        return r[0] == "COM 6" && r[1] == m_simPath && r[6] == "yes";
-    }));
-    QVERIFY(std::any_of(rows.begin(), rows.end(), [](const QStringList& r) { return r[0] == "COM 7" && r[6] == "absent"; }));
+    QVERIFY(std::any_of(rows.begin(), rows.end(),
+                        [&](const QStringList& r) { return r[0] == "COM 6" && r[1] == m_simPath && r[6] == "yes"; }));
+    QVERIFY(std::any_of(rows.begin(), rows.end(),
+                        [](const QStringList& r) { return r[0] == "COM 7" && r[6] == "absent"; }));
     QVERIFY(dialog.laSettings->text().contains(QString::fromStdString(IniFileName())));
 }
 

@@ -105,20 +105,32 @@ void TestRawSweep::commandsAndRestoration_data()
         << QStringList{"sweep", "scan_bin 100000 450050000 401 191", "scan_bin 450050000 900000000 401 191",
                        "sweep 100000 900000000 101", "resume"};
     // the delay goes at once, the correction only after the sweep under way: the delay first
-    QTest::newRow("original")
-        << SimModel::Original << 101 << 0.0f << true
-        << QStringList{"edelay", "cal", "cal off", "sweep", "sweep", "data 0", "sweep", "data 1", "cal on"};
-    QTest::newRow("original, correction off") << SimModel::Original << 101 << 0.0f << false
-                                              << QStringList{"edelay", "cal", "sweep", "sweep", "data 0", "sweep", "data 1"};
+    QTest::newRow("original") << SimModel::Original << 101 << 0.0f << true
+                              << QStringList{"edelay", "cal",   "cal off", "sweep", "sweep",
+                                             "data 0", "sweep", "data 1",  "cal on"};
+    QTest::newRow("original, correction off")
+        << SimModel::Original << 101 << 0.0f << false
+        << QStringList{"edelay", "cal", "sweep", "sweep", "data 0", "sweep", "data 1"};
     QTest::newRow("original, electrical delay")
         << SimModel::Original << 101 << 12.5f << true
-        << QStringList{"edelay", "edelay 0", "cal", "cal off", "sweep", "sweep", "data 0",
-                       "sweep", "data 1", "cal on", "edelay 12.500000000"};
-    QTest::newRow("original, 201 points")
-        << SimModel::Original << 201 << 0.0f << true
-        << QStringList{"edelay", "cal", "cal off", "sweep", "sweep 100000 450050000 101", "sweep", "data 0",
-                       "data 1", "sweep 450050000 900000000 101", "sweep", "data 0", "data 1",
-                       "sweep 100000 900000000", "resume", "cal on"};
+        << QStringList{"edelay", "edelay 0",           "cal", "cal off", "sweep", "sweep", "data 0", "sweep", "data 1",
+                       "cal on", "edelay 12.500000000"};
+    QTest::newRow("original, 201 points") << SimModel::Original << 201 << 0.0f << true
+                                          << QStringList{"edelay",
+                                                         "cal",
+                                                         "cal off",
+                                                         "sweep",
+                                                         "sweep 100000 450050000 101",
+                                                         "sweep",
+                                                         "data 0",
+                                                         "data 1",
+                                                         "sweep 450050000 900000000 101",
+                                                         "sweep",
+                                                         "data 0",
+                                                         "data 1",
+                                                         "sweep 100000 900000000",
+                                                         "resume",
+                                                         "cal on"};
 }
 
 void TestRawSweep::commandsAndRestoration()

@@ -40,7 +40,7 @@ TVNADataFld parseData(const std::string& bytes, const std::string& cmd, int* acc
     return state.CmdKind == kCmdData0 ? record.S11Data : record.S21Data;
 }
 
-} // namespace
+}   // namespace
 
 class TestSimAnalyser : public QObject {
     Q_OBJECT
@@ -85,10 +85,12 @@ void TestSimAnalyser::sweepQueryAndSet_data()
 {
     QTest::addColumn<QByteArray>("set");
     QTest::addColumn<QByteArray>("query");
-    QTest::newRow("start and stop") << QByteArray("sweep 433920000 500000000\n\r") << QByteArray("433920000 500000000 101");
+    QTest::newRow("start and stop") << QByteArray("sweep 433920000 500000000\n\r")
+                                    << QByteArray("433920000 500000000 101");
     QTest::newRow("start only") << QByteArray("sweep 50000\n\r") << QByteArray("50000 900000000 101");
     QTest::newRow("points as well") << QByteArray("sweep 1 2 101\n\r") << QByteArray("1 2 101");
-    QTest::newRow("above 32 bits") << QByteArray("sweep 1000000 3000000000\n\r") << QByteArray("1000000 3000000000 101");
+    QTest::newRow("above 32 bits") << QByteArray("sweep 1000000 3000000000\n\r")
+                                   << QByteArray("1000000 3000000000 101");
     QTest::newRow("stop below start refused") << QByteArray("sweep 5 4\n\r") << QByteArray("100000 900000000 101");
     QTest::newRow("a word refused") << QByteArray("sweep 1e6 2\n\r") << QByteArray("100000 900000000 101");
     QTest::newRow("negative refused") << QByteArray("sweep -1 2\n\r") << QByteArray("100000 900000000 101");
@@ -193,7 +195,8 @@ void TestSimAnalyser::faults()
     f.commaDecimal = fault == "comma";
     f.garbleEvery = fault == "garble" ? 10 : 0;
     sim.setFaults(f);
-    for (const auto& [cmd, expected] : {std::pair{std::string("data 0"), accepted0}, {std::string("data 1"), accepted1}}) {
+    for (const auto& [cmd, expected] :
+         {std::pair{std::string("data 0"), accepted0}, {std::string("data 1"), accepted1}}) {
         const std::string bytes = all(sim.receive(cmd + "\n\r"));
         if (expected < 0) {
             QVERIFY(bytes.empty());

@@ -54,7 +54,7 @@ Complex reflection(Complex z)
     return (z - 50.0) / (z + 50.0);
 }
 
-} // namespace
+}   // namespace
 
 class TestSimCable : public QObject {
     Q_OBJECT
@@ -173,8 +173,10 @@ void TestSimCable::reflectionOfOneLine()
     const bool open = end == "open";
     const double zl = open ? 0.0 : end.mid(2).toDouble();
     const Complex want = reflection(inputImpedance(z0, zl, open, metres, vf, hz));
-    QVERIFY2(std::abs(s11 - want) < 1e-12, qPrintable(QStringLiteral("%1 %2, want %3 %4")
-                                                          .arg(s11.real()).arg(s11.imag()).arg(want.real()).arg(want.imag())));
+    QVERIFY2(
+        std::abs(s11 - want) < 1e-12,
+        qPrintable(
+            QStringLiteral("%1 %2, want %3 %4").arg(s11.real()).arg(s11.imag()).arg(want.real()).arg(want.imag())));
     // only a chain ending on port 2 reaches it
     QCOMPARE(s21, Complex(0.0));
 }
@@ -256,8 +258,8 @@ void TestSimCable::extremesStayFinite()
     cable("line:100000:vf=0.01:z0=1e6+line:1:z0=1e6+r=1e9").Response(2.7e9, s11, s21);
     QVERIFY(std::isfinite(s11.real()) && std::isfinite(s11.imag()));
     // DC: every line is a piece of wire
-    for (const auto& [spec, want] : {std::pair{"line:3:z0=75+open", 1.0}, {"line:3:z0=75+short", -1.0},
-                                     {"line:3:z0=75+r=150", 0.5}}) {
+    for (const auto& [spec, want] :
+         {std::pair{"line:3:z0=75+open", 1.0}, {"line:3:z0=75+short", -1.0}, {"line:3:z0=75+r=150", 0.5}}) {
         cable(spec).Response(0.0, s11, s21);
         QVERIFY2(std::abs(s11 - want) < 1e-15, spec);
     }
@@ -282,10 +284,11 @@ void TestSimCable::shellCommand()
     // refused: the reason and the usage, and nothing changes
     const std::vector<std::string> refused = askLines(sim, "simdut line:10:vf=2+short");
     QCOMPARE(int(refused.size()), 2);
-    QCOMPARE(refused[0], std::string("section 1 \"line:10:vf=2\": vf takes a velocity factor from 0.01 to 1, not \"2\""));
+    QCOMPARE(refused[0],
+             std::string("section 1 \"line:10:vf=2\": vf takes a velocity factor from 0.01 to 1, not \"2\""));
     QVERIFY(refused[1].starts_with("usage: simdut open|short|load|thru|dut|CABLE"));
     QCOMPARE(askLines(sim, "simdut match")[0], std::string("section 1 \"match\": neither line:LEN_M[...] nor an end "
-                                                            "(open, short, load, r=OHM)"));
+                                                           "(open, short, load, r=OHM)"));
     QCOMPARE(askLines(sim, "simdut line:1+open short")[0], std::string("simdut takes one word: a name or a cable"));
     QCOMPARE(askLines(sim, "simdut"), std::vector<std::string>{"line:10+open"});
 

@@ -62,7 +62,7 @@ double rmsError(SimAnalyser& sim, const std::vector<std::complex<double>>& s11,
     return std::sqrt(sum / double(4 * s11.size()));
 }
 
-} // namespace
+}   // namespace
 
 class TestSimCalibration : public QObject {
     Q_OBJECT
@@ -97,7 +97,7 @@ void TestSimCalibration::stateReport()
         QCOMPARE(askLines(sim, "cal"), factory);
         ask(sim, "cal reset");
         QCOMPARE(ask(sim, "cal"), std::string("\r\n"));   // no bit set: an empty line
-        ask(sim, "cal on");   // nothing to apply
+        ask(sim, "cal on");                               // nothing to apply
         QVERIFY(!sim.correctionOn());
         ask(sim, "cal reset");
         ask(sim, "sweep 1000000 2000000");
@@ -128,8 +128,8 @@ void TestSimCalibration::calibrationSteps_data()
     QTest::newRow("classic, all five") << false << "" << full << "";
     QTest::newRow("h4, reflection") << true << "" << reflection << "";
     QTest::newRow("h4, all five at 401 points") << true << "1000000 2700000000 401" << full << "";
-    QTest::newRow("h4, other order, odd range") << true << "433000123 435000777 51"
-                                                << QStringList{"load", "isoln", "thru", "short", "open"} << "";
+    QTest::newRow("h4, other order, odd range")
+        << true << "433000123 435000777 51" << QStringList{"load", "isoln", "thru", "short", "open"} << "";
     QTest::newRow("load taken with the device still on") << true << "" << full << "load";
 }
 

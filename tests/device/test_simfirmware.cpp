@@ -62,7 +62,7 @@ class Terminal {
 public:
     explicit Terminal(const QString& path) : m_fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY))
     {
-        termios tio {};
+        termios tio{};
         if (m_fd >= 0 && ::tcgetattr(m_fd, &tio) == 0) {
             ::cfmakeraw(&tio);
             ::tcsetattr(m_fd, TCSANOW, &tio);
@@ -83,7 +83,7 @@ public:
         std::string reply;
         QDeadlineTimer deadline(10000);
         while (!(reply.size() >= minBytes && reply.ends_with(SimAnalyser::kPrompt)) && !deadline.hasExpired()) {
-            pollfd p {m_fd, POLLIN, 0};
+            pollfd p{m_fd, POLLIN, 0};
             if (::poll(&p, 1, int(deadline.remainingTime())) <= 0)
                 break;
             char buf[4096];
@@ -99,7 +99,7 @@ private:
     int m_fd;
 };
 
-} // namespace
+}   // namespace
 
 class TestSimFirmware : public QObject {
     Q_OBJECT
@@ -132,14 +132,15 @@ void TestSimFirmware::identity()
     const std::vector<std::string> info = askLines(sim, "info");
     QVERIFY(info.size() > 3);
     QCOMPARE(info[0], std::string("Board: NanoVNA-H 4"));
-    QVERIFY(std::find(info.begin(), info.end(), "Version: 1.2.43 [p:401, IF:12k, ADC:384k, Lcd:480x320]") != info.end());
+    QVERIFY(std::find(info.begin(), info.end(), "Version: 1.2.43 [p:401, IF:12k, ADC:384k, Lcd:480x320]")
+            != info.end());
 
     const std::vector<std::string> help = askLines(sim, "help");
     QCOMPARE(int(help.size()), 1);
     QVERIFY(help[0].starts_with("Commands:"));
     const std::string listed = help[0] + ' ';
-    for (const char* cmd : {"scan", "scan_bin", "cal", "save", "recall", "bandwidth", "pause", "resume",
-                            "frequencies", "data", "sweep", "info", "version", "help"}) {
+    for (const char* cmd : {"scan", "scan_bin", "cal", "save", "recall", "bandwidth", "pause", "resume", "frequencies",
+                            "data", "sweep", "info", "version", "help"}) {
         QVERIFY2(listed.find(' ' + std::string(cmd) + ' ') != std::string::npos, cmd);
         // and every listed command is known
         QVERIFY2(ask(sim, cmd).find(std::string(cmd) + "?") == std::string::npos, cmd);
@@ -164,12 +165,11 @@ void TestSimFirmware::sweepLimits_data()
     QTest::newRow("start only") << QStringList{"sweep 50000"} << "50000 900000000 101";
     QTest::newRow("start word") << QStringList{"sweep start 2000000"} << "2000000 900000000 101";
     QTest::newRow("stop word") << QStringList{"sweep stop 2000000"} << "100000 2000000 101";
-    QTest::newRow("center keeps the span") << QStringList{"sweep 1000000 2000000", "sweep center 5000000"}
-                                           << "4500000 5500000 101";
+    QTest::newRow("center keeps the span")
+        << QStringList{"sweep 1000000 2000000", "sweep center 5000000"} << "4500000 5500000 101";
     // hugen's 1.2.43 swaps the two words: span sets the CW frequency, cw the span
     QTest::newRow("span is cw") << QStringList{"sweep span 7000000"} << "7000000 7000000 101";
-    QTest::newRow("cw is span") << QStringList{"sweep 1000000 3000000", "sweep cw 1000000"}
-                                << "1500000 2500000 101";
+    QTest::newRow("cw is span") << QStringList{"sweep 1000000 3000000", "sweep cw 1000000"} << "1500000 2500000 101";
 }
 
 void TestSimFirmware::sweepLimits()
@@ -306,7 +306,8 @@ void TestSimFirmware::scanRefusals()
     SimAnalyser sim = h4();
     sim.setSweepTimeMs(500);
     const std::vector<SimReply> out = sim.receive(command.toStdString() + "\r");
-    const std::string expected = command.toStdString() + "\r\n" + (reply.isEmpty() ? "" : reply.toStdString() + "\r\n") + "ch> ";
+    const std::string expected = command.toStdString() + "\r\n" + (reply.isEmpty() ? "" : reply.toStdString() + "\r\n")
+                                 + "ch> ";
     QCOMPARE(all(out), expected);
     // nothing measured, so nothing waited for
     QCOMPARE(int(out.size()), 1);
@@ -404,8 +405,8 @@ void TestSimFirmware::classicStaysClassic()
 {
     // the classic analyser knows none of the newer commands
     SimAnalyser sim;
-    for (const char* cmd : {"scan 1000000 2000000 101 7", "scan_bin 1000000 2000000 101 7", "version", "pause",
-                            "resume", "bandwidth"}) {
+    for (const char* cmd :
+         {"scan 1000000 2000000 101 7", "scan_bin 1000000 2000000 101 7", "version", "pause", "resume", "bandwidth"}) {
         const std::string name = std::string(cmd).substr(0, std::string(cmd).find(' '));
         QCOMPARE(ask(sim, cmd), name + "?\r\n");
     }

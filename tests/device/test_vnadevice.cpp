@@ -32,7 +32,7 @@ QStringList toList(const std::vector<std::string>& v)
     return l;
 }
 
-} // namespace
+}   // namespace
 
 class TestVnaDevice : public QObject {
     Q_OBJECT

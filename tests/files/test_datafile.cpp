@@ -15,7 +15,10 @@
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name); }
+QString fixture(const char* name)
+{
+    return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name);
+}
 
 QStringList crlfLines(const std::string& bytes)
 {
@@ -26,7 +29,10 @@ QStringList crlfLines(const std::string& bytes)
     return text.split(QStringLiteral("\r\n"));
 }
 
-bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 bool sameRecord(const TSweepRecord& a, const TSweepRecord& b)
 {
@@ -38,7 +44,7 @@ bool sameRecord(const TSweepRecord& a, const TSweepRecord& b)
     if (a.S11Data.size() != b.S11Data.size() || a.S21Data.size() != b.S21Data.size())
         return false;
     return std::memcmp(a.S11Data.data(), b.S11Data.data(), a.S11Data.size() * sizeof(TVNASample)) == 0
-        && std::memcmp(a.S21Data.data(), b.S21Data.data(), a.S21Data.size() * sizeof(TVNASample)) == 0;
+           && std::memcmp(a.S21Data.data(), b.S21Data.data(), a.S21Data.size() * sizeof(TVNASample)) == 0;
 }
 
 float floatFromBits(std::uint32_t bits)
@@ -103,10 +109,11 @@ std::string readBytes(const QString& path)
 bool writeBytes(const QString& path, const std::string& bytes)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), static_cast<qint64>(bytes.size())) == qint64(bytes.size());
+    return f.open(QIODevice::WriteOnly)
+           && f.write(bytes.data(), static_cast<qint64>(bytes.size())) == qint64(bytes.size());
 }
 
-} // namespace
+}   // namespace
 
 class TestDataFile : public QObject {
     Q_OBJECT
@@ -157,7 +164,8 @@ void TestDataFile::defaultSweepFile()
     QCOMPARE(lines[4], QStringLiteral("1;11; 1.00000001490116E-0001; 0.00000000000000E+0000; 0.00000000000000E+0000"));
     QCOMPARE(lines[104].left(7), QStringLiteral("101;11;"));
     QCOMPARE(lines[105].left(5), QStringLiteral("1;21;"));
-    QCOMPARE(lines[205], QStringLiteral("101;21; 8.99999938964844E+0002; 0.00000000000000E+0000; 0.00000000000000E+0000"));
+    QCOMPARE(lines[205],
+             QStringLiteral("101;21; 8.99999938964844E+0002; 0.00000000000000E+0000; 0.00000000000000E+0000"));
     for (int i = 4; i < 206; ++i) {
         const QStringList f = lines[i].split(';');
         QCOMPARE(f.size(), 5);
@@ -176,13 +184,16 @@ void TestDataFile::rowLayout()
     const QStringList lines = crlfLines(DataFileBytes(r, "a.b;c"));
     QCOMPARE(lines[2], QStringLiteral("a.b;c"));
     QCOMPARE(lines[4], QStringLiteral("1;11; 1.00000001490116E-0001; 5.00000000000000E-0001;-2.50000000000000E-0001"));
-    QCOMPARE(lines[205], QStringLiteral("101;21; 8.99999938964844E+0002;-0.00000000000000E+0000;-3.00000002607703E-0003"));
+    QCOMPARE(lines[205],
+             QStringLiteral("101;21; 8.99999938964844E+0002;-0.00000000000000E+0000;-3.00000002607703E-0003"));
 }
 
 void TestDataFile::commentLineStaysOneLine()
 {
     // a pasted line break or Ctrl-Z would cut the file apart on reading
-    const std::string bytes = DataFileBytes(TSweepRecord{}, "one\r\ntwo\nthree\x1A" "four");
+    const std::string bytes = DataFileBytes(TSweepRecord{},
+                                            "one\r\ntwo\nthree\x1A"
+                                            "four");
     const QStringList lines = crlfLines(bytes);
     QCOMPARE(lines.size(), 206);
     QCOMPARE(lines[2], QStringLiteral("one  two three four"));
@@ -276,19 +287,23 @@ void TestDataFile::classicFilesKeepTheirBytes()
         r.StartFreq = 7099500.0f;
         r.StopFreq = 7100500.0f;
         for (int i = 0; i < SweepPoints; ++i) {
-            r.S11Data[static_cast<size_t>(i)] = {0.9f - 0.017f * static_cast<float>(i), -0.003f * static_cast<float>(i) + 0.25f};
-            r.S21Data[static_cast<size_t>(i)] = {0.0001f * static_cast<float>(i), -0.5f + 0.01f * static_cast<float>(i)};
+            r.S11Data[static_cast<size_t>(i)] = {0.9f - 0.017f * static_cast<float>(i),
+                                                 -0.003f * static_cast<float>(i) + 0.25f};
+            r.S21Data[static_cast<size_t>(i)] = {0.0001f * static_cast<float>(i),
+                                                 -0.5f + 0.01f * static_cast<float>(i)};
         }
     }
     const std::string expected = readBytes(file);
-    const std::string written = kind == 0 ? DataFileBytes(r, gentle ? "" : "golden; 1.5") : TouchstoneBytes(kind, r, '.');
+    const std::string written = kind == 0 ? DataFileBytes(r, gentle ? "" : "golden; 1.5")
+                                          : TouchstoneBytes(kind, r, '.');
     QVERIFY(written == expected);
     // so does the same sweep when its frequencies are spelt out, each on the file's classic grid
     TSweepRecord spelt = r;
     for (int i = 0; i < SweepPoints; ++i)
         spelt.FreqHz.push_back(static_cast<double>(PointFrequency(i, r.StartFreq, r.StopFreq)) * kMHz);
     QVERIFY(OnClassicGrid(spelt));
-    QVERIFY((kind == 0 ? DataFileBytes(spelt, gentle ? "" : "golden; 1.5") : TouchstoneBytes(kind, spelt, '.')) == expected);
+    QVERIFY((kind == 0 ? DataFileBytes(spelt, gentle ? "" : "golden; 1.5") : TouchstoneBytes(kind, spelt, '.'))
+            == expected);
     if (kind == 0) {
         const TDataFileResult back = ParseDataFile(expected, '.', "golden.csv");
         QVERIFY2(back.ok, back.errorText.c_str());
@@ -417,7 +432,8 @@ void TestDataFile::missingRowsRefusedOrZero()
     const TDataFileResult refused = ParseDataFile(s11Only, '.', "s11.csv");
     QVERIFY(!refused.ok);
     QCOMPARE(refused.lineNumber, 106);
-    QCOMPARE(refused.errorText, std::string("s11.csv, line 106: the file has no row for S21 point 1 (101 of 202 rows are missing)"));
+    QCOMPARE(refused.errorText,
+             std::string("s11.csv, line 106: the file has no row for S21 point 1 (101 of 202 rows are missing)"));
     TSweepRecord target = previousRecord();
     const TSweepRecord before = target;
     CommitDataFile(refused, target);
@@ -493,17 +509,20 @@ void TestDataFile::refusedFixture_data()
     QTest::newRow("three lines") << fixture("three_lines.csv") << 4 << "ends after 3 lines";
     QTest::newRow("empty file") << fixture("empty_file.csv") << 1 << "ends after 0 lines";
     QTest::newRow("range line short") << fixture("short_range_line.csv") << 2 << "4 fields, the range line needs 6";
-    QTest::newRow("range number") << fixture("bad_range_number.csv") << 2 << "field 2 \" 1.0E+0006 MHz\" is not a number";
+    QTest::newRow("range number") << fixture("bad_range_number.csv") << 2
+                                  << "field 2 \" 1.0E+0006 MHz\" is not a number";
     QTest::newRow("point count 10002") << fixture("count_10002.csv") << 2 << "point count 10002 is outside 1 to 10001";
-    QTest::newRow("a row missing") << fixture("missing_row.csv") << 8 << "no row for S21 point 2 (1 of 4 rows are missing)";
+    QTest::newRow("a row missing") << fixture("missing_row.csv") << 8
+                                   << "no row for S21 point 2 (1 of 4 rows are missing)";
     QTest::newRow("rows of a point at two frequencies")
-        << fixture("frequency_mismatch.csv") << 8 << "field 3 \" 2.50000000000000E+0000\" is not the frequency of point 2 in line 6";
+        << fixture("frequency_mismatch.csv") << 8
+        << "field 3 \" 2.50000000000000E+0000\" is not the frequency of point 2 in line 6";
     QTest::newRow("short row") << fixture("short_row.csv") << 6 << "4 fields, a row needs 5";
     QTest::newRow("point 150") << fixture("point_150.csv") << 6 << "point number 150 is outside 1 to 101";
     QTest::newRow("point 0") << fixture("point_0.csv") << 5 << "point number 0 is outside 1 to 101";
     QTest::newRow("bad number") << fixture("bad_number.csv") << 6 << "field 3 \"x\" is not a number";
-    QTest::newRow("fraction as point number") << fixture("row_fraction_point_number.csv") << 5
-                                              << "field 1 \"1.5\" is not a whole number";
+    QTest::newRow("fraction as point number")
+        << fixture("row_fraction_point_number.csv") << 5 << "field 1 \"1.5\" is not a whole number";
 }
 
 void TestDataFile::refusedFixture()
@@ -566,8 +585,8 @@ void TestDataFile::failedWriteKeepsOldFile_data()
     QTest::addColumn<bool>("touchstone");
     for (bool touchstone : {false, true}) {
         const char* w = touchstone ? "touchstone" : "data file";
-        for (const char* how : {"missing directory", "directory in place of the file", "read-only directory",
-                                "read-only file"})
+        for (const char* how :
+             {"missing directory", "directory in place of the file", "read-only directory", "read-only file"})
             QTest::addRow("%s, %s", w, how) << QString::fromLatin1(how) << touchstone;
     }
 }

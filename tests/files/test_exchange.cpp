@@ -21,7 +21,10 @@
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name); }
+QString fixture(const char* name)
+{
+    return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name);
+}
 
 std::string readBytes(const QString& path)
 {
@@ -44,7 +47,7 @@ TSweepRecord knownSweep()
     return r;
 }
 
-} // namespace
+}   // namespace
 
 class TestExchange : public QObject {
     Q_OBJECT
@@ -108,7 +111,8 @@ void TestExchange::init()
     hooks.ShowError = [this](const QString&, const QString& text) { m_errors << text; };
     hooks.ShowNote = [this](const QString& text) { m_notes << text; };
     m_files = new TFileCommands(*m_document, nullptr, hooks, m_main.get());
-    m_exchange = new TExchangeCommands(*m_document, [this]() -> TFileCommands& { return *m_files; }, m_main.get());
+    m_exchange = new TExchangeCommands(
+        *m_document, [this]() -> TFileCommands& { return *m_files; }, m_main.get());
     const auto choose = [this](QFileDialog* dialog) {
         m_titles << dialog->windowTitle();
         return m_chosen;

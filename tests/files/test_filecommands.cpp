@@ -19,7 +19,10 @@
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name); }
+QString fixture(const char* name)
+{
+    return QStringLiteral(VELQUOR_FIXTURES "/") + QLatin1String(name);
+}
 
 std::string readBytes(const QString& path)
 {
@@ -37,8 +40,8 @@ bool sameSamples(const TVNADataFld& a, const TVNADataFld& b)
 bool sameRecord(const TSweepRecord& a, const TSweepRecord& b)
 {
     return std::memcmp(&a.StartFreq, &b.StartFreq, sizeof(float)) == 0
-        && std::memcmp(&a.StopFreq, &b.StopFreq, sizeof(float)) == 0 && sameSamples(a.S11Data, b.S11Data)
-        && sameSamples(a.S21Data, b.S21Data);
+           && std::memcmp(&a.StopFreq, &b.StopFreq, sizeof(float)) == 0 && sameSamples(a.S11Data, b.S11Data)
+           && sameSamples(a.S21Data, b.S21Data);
 }
 
 TSweepRecord distinctRecord(float offset)
@@ -51,7 +54,7 @@ TSweepRecord distinctRecord(float offset)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 Q_DECLARE_METATYPE(std::string)
 
@@ -124,7 +127,8 @@ void TestFileCommands::init()
         const TSweepRecord& r = sweep();
         m_calls << QStringLiteral("changed %1 %2 %3: %4 %5 %6 %7")
                        .arg(what)
-                       .arg(m_document->Origin() == TSweepOrigin::File ? QStringLiteral("file") : QStringLiteral("analyser"))
+                       .arg(m_document->Origin() == TSweepOrigin::File ? QStringLiteral("file")
+                                                                       : QStringLiteral("analyser"))
                        .arg(m_document->Note())
                        .arg(r.Points())
                        .arg(r.StartFreq)
@@ -187,7 +191,8 @@ void TestFileCommands::commentWindowShape()
         const char* name;
         const char* caption;
         QPoint pos;
-    } buttons[] = {{m_comment->btOk, "btOk", "o&k", {128, 40}}, {m_comment->btCancel, "btCancel", "&cancel", {328, 40}}};
+    } buttons[] = {{m_comment->btOk, "btOk", "o&k", {128, 40}},
+                   {m_comment->btCancel, "btCancel", "&cancel", {328, 40}}};
     for (const auto& b : buttons) {
         QCOMPARE(b.button->objectName(), QLatin1String(b.name));
         QCOMPARE(b.button->text(), QLatin1String(b.caption));
@@ -419,7 +424,8 @@ void TestFileCommands::refusedOpenChangesNothing()
     m_files->open1Click();
     QVERIFY(sameRecord(sweep(), before));
     QCOMPARE(m_calls.size(), 1);
-    QVERIFY2(m_calls[0].startsWith(QStringLiteral("ShowError %1: %2%3").arg(QCoreApplication::applicationName(), file, where)),
+    QVERIFY2(m_calls[0].startsWith(
+                 QStringLiteral("ShowError %1: %2%3").arg(QCoreApplication::applicationName(), file, where)),
              qPrintable(m_calls[0]));
 }
 

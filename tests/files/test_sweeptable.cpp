@@ -50,7 +50,7 @@ bool nearSamples(const TVNADataFld& got, const TVNADataFld& want)
     return true;
 }
 
-} // namespace
+}   // namespace
 
 class TestSweepTable : public QObject {
     Q_OBJECT
@@ -98,10 +98,11 @@ void TestSweepTable::readsBack()
 void TestSweepTable::spreadsheetSaved()
 {
     // a byte order mark, cells in quotes, semicolons and decimal commas, LF, blank lines after
-    const std::string bytes = "\xEF\xBB\xBF\"frequency_Hz\";\"S11_re\";\"S11_im\";\"S11_dB\";\"S11_phase_deg\";\"VSWR\";"
-                              "\"R_ohm\";\"X_ohm\";\"S21_dB\";\"S21_phase_deg\"\n"
-                              "1000000;0,5;-0,25;x;x;x;x;x;-6,0206;90\n"
-                              "2000000,5;0;0;;;;;;-inf;0\n\n  \n";
+    const std::string bytes =
+        "\xEF\xBB\xBF\"frequency_Hz\";\"S11_re\";\"S11_im\";\"S11_dB\";\"S11_phase_deg\";\"VSWR\";"
+        "\"R_ohm\";\"X_ohm\";\"S21_dB\";\"S21_phase_deg\"\n"
+        "1000000;0,5;-0,25;x;x;x;x;x;-6,0206;90\n"
+        "2000000,5;0;0;;;;;;-inf;0\n\n  \n";
     const TSweepTableResult r = ParseSweepTable(bytes, "sheet.csv");
     QVERIFY2(r.ok, r.errorText.c_str());
     QCOMPARE(r.sweep.FreqHz, (std::vector<double>{1e6, 2000000.5}));
@@ -111,7 +112,8 @@ void TestSweepTable::spreadsheetSaved()
     QCOMPARE(r.sweep.S21Data[1].re, 0.0f);
     QVERIFY(r.sweep.HasS21);
     // the columns found by name, in any order
-    const TSweepTableResult moved = ParseSweepTable("frequency_Hz,S21_phase_deg,S11_im,S11_re\r\n5,,0.5,0.25\r\n", "m.csv");
+    const TSweepTableResult moved = ParseSweepTable("frequency_Hz,S21_phase_deg,S11_im,S11_re\r\n5,,0.5,0.25\r\n",
+                                                    "m.csv");
     QVERIFY2(moved.ok, moved.errorText.c_str());
     QCOMPARE(moved.sweep.S11Data[0].re, 0.25f);
     QVERIFY(!moved.sweep.HasS21);
@@ -135,23 +137,25 @@ void TestSweepTable::malformed_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("why");
     const QByteArray head = "frequency_Hz,S11_re,S11_im,S11_dB,S11_phase_deg,VSWR,R_ohm,X_ohm,S21_dB,S21_phase_deg\r\n";
-    QTest::newRow("no S11 columns") << QByteArray("frequency_Hz,S21_dB\r\n1,2\r\n") << 1
-                                    << "the header row names no S11_re and S11_im columns: a table of this program has them";
+    QTest::newRow("no S11 columns")
+        << QByteArray("frequency_Hz,S21_dB\r\n1,2\r\n") << 1
+        << "the header row names no S11_re and S11_im columns: a table of this program has them";
     QTest::newRow("no rows") << head << 2 << "the table has no rows";
-    QTest::newRow("short row") << head + "1000,0.5\r\n" << 2 << "2 cells, the row needs 3 for frequency_Hz, S11_re and S11_im";
+    QTest::newRow("short row") << head + "1000,0.5\r\n"
+                               << 2 << "2 cells, the row needs 3 for frequency_Hz, S11_re and S11_im";
     QTest::newRow("bad frequency") << head + "1k,0.5,0,,,,,,0,0\r\n" << 2 << "frequency_Hz \"1k\" is not a number";
-    QTest::newRow("frequency falls back") << head + "1000,0,0,,,,,,0,0\r\n999,0,0,,,,,,0,0\r\n" << 3
-                                          << "frequency_Hz \"999\" is not above the one before";
+    QTest::newRow("frequency falls back") << head + "1000,0,0,,,,,,0,0\r\n999,0,0,,,,,,0,0\r\n"
+                                          << 3 << "frequency_Hz \"999\" is not above the one before";
     QTest::newRow("negative frequency") << head + "-1,0,0,,,,,,0,0\r\n" << 2 << "frequency_Hz \"-1\" is negative";
     QTest::newRow("bad S11") << head + "1000,0.5,j,,,,,,0,0\r\n" << 2 << "S11 \"0.5\", \"j\" is not a pair of numbers";
-    QTest::newRow("S11 beyond a single") << head + "1000,1e39,0,,,,,,0,0\r\n" << 2
-                                         << "S11 \"1e39\", \"0\" is not a pair of numbers";
+    QTest::newRow("S11 beyond a single") << head + "1000,1e39,0,,,,,,0,0\r\n"
+                                         << 2 << "S11 \"1e39\", \"0\" is not a pair of numbers";
     QTest::newRow("bad S21 dB") << head + "1000,0,0,,,,,,x,0\r\n" << 2 << "S21_dB \"x\" is not a number";
     QTest::newRow("S21 phase missing") << head + "1000,0,0,,,,,,-3,\r\n" << 2 << "S21_phase_deg \"\" is not a number";
-    QTest::newRow("S21 beyond a single") << head + "1000,0,0,,,,,,800,0\r\n" << 2
-                                         << "S21_dB \"800\" is too large for a sample";
-    QTest::newRow("S21 on some rows only") << head + "1000,0,0,,,,,,-3,0\r\n2000,0,0,,,,,,,\r\n" << 3
-                                           << "S21 is empty here but given on the rows before";
+    QTest::newRow("S21 beyond a single") << head + "1000,0,0,,,,,,800,0\r\n"
+                                         << 2 << "S21_dB \"800\" is too large for a sample";
+    QTest::newRow("S21 on some rows only") << head + "1000,0,0,,,,,,-3,0\r\n2000,0,0,,,,,,,\r\n"
+                                           << 3 << "S21 is empty here but given on the rows before";
 }
 
 void TestSweepTable::malformed()

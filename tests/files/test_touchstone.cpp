@@ -16,7 +16,10 @@
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(VELQUOR_FIXTURES "/touchstone/") + QLatin1String(name); }
+QString fixture(const char* name)
+{
+    return QStringLiteral(VELQUOR_FIXTURES "/touchstone/") + QLatin1String(name);
+}
 
 bool sameBits(const TVNADataFld& a, const TVNADataFld& b)
 {
@@ -85,10 +88,11 @@ bool closeSample(const TVNASample& got, const TVNASample& want, double slack = 1
 
 QByteArray samplesText(const TVNADataFld& trace, int i)
 {
-    return QByteArray::number(double(trace[size_t(i)].re), 'g', 9) + " " + QByteArray::number(double(trace[size_t(i)].im), 'g', 9);
+    return QByteArray::number(double(trace[size_t(i)].re), 'g', 9) + " "
+           + QByteArray::number(double(trace[size_t(i)].im), 'g', 9);
 }
 
-} // namespace
+}   // namespace
 
 class TestTouchstone : public QObject {
     Q_OBJECT
@@ -232,7 +236,8 @@ void TestTouchstone::standardRoundTrip()
     for (int i = 0; i < points; ++i) {
         QVERIFY2(closeSample(back.sweep.S11Data[size_t(i)], r.S11Data[size_t(i)]), samplesText(back.sweep.S11Data, i));
         if (ports == 2)
-            QVERIFY2(closeSample(back.sweep.S21Data[size_t(i)], r.S21Data[size_t(i)]), samplesText(back.sweep.S21Data, i));
+            QVERIFY2(closeSample(back.sweep.S21Data[size_t(i)], r.S21Data[size_t(i)]),
+                     samplesText(back.sweep.S21Data, i));
     }
 }
 
@@ -256,19 +261,21 @@ void TestTouchstone::scikitRfReadsOurFiles()
     std::string error;
     QVERIFY2(WriteStandardTouchstone(path.toStdString(), r, how(ports), &error), error.c_str());
     // what it prints on importing (a missing plotting library) comes before the mark
-    const char* script = "import sys, skrf\n"
-                         "n = skrf.Network(sys.argv[1])\n"
-                         "print('read:')\n"
-                         "print(n.number_of_ports, len(n.f), *[repr(float(z.real)) for z in n.z0[0]])\n"
-                         "for f, s in zip(n.f, n.s):\n"
-                         "    print(repr(float(f)), *[repr(float(v)) for c in s.T for z in c for v in (z.real, z.imag)])\n";
+    const char* script =
+        "import sys, skrf\n"
+        "n = skrf.Network(sys.argv[1])\n"
+        "print('read:')\n"
+        "print(n.number_of_ports, len(n.f), *[repr(float(z.real)) for z in n.z0[0]])\n"
+        "for f, s in zip(n.f, n.s):\n"
+        "    print(repr(float(f)), *[repr(float(v)) for c in s.T for z in c for v in (z.real, z.imag)])\n";
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
     QVERIFY2(python.waitForFinished(120000), "python3 did not finish");
     const QByteArray err = python.readAllStandardError();
     if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
         QFAIL(qPrintable(QStringLiteral("scikit-rf could not read our file (scripts/deps test installs "
-                                        "python3-scikit-rf): ") + QString::fromUtf8(err)));
+                                        "python3-scikit-rf): ")
+                         + QString::fromUtf8(err)));
     const QByteArray out = python.readAllStandardOutput();
     const qsizetype mark = out.indexOf("read:\n");
     QVERIFY2(mark >= 0, out.constData());
@@ -289,7 +296,8 @@ void TestTouchstone::scikitRfReadsOurFiles()
         const TVNASample want[4] = {r.S11Data[size_t(i)], r.S21Data[size_t(i)], {}, {}};
         for (int k = 0; k < ports * ports; ++k) {
             double re = 0.0, im = 0.0;
-            QVERIFY(ParseDecimal(v[1 + 2 * k].toStdString(), '.', re) && ParseDecimal(v[2 + 2 * k].toStdString(), '.', im));
+            QVERIFY(ParseDecimal(v[1 + 2 * k].toStdString(), '.', re)
+                    && ParseDecimal(v[2 + 2 * k].toStdString(), '.', im));
             const TVNASample got{static_cast<float>(re), static_cast<float>(im)};
             QVERIFY2(closeSample(got, want[k]), lines[1 + i].constData());
         }
@@ -301,7 +309,7 @@ void TestTouchstone::foreignFile_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("points");
     QTest::addColumn<double>("ohms");
-    QTest::addColumn<int>("at");        // the point checked
+    QTest::addColumn<int>("at");   // the point checked
     QTest::addColumn<double>("hertz");
     QTest::addColumn<float>("s11re");
     QTest::addColumn<float>("s11im");
@@ -309,29 +317,38 @@ void TestTouchstone::foreignFile_data()
     QTest::addColumn<float>("s21im");
     const float r2 = 0.70710678f, r8 = 0.35355339f;
     QTest::newRow("RI, Hz") << fixture("ri_hz.s1p") << 3 << 50.0 << 1 << 2e6 << -0.125f << 0.75f << 0.f << 0.f;
-    QTest::newRow("RI, Hz, last point zero") << fixture("ri_hz.s1p") << 3 << 50.0 << 2 << 3e6 << 0.f << 0.f << 0.f << 0.f;
-    QTest::newRow("MA, lower-case MHz, tabs") << fixture("ma_mhz_lower.s1p") << 3 << 50.0 << 0 << 1.5e6 << 0.f << 0.5f << 0.f << 0.f;
-    QTest::newRow("MA, -45 degrees") << fixture("ma_mhz_lower.s1p") << 3 << 50.0 << 1 << 2.5e6 << r2 << -r2 << 0.f << 0.f;
-    QTest::newRow("MA, 180 degrees") << fixture("ma_mhz_lower.s1p") << 3 << 50.0 << 2 << 3.5e6 << -0.25f << 0.f << 0.f << 0.f;
-    QTest::newRow("no option line: GHz MA") << fixture("no_option_line.s1p") << 2 << 50.0 << 0 << 1e6 << 0.f << -0.5f << 0.f << 0.f;
+    QTest::newRow("RI, Hz, last point zero")
+        << fixture("ri_hz.s1p") << 3 << 50.0 << 2 << 3e6 << 0.f << 0.f << 0.f << 0.f;
+    QTest::newRow("MA, lower-case MHz, tabs")
+        << fixture("ma_mhz_lower.s1p") << 3 << 50.0 << 0 << 1.5e6 << 0.f << 0.5f << 0.f << 0.f;
+    QTest::newRow("MA, -45 degrees") << fixture("ma_mhz_lower.s1p") << 3 << 50.0 << 1 << 2.5e6 << r2 << -r2 << 0.f
+                                     << 0.f;
+    QTest::newRow("MA, 180 degrees") << fixture("ma_mhz_lower.s1p") << 3 << 50.0 << 2 << 3.5e6 << -0.25f << 0.f << 0.f
+                                     << 0.f;
+    QTest::newRow("no option line: GHz MA")
+        << fixture("no_option_line.s1p") << 2 << 50.0 << 0 << 1e6 << 0.f << -0.5f << 0.f << 0.f;
     QTest::newRow("DB, kHz, half") << fixture("db_khz.s1p") << 3 << 50.0 << 0 << 1e6 << -0.5f << 0.f << 0.f << 0.f;
     QTest::newRow("DB, 0 dB") << fixture("db_khz.s1p") << 3 << 50.0 << 1 << 2e6 << 0.f << -1.f << 0.f << 0.f;
-    QTest::newRow("DB, -20 dB at 45") << fixture("db_khz.s1p") << 3 << 50.0 << 2 << 3e6 << 0.1f * r2 << 0.1f * r2 << 0.f << 0.f;
+    QTest::newRow("DB, -20 dB at 45") << fixture("db_khz.s1p") << 3 << 50.0 << 2 << 3e6 << 0.1f * r2 << 0.1f * r2 << 0.f
+                                      << 0.f;
     // 100 ohms: 1/7 against 75 ohms is 1/3 against 50; a short and an open stay what they are
     QTest::newRow("R 75: 100 ohms") << fixture("r75_ri.s1p") << 3 << 75.0 << 0 << 1e7 << 1.f / 3 << 0.f << 0.f << 0.f;
     QTest::newRow("R 75: short") << fixture("r75_ri.s1p") << 3 << 75.0 << 1 << 2e7 << -1.f << 0.f << 0.f << 0.f;
     QTest::newRow("R 75: open") << fixture("r75_ri.s1p") << 3 << 75.0 << 2 << 3e7 << 1.f << 0.f << 0.f << 0.f;
-    QTest::newRow("R 25, MA: 50 ohms is matched") << fixture("r25_ma.s1p") << 2 << 25.0 << 1 << 2e9 << 0.f << 0.f << 0.f << 0.f;
-    QTest::newRow("byte order mark") << fixture("byte_order_mark.s1p") << 1 << 50.0 << 0 << 5e8 << 0.25f << -0.5f << 0.f << 0.f;
+    QTest::newRow("R 25, MA: 50 ohms is matched")
+        << fixture("r25_ma.s1p") << 2 << 25.0 << 1 << 2e9 << 0.f << 0.f << 0.f << 0.f;
+    QTest::newRow("byte order mark") << fixture("byte_order_mark.s1p") << 1 << 50.0 << 0 << 5e8 << 0.25f << -0.5f << 0.f
+                                     << 0.f;
     QTest::newRow("CR line ends") << fixture("cr_only.s1p") << 2 << 50.0 << 1 << 2000.0 << 0.25f << 0.f << 0.f << 0.f;
-    QTest::newRow("2 ports, noise data after") << fixture("two_port_noise.s2p") << 2 << 50.0 << 1 << 2e6 << -0.5f << 0.25f
-                                               << 0.75f << -0.125f;
-    QTest::newRow("2 ports, continued lines") << fixture("two_port_continued.s2p") << 2 << 50.0 << 0 << 1e8 << 0.f << 0.5f
-                                              << 0.f << -0.25f;
-    QTest::newRow("2 ports, continued, comment inside") << fixture("two_port_continued.s2p") << 2 << 50.0 << 1 << 2e8
-                                                        << 1.f << 0.f << r8 << r8;
+    QTest::newRow("2 ports, noise data after")
+        << fixture("two_port_noise.s2p") << 2 << 50.0 << 1 << 2e6 << -0.5f << 0.25f << 0.75f << -0.125f;
+    QTest::newRow("2 ports, continued lines")
+        << fixture("two_port_continued.s2p") << 2 << 50.0 << 0 << 1e8 << 0.f << 0.5f << 0.f << -0.25f;
+    QTest::newRow("2 ports, continued, comment inside")
+        << fixture("two_port_continued.s2p") << 2 << 50.0 << 1 << 2e8 << 1.f << 0.f << r8 << r8;
     // a 50 ohm series resistor: 1/4 and 3/4 against 75 ohms, 1/3 and 2/3 against 50
-    QTest::newRow("2 ports, R 75") << fixture("series_r75.s2p") << 1 << 75.0 << 0 << 1e6 << 1.f / 3 << 0.f << 2.f / 3 << 0.f;
+    QTest::newRow("2 ports, R 75") << fixture("series_r75.s2p") << 1 << 75.0 << 0 << 1e6 << 1.f / 3 << 0.f << 2.f / 3
+                                   << 0.f;
 }
 
 void TestTouchstone::foreignFile()
@@ -366,53 +383,63 @@ void TestTouchstone::malformedFile_data()
     QTest::addColumn<QString>("why");
     QTest::newRow("not a number") << 1 << QByteArray("# Hz S RI R 50\n1e6 0.5 x\n") << 2 << "\"x\" is not a number";
     QTest::newRow("decimal comma") << 1 << QByteArray("# Hz S RI R 50\n1e6 0,5 0\n") << 2 << "\"0,5\" is not a number";
-    QTest::newRow("a value too many") << 1 << QByteArray("!\n# Hz S RI R 50\n1 0.5 0.5 0.5\n") << 3
-                                      << "more values than a point holds: a one-port point has 3 (frequency and 2 numbers)";
-    QTest::newRow("point cut short by the end") << 2 << QByteArray("# Hz S RI R 50\n1 1 2 3 4 5 6 7 8\n2 1 2 3 4\n\n") << 3
-                                                << "the point has 5 of 9 values when the file ends";
-    QTest::newRow("frequency falls back") << 1 << QByteArray("# MHz S MA R 50\n2 1 0\n1 1 0\n") << 3
-                                          << "frequency \"1\" is not above the one before";
+    QTest::newRow("a value too many")
+        << 1 << QByteArray("!\n# Hz S RI R 50\n1 0.5 0.5 0.5\n") << 3
+        << "more values than a point holds: a one-port point has 3 (frequency and 2 numbers)";
+    QTest::newRow("point cut short by the end") << 2 << QByteArray("# Hz S RI R 50\n1 1 2 3 4 5 6 7 8\n2 1 2 3 4\n\n")
+                                                << 3 << "the point has 5 of 9 values when the file ends";
+    QTest::newRow("frequency falls back")
+        << 1 << QByteArray("# MHz S MA R 50\n2 1 0\n1 1 0\n") << 3 << "frequency \"1\" is not above the one before";
     QTest::newRow("frequency repeats") << 1 << QByteArray("# MHz S MA R 50\n2 1 0\n2 1 0\n") << 3
                                        << "frequency \"2\" is not above the one before";
-    QTest::newRow("negative frequency") << 1 << QByteArray("# MHz S MA R 50\n-2 1 0\n") << 2 << "frequency \"-2\" is negative";
-    QTest::newRow("negative magnitude") << 1 << QByteArray("# MHz S MA R 50\n2 -1 0\n") << 2 << "magnitude \"-1\" is negative";
+    QTest::newRow("negative frequency") << 1 << QByteArray("# MHz S MA R 50\n-2 1 0\n") << 2
+                                        << "frequency \"-2\" is negative";
+    QTest::newRow("negative magnitude") << 1 << QByteArray("# MHz S MA R 50\n2 -1 0\n") << 2
+                                        << "magnitude \"-1\" is negative";
     QTest::newRow("second option line") << 1 << QByteArray("# MHz S MA R 50\n# Hz S RI R 50\n1 0 0\n") << 2
                                         << "a second option line";
-    QTest::newRow("option line after data") << 1 << QByteArray("1 0 0\n# Hz S RI R 50\n") << 2
-                                            << "the option line comes after data";
+    QTest::newRow("option line after data")
+        << 1 << QByteArray("1 0 0\n# Hz S RI R 50\n") << 2 << "the option line comes after data";
     QTest::newRow("unknown option") << 1 << QByteArray("# MHz S MA R 50 XY\n") << 1 << "unknown option \"XY\"";
     QTest::newRow("unit twice") << 1 << QByteArray("# MHz GHz S MA\n") << 1 << "the option line sets ghz a second time";
     QTest::newRow("Z parameters") << 1 << QByteArray("# MHz Z RI R 50\n1 50 0\n") << 1
                                   << "only S parameters are read; this file holds Z parameters";
-    QTest::newRow("R without a value") << 1 << QByteArray("# MHz S RI R\n") << 1 << "R needs a reference resistance above 0 ohms";
-    QTest::newRow("R of zero") << 1 << QByteArray("# MHz S RI R 0\n") << 1 << "R needs a reference resistance above 0 ohms";
+    QTest::newRow("R without a value") << 1 << QByteArray("# MHz S RI R\n") << 1
+                                       << "R needs a reference resistance above 0 ohms";
+    QTest::newRow("R of zero") << 1 << QByteArray("# MHz S RI R 0\n") << 1
+                               << "R needs a reference resistance above 0 ohms";
     QTest::newRow("version 2 keyword") << 2 << QByteArray("! new\n# GHz S MA R 50\n[Version] 2.0\n") << 3
                                        << "\"[Version]\" belongs to Touchstone version 2; a version 2 file starts with "
                                           "[Version] 2.0";
-    QTest::newRow("no data") << 1 << QByteArray("! only\n# MHz S RI R 50\n! comments\n") << 4 << "the file holds no data";
+    QTest::newRow("no data") << 1 << QByteArray("! only\n# MHz S RI R 50\n! comments\n") << 4
+                             << "the file holds no data";
     QTest::newRow("empty file") << 1 << QByteArray() << 1 << "the file holds no data";
-    QTest::newRow("sample beyond a single") << 1 << QByteArray("# Hz S RI R 50\n1 1e39 0\n") << 2
-                                            << "a value of this point is too large for a sample";
-    QTest::newRow("decibels beyond a single") << 1 << QByteArray("# Hz S DB R 50\n1 800 0\n") << 2
-                                              << "a value of this point is too large for a sample";
+    QTest::newRow("sample beyond a single")
+        << 1 << QByteArray("# Hz S RI R 50\n1 1e39 0\n") << 2 << "a value of this point is too large for a sample";
+    QTest::newRow("decibels beyond a single")
+        << 1 << QByteArray("# Hz S DB R 50\n1 800 0\n") << 2 << "a value of this point is too large for a sample";
     QTest::newRow("noise line of 4 values") << 2 << QByteArray("# Hz S RI R 50\n2 1 2 3 4 5 6 7 8\n1 1 2 3\n") << 3
                                             << "4 values; a line of noise data has 5";
-    QTest::newRow("S parameters where noise data starts") << 2
-                                                          << QByteArray("# Hz S RI R 50\n2 1 2 3 4 5 6 7 8\n1 1 2 3 4 5 6 7 8\n")
-                                                          << 3 << "9 values; a line of noise data has 5";
+    QTest::newRow("S parameters where noise data starts")
+        << 2 << QByteArray("# Hz S RI R 50\n2 1 2 3 4 5 6 7 8\n1 1 2 3 4 5 6 7 8\n") << 3
+        << "9 values; a line of noise data has 5";
     QTest::newRow("one-port points in a two-port file") << 2 << QByteArray("# Hz S RI R 50\n1 0.5 0\n2 0.5 0\n") << 2
                                                         << "a short row: 3 values where a two-port point has 9 "
                                                            "(frequency and 8 numbers)";
     // a row that stops early is named at its own line, not where the next row overfills the point
-    QTest::newRow("short row, half a pair") << 1 << QByteArray("# Hz S RI R 50\n1 0.5 0\n2 0.5\n3 0.5 0.5\n") << 3
-                                            << "a short row: 2 values where a one-port point has 3 (frequency and 2 numbers)";
-    QTest::newRow("short row of whole pairs") << 2 << QByteArray("# Hz S RI R 50\n1 1 2 3 4\n2 1 2 3 4 5 6 7 8\n") << 2
-                                              << "a short row: 5 values where a two-port point has 9 (frequency and 8 numbers)";
-    QTest::newRow("short row, two ports, half a pair") << 2 << QByteArray("# Hz S RI R 50\n1 1 2 3 4 5 6 7\n2 1 2 3 4 5 6 7 8\n")
-                                                       << 2 << "a short row: 8 values where a two-port point has 9 "
-                                                               "(frequency and 8 numbers)";
-    QTest::newRow("short row of a frequency alone") << 1 << QByteArray("# Hz S RI R 50\n1\n2 0.5 0\n") << 2
-                                                    << "a short row: 1 value where a one-port point has 3 (frequency and 2 numbers)";
+    QTest::newRow("short row, half a pair")
+        << 1 << QByteArray("# Hz S RI R 50\n1 0.5 0\n2 0.5\n3 0.5 0.5\n") << 3
+        << "a short row: 2 values where a one-port point has 3 (frequency and 2 numbers)";
+    QTest::newRow("short row of whole pairs")
+        << 2 << QByteArray("# Hz S RI R 50\n1 1 2 3 4\n2 1 2 3 4 5 6 7 8\n") << 2
+        << "a short row: 5 values where a two-port point has 9 (frequency and 8 numbers)";
+    QTest::newRow("short row, two ports, half a pair")
+        << 2 << QByteArray("# Hz S RI R 50\n1 1 2 3 4 5 6 7\n2 1 2 3 4 5 6 7 8\n") << 2
+        << "a short row: 8 values where a two-port point has 9 "
+           "(frequency and 8 numbers)";
+    QTest::newRow("short row of a frequency alone")
+        << 1 << QByteArray("# Hz S RI R 50\n1\n2 0.5 0\n") << 2
+        << "a short row: 1 value where a one-port point has 3 (frequency and 2 numbers)";
 }
 
 void TestTouchstone::malformedFile()
@@ -468,7 +495,8 @@ void TestTouchstone::reverseValuesNoted_data()
     QTest::addColumn<int>("ports");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("reverse");
-    QTest::newRow("S12 given") << 2 << QByteArray("# Hz S RI R 50\n1 0.5 0 0.25 0 0 0 0 0\n2 0.5 0 0.25 0 0.01 0 0 0\n") << true;
+    QTest::newRow("S12 given") << 2 << QByteArray("# Hz S RI R 50\n1 0.5 0 0.25 0 0 0 0 0\n2 0.5 0 0.25 0 0.01 0 0 0\n")
+                               << true;
     QTest::newRow("S22 given, DB") << 2 << QByteArray("# Hz S DB R 50\n1 0 0 -3 0 -400 0 -20 45\n") << true;
     QTest::newRow("S12 and S22 zero") << 2 << QByteArray("# Hz S RI R 50\n1 0.5 0 0.25 0 0 0 0 0\n") << false;
     QTest::newRow("one port") << 1 << QByteArray("# Hz S RI R 50\n1 0.5 0\n") << false;
@@ -517,7 +545,8 @@ void TestTouchstone::tableLayout()
     QList<QByteArray> lines = QByteArray::fromStdString(SweepTableBytes(r)).split('\n');
     QCOMPARE(lines.size(), 1 + 11 + 1);
     QCOMPARE(lines.takeLast(), QByteArray());
-    QCOMPARE(lines[0], QByteArray("frequency_Hz,S11_re,S11_im,S11_dB,S11_phase_deg,VSWR,R_ohm,X_ohm,S21_dB,S21_phase_deg\r"));
+    QCOMPARE(lines[0],
+             QByteArray("frequency_Hz,S11_re,S11_im,S11_dB,S11_phase_deg,VSWR,R_ohm,X_ohm,S21_dB,S21_phase_deg\r"));
     for (int i = 1; i <= 11; ++i) {
         QVERIFY(lines[i].endsWith('\r'));
         QCOMPARE(lines[i].count(','), 9);

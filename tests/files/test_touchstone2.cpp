@@ -14,9 +14,15 @@ namespace {
 
 const QString kSkrf = QStringLiteral("/usr/lib/python3/dist-packages/skrf/");
 
-QString fixture(const char* name) { return QStringLiteral(VELQUOR_FIXTURES "/touchstone2/") + QLatin1String(name); }
+QString fixture(const char* name)
+{
+    return QStringLiteral(VELQUOR_FIXTURES "/touchstone2/") + QLatin1String(name);
+}
 
-std::complex<double> cx(const TVNASample& s) { return {s.re, s.im}; }
+std::complex<double> cx(const TVNASample& s)
+{
+    return {s.re, s.im};
+}
 
 // What scikit-rf reads, at 50 ohms: per point the frequency and the matrix row by row.
 struct SkrfNetwork {
@@ -29,7 +35,8 @@ struct SkrfNetwork {
 bool readWithSkrf(const QString& path, SkrfNetwork& out, QString& why)
 {
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(VELQUOR_SOURCE_DIR "/tests/files/skrf_sparams.py"), path});
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(VELQUOR_SOURCE_DIR "/tests/files/skrf_sparams.py"), path});
     if (!python.waitForStarted(10000)) {
         why = QStringLiteral("no /usr/bin/python3");
         return false;
@@ -74,7 +81,7 @@ bool close(std::complex<double> got, std::complex<double> want, double scale)
     return std::abs(got - want) <= 2.4e-7 * std::abs(want) + 2e-7 * scale + 1e-37;
 }
 
-} // namespace
+}   // namespace
 
 class TestTouchstone2 : public QObject {
     Q_OBJECT
@@ -142,7 +149,8 @@ void TestTouchstone2::scikitRfFiles()
         const auto wanted = [&](size_t row, size_t column) { return want.s[k][row * size_t(n) + column]; };
         QVERIFY2(close(cx(r.sweep.S11Data[k]), wanted(ii, ii), scale), qPrintable(QStringLiteral("S11 at %1").arg(k)));
         if (n > 1)
-            QVERIFY2(close(cx(r.sweep.S21Data[k]), wanted(jj, ii), scale), qPrintable(QStringLiteral("S21 at %1").arg(k)));
+            QVERIFY2(close(cx(r.sweep.S21Data[k]), wanted(jj, ii), scale),
+                     qPrintable(QStringLiteral("S21 at %1").arg(k)));
     }
 }
 
@@ -159,14 +167,22 @@ void TestTouchstone2::knownFiles_data()
     QTest::addColumn<double>("s21Degrees");
     QTest::addColumn<bool>("reverse");
     // the thru's reflections vanish at 50 ohms however the rows are wrapped
-    QTest::newRow("thru at 25 and 100 ohms") << fixture("thru_25_100.ts") << 0 << 0 << 2 << 2e6 << 0.0 << 0.0 << 1.0 << 0.0 << true;
-    QTest::newRow("thru, backwards") << fixture("thru_25_100.ts") << 2 << 1 << 2 << 2e6 << 0.0 << 0.0 << 1.0 << 0.0 << true;
-    QTest::newRow("lower: S11, S21") << fixture("lower_3port.ts") << 1 << 2 << 3 << 1e6 << 0.1 << 10.0 << 0.2 << 20.0 << true;
-    QTest::newRow("lower: S33, S13 from S31") << fixture("lower_3port.ts") << 3 << 1 << 3 << 1e6 << 0.6 << 60.0 << 0.4 << 40.0 << true;
-    QTest::newRow("lower: S22, S32") << fixture("lower_3port.ts") << 2 << 3 << 3 << 1e6 << 0.3 << 30.0 << 0.5 << 50.0 << true;
-    QTest::newRow("upper: S22, S32 from S23") << fixture("upper_3port.ts") << 2 << 3 << 3 << 1e6 << 0.3 << 30.0 << 0.5 << 50.0 << true;
-    QTest::newRow("upper: S11, S31") << fixture("upper_3port.ts") << 1 << 3 << 3 << 1e6 << 0.1 << 10.0 << 0.4 << 40.0 << true;
-    QTest::newRow("21_12 with noise") << fixture("noise_2port.ts") << 0 << 0 << 2 << 2e9 << 0.1 << 90.0 << 0.5011872336272722 << 0.0 << true;
+    QTest::newRow("thru at 25 and 100 ohms")
+        << fixture("thru_25_100.ts") << 0 << 0 << 2 << 2e6 << 0.0 << 0.0 << 1.0 << 0.0 << true;
+    QTest::newRow("thru, backwards") << fixture("thru_25_100.ts") << 2 << 1 << 2 << 2e6 << 0.0 << 0.0 << 1.0 << 0.0
+                                     << true;
+    QTest::newRow("lower: S11, S21") << fixture("lower_3port.ts") << 1 << 2 << 3 << 1e6 << 0.1 << 10.0 << 0.2 << 20.0
+                                     << true;
+    QTest::newRow("lower: S33, S13 from S31")
+        << fixture("lower_3port.ts") << 3 << 1 << 3 << 1e6 << 0.6 << 60.0 << 0.4 << 40.0 << true;
+    QTest::newRow("lower: S22, S32") << fixture("lower_3port.ts") << 2 << 3 << 3 << 1e6 << 0.3 << 30.0 << 0.5 << 50.0
+                                     << true;
+    QTest::newRow("upper: S22, S32 from S23")
+        << fixture("upper_3port.ts") << 2 << 3 << 3 << 1e6 << 0.3 << 30.0 << 0.5 << 50.0 << true;
+    QTest::newRow("upper: S11, S31") << fixture("upper_3port.ts") << 1 << 3 << 3 << 1e6 << 0.1 << 10.0 << 0.4 << 40.0
+                                     << true;
+    QTest::newRow("21_12 with noise") << fixture("noise_2port.ts") << 0 << 0 << 2 << 2e9 << 0.1 << 90.0
+                                      << 0.5011872336272722 << 0.0 << true;
 }
 
 void TestTouchstone2::knownFiles()
@@ -226,56 +242,66 @@ void TestTouchstone2::malformed_data()
     QTest::addColumn<QString>("why");
     const QByteArray head = "[Version] 2.0\n# Hz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 1\n";
     QTest::newRow("a good file") << 0 << head + "[Network Data]\n1 0.5 0\n[End]\n" << 0 << "";
-    QTest::newRow(".ts without [Version]") << 0 << QByteArray("# Hz S RI R 50\n1 0 0\n") << 1
-                                           << "a .ts file starts with [Version] 2.0";
+    QTest::newRow(".ts without [Version]")
+        << 0 << QByteArray("# Hz S RI R 50\n1 0 0\n") << 1 << "a .ts file starts with [Version] 2.0";
     QTest::newRow("version 3") << 0 << QByteArray("[Version] 3.0\n") << 1
                                << "Touchstone version \"3.0\" is not read; version 1 and 2.0 files are";
     QTest::newRow("keyword in version 1") << 2 << QByteArray("# GHz S MA R 50\n[Number of Ports] 2\n") << 2
                                           << "\"[Number of Ports]\" belongs to Touchstone version 2; a version 2 file "
                                              "starts with [Version] 2.0";
-    QTest::newRow("ports against the name") << 3 << QByteArray("[Version] 2.0\n[Number of Ports] 4\n") << 2
-                                            << "[Number of Ports] says 4; the name says 3";
+    QTest::newRow("ports against the name")
+        << 3 << QByteArray("[Version] 2.0\n[Number of Ports] 4\n") << 2 << "[Number of Ports] says 4; the name says 3";
     QTest::newRow("no [End]") << 0 << head + "[Network Data]\n1 0.5 0\n" << 7 << "the file ends without [End]";
-    QTest::newRow("count of frequencies") << 0 << head + "[Network Data]\n1 0.5 0\n2 0.5 0\n[End]\n" << 4
-                                          << "[Number of Frequencies] says 1; the file has 2 points";
+    QTest::newRow("count of frequencies") << 0 << head + "[Network Data]\n1 0.5 0\n2 0.5 0\n[End]\n"
+                                          << 4 << "[Number of Frequencies] says 1; the file has 2 points";
     QTest::newRow("numbers before data") << 0 << head + "1 0.5 0\n" << 5 << "numbers before [Network Data]";
     QTest::newRow("two-port without order") << 0
-                                            << QByteArray("[Version] 2.0\n# Hz S RI\n[Number of Ports] 2\n"
-                                                          "[Number of Frequencies] 1\n[Network Data]\n")
+                                            << QByteArray(
+                                                   "[Version] 2.0\n# Hz S RI\n[Number of Ports] 2\n"
+                                                   "[Number of Frequencies] 1\n[Network Data]\n")
                                             << 5 << "[Network Data] of two ports needs [Two-Port Data Order] before it";
-    QTest::newRow("bad order") << 0 << QByteArray("[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 12-21\n") << 3
-                               << "[Two-Port Data Order] is 12_21 or 21_12";
+    QTest::newRow("bad order") << 0 << QByteArray("[Version] 2.0\n[Number of Ports] 2\n[Two-Port Data Order] 12-21\n")
+                               << 3 << "[Two-Port Data Order] is 12_21 or 21_12";
     QTest::newRow("references short") << 0
-                                      << QByteArray("[Version] 2.0\n[Number of Ports] 3\n[Reference] 50 50\n"
-                                                    "[Number of Frequencies] 1\n")
+                                      << QByteArray(
+                                             "[Version] 2.0\n[Number of Ports] 3\n[Reference] 50 50\n"
+                                             "[Number of Frequencies] 1\n")
                                       << 4 << "[Reference] gives 2 of 3 ports' references";
     QTest::newRow("reference of 0") << 0 << QByteArray("[Version] 2.0\n[Number of Ports] 2\n[Reference] 50 0\n") << 3
                                     << "[Reference] needs resistances above 0 ohms; \"0\" is not one";
-    QTest::newRow("reference before ports") << 0 << QByteArray("[Version] 2.0\n[Reference] 50\n") << 2
-                                            << "[reference] comes after [Number of Ports]";
-    QTest::newRow("matrix format") << 0 << QByteArray("[Version] 2.0\n[Number of Ports] 3\n[Matrix Format] Diagonal\n") << 3
-                                   << "[Matrix Format] is Full, Lower or Upper";
-    QTest::newRow("mixed mode") << 0 << QByteArray("[Version] 2.0\n[Number of Ports] 4\n[Mixed-Mode Order] D2,3 D1,4\n") << 3
-                                << "mixed-mode data ([Mixed-Mode Order]) is not read";
-    QTest::newRow("unknown keyword") << 0 << QByteArray("[Version] 2.0\n[Colour] red\n") << 2 << "unknown keyword [colour]";
+    QTest::newRow("reference before ports")
+        << 0 << QByteArray("[Version] 2.0\n[Reference] 50\n") << 2 << "[reference] comes after [Number of Ports]";
+    QTest::newRow("matrix format") << 0 << QByteArray("[Version] 2.0\n[Number of Ports] 3\n[Matrix Format] Diagonal\n")
+                                   << 3 << "[Matrix Format] is Full, Lower or Upper";
+    QTest::newRow("mixed mode") << 0 << QByteArray("[Version] 2.0\n[Number of Ports] 4\n[Mixed-Mode Order] D2,3 D1,4\n")
+                                << 3 << "mixed-mode data ([Mixed-Mode Order]) is not read";
+    QTest::newRow("unknown keyword") << 0 << QByteArray("[Version] 2.0\n[Colour] red\n") << 2
+                                     << "unknown keyword [colour]";
     QTest::newRow("lower, short") << 0
-                                  << QByteArray("[Version] 2.0\n# Hz S RI\n[Number of Ports] 3\n[Number of Frequencies] 1\n"
-                                                "[Matrix Format] Lower\n[Network Data]\n1 0 0\n0 0 0 0\n0 0 0 0\n[End]\n")
-                                  << 7 << "a short row: 11 values where a 3-port point has 13 (frequency and 12 numbers)";
-    QTest::newRow("after [End]") << 0 << head + "[Network Data]\n1 0.5 0\n[End]\n2 0.5 0\n" << 8 << "a line after [End]";
+                                  << QByteArray(
+                                         "[Version] 2.0\n# Hz S RI\n[Number of Ports] 3\n[Number of Frequencies] 1\n"
+                                         "[Matrix Format] Lower\n[Network Data]\n1 0 0\n0 0 0 0\n0 0 0 0\n[End]\n")
+                                  << 7
+                                  << "a short row: 11 values where a 3-port point has 13 (frequency and 12 numbers)";
+    QTest::newRow("after [End]") << 0 << head + "[Network Data]\n1 0.5 0\n[End]\n2 0.5 0\n"
+                                 << 8 << "a line after [End]";
     QTest::newRow("noise without count") << 0
-                                         << QByteArray("[Version] 2.0\n# Hz S RI\n[Number of Ports] 2\n"
-                                                       "[Two-Port Data Order] 21_12\n[Number of Frequencies] 1\n"
-                                                       "[Network Data]\n1 0 0 0 0 0 0 0 0\n[Noise Data]\n")
-                                         << 8 << "[Noise Data] needs [Number of Noise Frequencies] before [Network Data]";
+                                         << QByteArray(
+                                                "[Version] 2.0\n# Hz S RI\n[Number of Ports] 2\n"
+                                                "[Two-Port Data Order] 21_12\n[Number of Frequencies] 1\n"
+                                                "[Network Data]\n1 0 0 0 0 0 0 0 0\n[Noise Data]\n")
+                                         << 8
+                                         << "[Noise Data] needs [Number of Noise Frequencies] before [Network Data]";
     QTest::newRow("falling frequency") << 0
-                                       << QByteArray("[Version] 2.0\n# Hz S RI\n[Number of Ports] 2\n"
-                                                     "[Two-Port Data Order] 21_12\n[Number of Frequencies] 2\n"
-                                                     "[Network Data]\n2 0 0 0 0 0 0 0 0\n1 0 0 0 0 0 0 0 0\n")
+                                       << QByteArray(
+                                              "[Version] 2.0\n# Hz S RI\n[Number of Ports] 2\n"
+                                              "[Two-Port Data Order] 21_12\n[Number of Frequencies] 2\n"
+                                              "[Network Data]\n2 0 0 0 0 0 0 0 0\n1 0 0 0 0 0 0 0 0\n")
                                        << 8 << "frequency \"1\" is not above the one before";
-    QTest::newRow("five ports, a row too long") << 5 << QByteArray("# Hz S RI\n1" + QByteArray(" 0").repeated(52) + "\n") << 2
-                                                << "more values than a point holds: a 5-port point has 51 (frequency and "
-                                                   "50 numbers)";
+    QTest::newRow("five ports, a row too long")
+        << 5 << QByteArray("# Hz S RI\n1" + QByteArray(" 0").repeated(52) + "\n") << 2
+        << "more values than a point holds: a 5-port point has 51 (frequency and "
+           "50 numbers)";
 }
 
 void TestTouchstone2::malformed()
@@ -299,7 +325,8 @@ void TestTouchstone2::pairRefused_data()
     QTest::addColumn<int>("i");
     QTest::addColumn<int>("j");
     QTest::addColumn<QString>("why");
-    QTest::newRow("port beyond the file") << fixture("lower_3port.ts") << 1 << 4 << ", line 5: port 4 is not one of the file's 3";
+    QTest::newRow("port beyond the file")
+        << fixture("lower_3port.ts") << 1 << 4 << ", line 5: port 4 is not one of the file's 3";
     QTest::newRow("a one-port file") << QStringLiteral(VELQUOR_FIXTURES "/touchstone/ri_hz.s1p") << 1 << 2
                                      << ": a one-port file has no pair of ports to choose";
 }

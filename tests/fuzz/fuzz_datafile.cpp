@@ -12,7 +12,7 @@ bool sameBits(const TVNADataFld& a, const TVNADataFld& b)
 {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TVNASample)) == 0;
 }
-} // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -34,8 +34,8 @@ void TestCliFetch::refusals_data()
         << QStringList{"--keep-range"} << QStringList{"--range", "200", "300"}
         << "the analyser kept 0.100 to 900.000 MHz" << 0 << 1;
     QTest::newRow("device lost in the first of three cycles")
-        << QStringList{"--target", "data 1", "--vanish-after", "30"} << QStringList{"--count", "3"} << "cycle 1: "
-        << 1 << 1;
+        << QStringList{"--target", "data 1", "--vanish-after", "30"} << QStringList{"--count", "3"} << "cycle 1: " << 1
+        << 1;
     QTest::newRow("late range replies") << QStringList{"--target", "sweep", "--body-delay", "350"}
                                         << QStringList{"--count", "2"} << "no reply to sweep" << 2 << 1;
 }
@@ -64,15 +64,15 @@ void TestCliFetch::info_data()
 {
     QTest::addColumn<QStringList>("simArgs");
     QTest::addColumn<QStringList>("lines");   // lines the report must hold
-    QTest::newRow("401-point firmware")
-        << QStringList{"--model", "h4"}
-        << QStringList{"model:      NanoVNA-H 4", "firmware:   1.2.43", "points:     401 per sweep command",
-                       "commands:   sweep, data, scan, scan_bin"};
+    QTest::newRow("401-point firmware") << QStringList{"--model", "h4"}
+                                        << QStringList{"model:      NanoVNA-H 4", "firmware:   1.2.43",
+                                                       "points:     401 per sweep command",
+                                                       "commands:   sweep, data, scan, scan_bin"};
     QTest::newRow("classic analyser") << QStringList{}
                                       << QStringList{"points:     101 per sweep command", "commands:   sweep, data"};
-    QTest::newRow("silent analyser")
-        << QStringList{"--no-reply"}
-        << QStringList{"model:      unknown (no answer to version, info or help)", "points:     101 per sweep command"};
+    QTest::newRow("silent analyser") << QStringList{"--no-reply"}
+                                     << QStringList{"model:      unknown (no answer to version, info or help)",
+                                                    "points:     101 per sweep command"};
 }
 
 void TestCliFetch::info()

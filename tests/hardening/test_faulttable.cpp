@@ -34,7 +34,7 @@ bool hasLine(const std::vector<std::string>& log, const std::string& line)
     return std::find(log.begin(), log.end(), line) != log.end();
 }
 
-} // namespace
+}   // namespace
 
 class TestFaultTable : public QObject {
     Q_OBJECT

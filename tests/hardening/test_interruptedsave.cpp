@@ -99,7 +99,7 @@ void drain(int inotifyFd)
     }
 }
 
-} // namespace
+}   // namespace
 
 class TestInterruptedSave : public QObject {
     Q_OBJECT
@@ -173,7 +173,8 @@ void TestInterruptedSave::killedWhileWriting()
             ++tookNew;
             current = next;
         } else {
-            QVERIFY2(now == expected[current], qPrintable(what + ": the target is neither the old file nor the new one"));
+            QVERIFY2(now == expected[current],
+                     qPrintable(what + ": the target is neither the old file nor the new one"));
             QVERIFY2(status != 0, qPrintable(what + ": finished, yet the old file is still there"));
             ++keptOld;
         }
@@ -201,9 +202,10 @@ void TestInterruptedSave::killedWhileWriting()
         whole += bytes == expected[0] || bytes == expected[1];
         partial += !bytes.isEmpty() && bytes != expected[0] && bytes != expected[1];
     }
-    qInfo("%d runs (a whole run takes %lld us, seed %u): %d finished before the kill, target kept the old file %d "
-          "times, took the new one %d times; %d temporaries of killed runs remain (%d empty, %d cut short, %d whole)",
-          kRuns, runUs, kSeed, completed, keptOld, tookNew, leftTemporaries, empty, partial, whole);
+    qInfo(
+        "%d runs (a whole run takes %lld us, seed %u): %d finished before the kill, target kept the old file %d "
+        "times, took the new one %d times; %d temporaries of killed runs remain (%d empty, %d cut short, %d whole)",
+        kRuns, runUs, kSeed, completed, keptOld, tookNew, leftTemporaries, empty, partial, whole);
 
     // the leftovers do not stand in the way of the next save
     const int next = 1 - current;

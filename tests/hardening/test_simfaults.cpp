@@ -14,7 +14,7 @@ std::string all(const std::vector<SimReply>& pieces, size_t from = 0)
     return s;
 }
 
-} // namespace
+}   // namespace
 
 class TestSimFaults : public QObject {
     Q_OBJECT

@@ -118,7 +118,8 @@ void settle()
 
 QString report(const char* what, int cycles, const SoakFigures& f, int fdsBefore, int fdsAfter)
 {
-    QString s = QStringLiteral("%1: %2 cycles, %3 ms a cycle; resident %4 kB after %5 cycles, %6 kB at the end (%7%8 kB)")
+    QString s = QStringLiteral(
+                    "%1: %2 cycles, %3 ms a cycle; resident %4 kB after %5 cycles, %6 kB at the end (%7%8 kB)")
                     .arg(what)
                     .arg(cycles)
                     .arg(f.msPerCycle, 0, 'f', 3)
@@ -144,7 +145,7 @@ void checkMemory(const SoakFigures& f)
 #endif
 }
 
-} // namespace
+}   // namespace
 
 class TestSoak : public QObject {
     Q_OBJECT
@@ -178,23 +179,27 @@ void TestSoak::inProcessCycles()
         int plotted = 0;
         connect(&control, &TMeasurementControl::plotRequested, this, [&] { ++plotted; });
 
-        const QString failure = runCycles(cycles, [&](int c) -> QString {
-            const auto [start, stop] = rangeMHz(c);
-            control.btSetFrqClick(QString::number(start), QString::number(stop));
-            if (engine->startHz() != std::uint64_t(start) * 1000000 || engine->stopHz() != std::uint64_t(stop) * 1000000)
-                return QStringLiteral("the analyser did not take the range");
-            poison(sweep);
-            const int before = plotted;
-            control.btGetDataClick();
-            ui.log.clear();   // the window clears its log whenever S11 is plotted
-            engine->clearReceived();   // the analyser's record of what it heard is the test's, not the program's
-            if (plotted != before + 1 || !ui.messages.empty())
-                return QStringLiteral("the cycle failed");
-            if (sweep.StartFreq != float(start) * 1e6f || sweep.StopFreq != float(stop) * 1e6f)
-                return QStringLiteral("range %1 to %2 Hz").arg(sweep.StartFreq).arg(sweep.StopFreq);
-            const double err = SampleError(sweep, *engine);
-            return err < kSampleTolerance ? QString() : QStringLiteral("samples off by %1").arg(err);
-        }, fig);
+        const QString failure = runCycles(
+            cycles,
+            [&](int c) -> QString {
+                const auto [start, stop] = rangeMHz(c);
+                control.btSetFrqClick(QString::number(start), QString::number(stop));
+                if (engine->startHz() != std::uint64_t(start) * 1000000
+                    || engine->stopHz() != std::uint64_t(stop) * 1000000)
+                    return QStringLiteral("the analyser did not take the range");
+                poison(sweep);
+                const int before = plotted;
+                control.btGetDataClick();
+                ui.log.clear();            // the window clears its log whenever S11 is plotted
+                engine->clearReceived();   // the analyser's record of what it heard is the test's, not the program's
+                if (plotted != before + 1 || !ui.messages.empty())
+                    return QStringLiteral("the cycle failed");
+                if (sweep.StartFreq != float(start) * 1e6f || sweep.StopFreq != float(stop) * 1e6f)
+                    return QStringLiteral("range %1 to %2 Hz").arg(sweep.StartFreq).arg(sweep.StopFreq);
+                const double err = SampleError(sweep, *engine);
+                return err < kSampleTolerance ? QString() : QStringLiteral("samples off by %1").arg(err);
+            },
+            fig);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
     settle();
@@ -220,27 +225,31 @@ void TestSoak::portCycles()
         int plotted = 0;
         connect(&control, &TMeasurementControl::plotRequested, this, [&] { ++plotted; });
 
-        const QString failure = runCycles(kPortCycles, [&](int c) -> QString {
-            if (!device.ConnectPort(7))
-                return QStringLiteral("no connection: %1").arg(device.Link()->errorString());
-            const auto [start, stop] = rangeMHz(c);
-            control.btSetFrqClick(QString::number(start), QString::number(stop));
-            poison(sweep);
-            const int before = plotted;
-            control.btGetDataClick();
-            ui.log.clear();
-            device.Link()->close();
-            if (plotted != before + 1 || !ui.messages.empty())
-                return QStringLiteral("the cycle failed");
-            // what the analyser measures over this range
-            SimAnalyser model;
-            const QString mhz = QStringLiteral("000000");
-            model.receive(("sweep " + QString::number(start) + mhz + ' ' + QString::number(stop) + mhz + '\r').toStdString());
-            if (sweep.StartFreq != float(model.startHz()) || sweep.StopFreq != float(model.stopHz()))
-                return QStringLiteral("range %1 to %2 Hz").arg(sweep.StartFreq).arg(sweep.StopFreq);
-            const double err = SampleError(sweep, model);
-            return err < kSampleTolerance ? QString() : QStringLiteral("samples off by %1").arg(err);
-        }, fig);
+        const QString failure = runCycles(
+            kPortCycles,
+            [&](int c) -> QString {
+                if (!device.ConnectPort(7))
+                    return QStringLiteral("no connection: %1").arg(device.Link()->errorString());
+                const auto [start, stop] = rangeMHz(c);
+                control.btSetFrqClick(QString::number(start), QString::number(stop));
+                poison(sweep);
+                const int before = plotted;
+                control.btGetDataClick();
+                ui.log.clear();
+                device.Link()->close();
+                if (plotted != before + 1 || !ui.messages.empty())
+                    return QStringLiteral("the cycle failed");
+                // what the analyser measures over this range
+                SimAnalyser model;
+                const QString mhz = QStringLiteral("000000");
+                model.receive(
+                    ("sweep " + QString::number(start) + mhz + ' ' + QString::number(stop) + mhz + '\r').toStdString());
+                if (sweep.StartFreq != float(model.startHz()) || sweep.StopFreq != float(model.stopHz()))
+                    return QStringLiteral("range %1 to %2 Hz").arg(sweep.StartFreq).arg(sweep.StopFreq);
+                const double err = SampleError(sweep, model);
+                return err < kSampleTolerance ? QString() : QStringLiteral("samples off by %1").arg(err);
+            },
+            fig);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
     settle();

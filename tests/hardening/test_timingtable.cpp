@@ -65,7 +65,7 @@ TSweepRecord sentinel()
     return r;
 }
 
-} // namespace
+}   // namespace
 
 class TestTimingTable : public QObject {
     Q_OBJECT
@@ -100,11 +100,10 @@ void TestTimingTable::timings_data()
         << true;
     QTest::newRow("range body 350 ms after its echo")
         << QStringList{"--target", "sweep", "--body-delay", "350"} << false << "no reply to sweep" << false;
-    QTest::newRow("data 0 echo 300 ms late") << QStringList{"--target", "data 0", "--delay", "300"} << false << ""
-                                             << true;
-    QTest::newRow("data 0 echo 1.5 s late")
-        << QStringList{"--target", "data 0", "--delay", "1500", "--times", "1"} << false << "no reply to data 0"
-        << true;
+    QTest::newRow("data 0 echo 300 ms late")
+        << QStringList{"--target", "data 0", "--delay", "300"} << false << "" << true;
+    QTest::newRow("data 0 echo 1.5 s late") << QStringList{"--target", "data 0", "--delay", "1500", "--times", "1"}
+                                            << false << "no reply to data 0" << true;
     QTest::newRow("stray line after the last sample of data 0")
         << QStringList{"--target", "data 0", "--extra-line"} << false << "" << true;
     QTest::newRow("stray line after the last sample of data 1")

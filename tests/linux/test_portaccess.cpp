@@ -80,8 +80,9 @@ QString runChild(const QString& device, bool asUser)
     QProcess p;
     QStringList args{kChildSwitch, device};
     if (asUser)
-        p.start("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                       QCoreApplication::applicationFilePath()} + args);
+        p.start("setpriv",
+                QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath()}
+                    + args);
     else
         p.start(QCoreApplication::applicationFilePath(), args);
     if (!p.waitForFinished(30000))
@@ -99,7 +100,7 @@ TPortFacts facts(unsigned mode, const char* group)
     return f;
 }
 
-} // namespace
+}   // namespace
 
 class TestPortAccess : public QObject {
     Q_OBJECT
@@ -129,8 +130,9 @@ void TestPortAccess::texts_data()
     QTest::newRow("gone while opening") << facts(0660, "dialout") << int(PortOpenError::NotFound)
                                         << "the device is gone: it was unplugged or has another name now.";
 
-    const QString join = "no permission to open it. Join the group that owns it, dialout: "
-                         "sudo usermod -aG dialout $USER, then log in again.";
+    const QString join =
+        "no permission to open it. Join the group that owns it, dialout: "
+        "sudo usermod -aG dialout $USER, then log in again.";
     QTest::newRow("permission, dialout") << facts(0660, "dialout") << refused << join;
     QTest::newRow("permission, other group") << facts(0660, "uucp") << refused
                                              << "no permission to open it. Join the group that owns it, uucp: "
@@ -141,8 +143,9 @@ void TestPortAccess::texts_data()
         << joined << refused
         << "no permission to open it. You are in its group, dialout, but this session started before you joined "
            "it: log out and in again.";
-    const QString noGroup = "no permission to open it. No group of users may open it: as root, add a udev rule for "
-                            "it, like 70-velquor-nanovna.rules for the analyser.";
+    const QString noGroup =
+        "no permission to open it. No group of users may open it: as root, add a udev rule for "
+        "it, like 70-velquor-nanovna.rules for the analyser.";
     QTest::newRow("group root") << facts(0660, "root") << refused << noGroup;
     QTest::newRow("group may not write") << facts(0640, "dialout") << refused << noGroup;
     TPortFacts rule = facts(0660, "dialout");
@@ -197,7 +200,8 @@ void TestPortAccess::modemManagerAdvice_data()
                                                      "sudo systemctl stop ModemManager",
                                                      "sudo systemctl disable --now ModemManager"};
     QTest::newRow("running, rule") << true << true
-                                   << QStringList{"ModemManager is running.", "70-velquor-nanovna.rules) keeps it away"};
+                                   << QStringList{"ModemManager is running.",
+                                                  "70-velquor-nanovna.rules) keeps it away"};
     QTest::newRow("not running") << false << false
                                  << QStringList{"ModemManager is not running now.", "sudo systemctl stop ModemManager"};
 }
@@ -227,9 +231,10 @@ void TestPortAccess::openFailures_data()
         << "no permission to open it. ...join the group that owns it, dialout: sudo usermod -aG dialout $USER, then "
            "log in again.";
     QTest::newRow("busy, another program's lock")
-        << "locked" << false << "it is busy: another program holds it, test_portaccess (process %1). Close it and try again.";
-    QTest::newRow("busy, held exclusively") << "exclusive" << true
-                                            << "it is busy: another program holds it. Close it and try again. ...";
+        << "locked" << false
+        << "it is busy: another program holds it, test_portaccess (process %1). Close it and try again.";
+    QTest::newRow("busy, held exclusively")
+        << "exclusive" << true << "it is busy: another program holds it. Close it and try again. ...";
     QTest::newRow("gone") << "gone" << false << "the device is gone: it was unplugged or has another name now.";
 }
 

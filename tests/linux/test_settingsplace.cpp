@@ -69,7 +69,7 @@ bool setMode(const QString& path, int owner, int mode)
     return ::chown(p.constData(), uid_t(owner), gid_t(owner)) == 0 && ::chmod(p.constData(), mode_t(mode)) == 0;
 }
 
-} // namespace
+}   // namespace
 
 class TestSettingsPlace : public QObject {
     Q_OBJECT
@@ -157,7 +157,8 @@ void TestSettingsPlace::programBesideTool()
     QCOMPARE(QString::fromStdString(ProgramPathBeside(l.cli.toStdString())), dir.filePath(window));
     QCOMPARE(IsInstalledProgram(l.window.toStdString()), kind == "installed");
     // a tools folder without the window beside it is no build tree
-    QCOMPARE(QString::fromStdString(ProgramPathBeside("/nowhere/tools/velquor-cli")), QString("/nowhere/tools/velquor"));
+    QCOMPARE(QString::fromStdString(ProgramPathBeside("/nowhere/tools/velquor-cli")),
+             QString("/nowhere/tools/velquor"));
 }
 
 void TestSettingsPlace::writes_data()
@@ -165,22 +166,22 @@ void TestSettingsPlace::writes_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("asUser");
     QTest::addColumn<bool>("programFolderWritable");
-    QTest::addColumn<QString>("xdg");        // relative to the home; null: unset
-    QTest::addColumn<QString>("file");       // relative to the layout's root or (~/) the home
+    QTest::addColumn<QString>("xdg");    // relative to the home; null: unset
+    QTest::addColumn<QString>("file");   // relative to the layout's root or (~/) the home
     QTest::addColumn<bool>("written");
 
     QTest::newRow("portable, writable folder") << "portable" << true << true << QString() << "bin/ini" << true;
     // the settings stay beside the program; the write fails and says so, nothing goes elsewhere
     QTest::newRow("portable, read-only folder") << "portable" << true << false << QString() << "bin/ini" << false;
-    QTest::newRow("installed, XDG unset") << "installed" << true << false << QString()
-                                          << "~/.config/velquor/velquor.ini" << true;
+    QTest::newRow("installed, XDG unset")
+        << "installed" << true << false << QString() << "~/.config/velquor/velquor.ini" << true;
     QTest::newRow("installed, XDG set") << "installed" << true << false << "conf"
                                         << "~/conf/velquor/velquor.ini" << true;
     QTest::newRow("installed, XDG relative") << "installed" << true << false << "./conf"
                                              << "~/.config/velquor/velquor.ini" << true;
     // root could write into bin/, and must not
-    QTest::newRow("installed, as root") << "installed" << false << true << QString()
-                                        << "~/.config/velquor/velquor.ini" << true;
+    QTest::newRow("installed, as root") << "installed" << false << true << QString() << "~/.config/velquor/velquor.ini"
+                                        << true;
 }
 
 void TestSettingsPlace::writes()

@@ -58,7 +58,7 @@ QRect ShownGeometry(QWidget* w)
 {
     return w->isVisible() ? w->geometry() : QRect();
 }
-} // namespace
+}   // namespace
 
 void TestPlotColumn::columnLayout_data()
 {
@@ -68,21 +68,18 @@ void TestPlotColumn::columnLayout_data()
     QTest::addColumn<QRect>("s21");
     QTest::addColumn<bool>("bar");
     const int w = 300;
-    QTest::newRow("S21 on with S11 on: half, splitter, rest") << "b11" << -1
-        << QRect(0, 0, w, 252) << QRect(0, 256, w, 248) << true;
-    QTest::newRow("S21 off with S11 on: S11 fills") << "b11 b10" << -1
-        << QRect(0, 0, w, 504) << QRect() << false;
-    QTest::newRow("S21 on with S11 off: splitter on top") << "a01 b00 b01" << -1
-        << QRect() << QRect(0, 4, w, 500) << true;
-    QTest::newRow("S11 off: S21 fills, no splitter") << "b11 a01" << -1
-        << QRect() << QRect(0, 0, w, 504) << false;
-    QTest::newRow("S11 back on keeps its height") << "a01 a11" << 200
-        << QRect(0, 0, w, 200) << QRect(0, 204, w, 300) << true;
-    QTest::newRow("S11 off and on with S21 off") << "b10 a00 a10" << -1
-        << QRect(0, 0, w, 504) << QRect() << false;
+    QTest::newRow("S21 on with S11 on: half, splitter, rest")
+        << "b11" << -1 << QRect(0, 0, w, 252) << QRect(0, 256, w, 248) << true;
+    QTest::newRow("S21 off with S11 on: S11 fills") << "b11 b10" << -1 << QRect(0, 0, w, 504) << QRect() << false;
+    QTest::newRow("S21 on with S11 off: splitter on top")
+        << "a01 b00 b01" << -1 << QRect() << QRect(0, 4, w, 500) << true;
+    QTest::newRow("S11 off: S21 fills, no splitter") << "b11 a01" << -1 << QRect() << QRect(0, 0, w, 504) << false;
+    QTest::newRow("S11 back on keeps its height")
+        << "a01 a11" << 200 << QRect(0, 0, w, 200) << QRect(0, 204, w, 300) << true;
+    QTest::newRow("S11 off and on with S21 off") << "b10 a00 a10" << -1 << QRect(0, 0, w, 504) << QRect() << false;
     QTest::newRow("both off") << "b10 a00" << -1 << QRect() << QRect() << false;
-    QTest::newRow("S21 handler twice ends the same") << "b11 b11" << -1
-        << QRect(0, 0, w, 252) << QRect(0, 256, w, 248) << true;
+    QTest::newRow("S21 handler twice ends the same")
+        << "b11 b11" << -1 << QRect(0, 0, w, 252) << QRect(0, 256, w, 248) << true;
 }
 
 void TestPlotColumn::columnLayout()

@@ -39,7 +39,7 @@ void Drag(QSplitter* splitter, int handle, QPoint to)
     QCoreApplication::processEvents();
 }
 
-} // namespace
+}   // namespace
 
 class TestPlotLayout : public QObject {
     Q_OBJECT
@@ -61,8 +61,8 @@ void TestPlotLayout::labelsNeverCutOff_data()
     for (const QSize& size : {QSize(1200, 400), QSize(600, 300), QSize(400, 200), QSize(300, 250), QSize(250, 150),
                               QSize(200, 300), QSize(150, 300), QSize(120, 200)})
         for (bool phase : {true, false})
-            QTest::newRow(qPrintable(QStringLiteral("%1x%2 phase %3")
-                                         .arg(size.width()).arg(size.height()).arg(phase ? "on" : "off")))
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1x%2 phase %3").arg(size.width()).arg(size.height()).arg(phase ? "on" : "off")))
                 << size << phase;
 }
 

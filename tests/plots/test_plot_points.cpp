@@ -36,7 +36,8 @@ int RowOf(double value, const QRect& plot)
 
 int ColumnOf(double mhz, double minMHz, double maxMHz, const QRect& plot)
 {
-    return static_cast<int>(std::lround(plot.left() + (mhz - minMHz) / (maxMHz - minMHz) * (plot.right() - plot.left())));
+    return static_cast<int>(
+        std::lround(plot.left() + (mhz - minMHz) / (maxMHz - minMHz) * (plot.right() - plot.left())));
 }
 
 // Top rows of the colour in each column of the plot area; -1 where there is none.
@@ -88,7 +89,7 @@ struct Panes {
     }
 };
 
-} // namespace
+}   // namespace
 
 class TestPlotPoints : public QObject {
     Q_OBJECT
@@ -113,19 +114,19 @@ void TestPlotPoints::columnSpans_data()
     QTest::addColumn<QList<int>>("spans");   // first, last, top, bottom for each span
     const double nan = std::nan("");
     // A pen 2 pixels wide (half 1) inside columns 0..99 and rows 0..49.
-    QTest::newRow("level line: two rows") << QList<double>{10, 20} << QList<double>{30, 30}
-                                          << QList<int>{9, 20, 29, 30};
-    QTest::newRow("upright line: two columns") << QList<double>{40, 40} << QList<double>{10, 20}
-                                               << QList<int>{39, 40, 9, 20};
+    QTest::newRow("level line: two rows")
+        << QList<double>{10, 20} << QList<double>{30, 30} << QList<int>{9, 20, 29, 30};
+    QTest::newRow("upright line: two columns")
+        << QList<double>{40, 40} << QList<double>{10, 20} << QList<int>{39, 40, 9, 20};
     // Many points in one column: its span runs from the lowest to the highest.
-    QTest::newRow("spike inside one column") << QList<double>{50.1, 50.2, 50.3, 50.4} << QList<double>{30, 5, 45, 30}
-                                             << QList<int>{49, 50, 4, 45};
+    QTest::newRow("spike inside one column")
+        << QList<double>{50.1, 50.2, 50.3, 50.4} << QList<double>{30, 5, 45, 30} << QList<int>{49, 50, 4, 45};
     QTest::newRow("a gap breaks the line") << QList<double>{10, 12, nan, 30, 32} << QList<double>{20, 20, 0, 20, 20}
                                            << QList<int>{9, 12, 19, 20, 29, 32, 19, 20};
-    QTest::newRow("a lone point draws nothing") << QList<double>{10, nan, 30} << QList<double>{20, 20, 20}
-                                                << QList<int>{};
-    QTest::newRow("cut at the area's edges") << QList<double>{-50, 150} << QList<double>{49.6, 49.6}
-                                             << QList<int>{0, 99, 49, 49};
+    QTest::newRow("a lone point draws nothing")
+        << QList<double>{10, nan, 30} << QList<double>{20, 20, 20} << QList<int>{};
+    QTest::newRow("cut at the area's edges")
+        << QList<double>{-50, 150} << QList<double>{49.6, 49.6} << QList<int>{0, 99, 49, 49};
     QTest::newRow("far outside") << QList<double>{1e300, 2e300} << QList<double>{10, 10} << QList<int>{};
 }
 
@@ -201,8 +202,8 @@ void TestPlotPoints::pointsStandAtTheirFrequencies()
         if (top[std::size_t(x)] >= 0 && (highest < 0 || top[std::size_t(x)] < top[std::size_t(highest)]))
             highest = x;
     const int expected = ColumnOf(r.FreqHz[150] / 1e6, 100, 200, plot);
-    QVERIFY2(std::abs(highest - expected) <= 2, qPrintable(QStringLiteral("peak at column %1, expected %2")
-                                                               .arg(highest).arg(expected)));
+    QVERIFY2(std::abs(highest - expected) <= 2,
+             qPrintable(QStringLiteral("peak at column %1, expected %2").arg(highest).arg(expected)));
     // Between 110 and 200 MHz one straight segment at -30 dB.
     QVERIFY(std::abs(top[std::size_t(ColumnOf(150, 100, 200, plot))] - (RowOf(-30.0, plot) - 1)) <= 1);
 }

@@ -90,7 +90,7 @@ TSweepRecord RecordWithPhase(double degrees)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 class TestPlots : public QObject {
     Q_OBJECT
@@ -253,7 +253,8 @@ void TestPlots::tickLabelsNeverOverlap()
     QVERIFY(labels.size() >= 3);   // every axis keeps at least one label
     for (std::size_t i = 0; i < labels.size(); ++i)
         for (std::size_t j = i + 1; j < labels.size(); ++j)
-            QVERIFY2(!labels[i].intersects(labels[j]), qPrintable(QStringLiteral("labels %1 and %2 overlap").arg(i).arg(j)));
+            QVERIFY2(!labels[i].intersects(labels[j]),
+                     qPrintable(QStringLiteral("labels %1 and %2 overlap").arg(i).arg(j)));
 }
 
 void TestPlots::gridPatterns()
@@ -376,7 +377,8 @@ void TestPlots::phaseOnMagnitudeScale()
         QVERIFY(!rows.empty());
         QVERIFY(std::find(rows.begin(), rows.end(), expected) != rows.end());
         for (int r : rows)
-            QVERIFY2(std::abs(r - expected) <= 1, qPrintable(QStringLiteral("row %1, expected %2").arg(r).arg(expected)));
+            QVERIFY2(std::abs(r - expected) <= 1,
+                     qPrintable(QStringLiteral("row %1, expected %2").arg(r).arg(expected)));
     }
 }
 
@@ -397,7 +399,9 @@ void TestPlots::pointsSpanFrequencyRange()
         const int x = ColumnOf(10 + i * 1.9, 10, 200, plot);
         const std::vector<QPoint> near = PixelsWith(img, kCurveMag, QRect(x - 4, peakRow - 3, 9, 7));
         QVERIFY2(!near.empty(), qPrintable(QStringLiteral("no peak near point %1").arg(i)));
-        const int top = std::min_element(near.begin(), near.end(), [](QPoint a, QPoint b) { return a.y() < b.y(); })->y();
+        const int top = std::min_element(near.begin(), near.end(), [](QPoint a, QPoint b) {
+                            return a.y() < b.y();
+                        })->y();
         QVERIFY(std::abs(top - peakRow) <= 2);   // the pen's square cap may stand one pixel above the apex
         double sum = 0;
         int n = 0;
@@ -406,7 +410,8 @@ void TestPlots::pointsSpanFrequencyRange()
                 sum += pt.x();
                 ++n;
             }
-        QVERIFY2(std::fabs(sum / n - x) <= 1.5, qPrintable(QStringLiteral("point %1 at %2, expected %3").arg(i).arg(sum / n).arg(x)));
+        QVERIFY2(std::fabs(sum / n - x) <= 1.5,
+                 qPrintable(QStringLiteral("point %1 at %2, expected %3").arg(i).arg(sum / n).arg(x)));
     }
     // Neighbouring points are a hundredth of the span apart: point 1 is already down at -70.
     const int x1 = ColumnOf(10 + 1.9, 10, 200, plot);
@@ -549,7 +554,8 @@ void TestPlots::phaseSwitchShowsNewSweep()
     const std::vector<int> rows = RowsWith(img, plot.center().x(), xy.State().PhiColor);
     QVERIFY(!rows.empty());
     for (int r : rows)
-        QVERIFY2(std::abs(r - expected) <= 1, qPrintable(QStringLiteral("phase at row %1, expected %2").arg(r).arg(expected)));
+        QVERIFY2(std::abs(r - expected) <= 1,
+                 qPrintable(QStringLiteral("phase at row %1, expected %2").arg(r).arg(expected)));
 }
 
 void TestPlots::setColorsWaitsForRepaint()
@@ -567,10 +573,10 @@ void TestPlots::setColorsWaitsForRepaint()
     xy.RepaintPanes();
     const QImage after = xy.PaneImage(1);
     const QRect plot = PanePlotArea(QSize(600, 300));
-    QCOMPARE(after.pixelColor(plot.left(), plot.center().y()), mag);            // magnitude axis
-    QCOMPARE(after.pixelColor(plot.right(), plot.center().y()), phi);           // phase axis
-    QCOMPARE(after.pixelColor(plot.center().x(), plot.bottom() + 1), back);     // background
-    QVERIFY(!RowsWith(after, plot.center().x(), phi).empty());                  // phase curve
+    QCOMPARE(after.pixelColor(plot.left(), plot.center().y()), mag);          // magnitude axis
+    QCOMPARE(after.pixelColor(plot.right(), plot.center().y()), phi);         // phase axis
+    QCOMPARE(after.pixelColor(plot.center().x(), plot.bottom() + 1), back);   // background
+    QVERIFY(!RowsWith(after, plot.center().x(), phi).empty());                // phase curve
 }
 
 void TestPlots::heldDrawingDrawsOnceAtRelease()
@@ -642,8 +648,7 @@ void TestPlots::attachedPanePaintsItsState()
     QCOMPARE(xy.PaintBox(2)->geometry(), second->rect());
 
     // A paint event redraws the pane from its stored state.
-    QCOMPARE(xy.PaintBox(1)->grab().toImage().convertToFormat(QImage::Format_RGB32),
-             xy.RenderPane(1, first->size()));
+    QCOMPARE(xy.PaintBox(1)->grab().toImage().convertToFormat(QImage::Format_RGB32), xy.RenderPane(1, first->size()));
 
     // Moving a pane to another panel takes it out of the old one.
     xy.AttachPane(1, second);

@@ -15,7 +15,10 @@ inline constexpr QRgb kWhite = 0xFFFFFFFF;
 inline constexpr QRgb kBlack = 0xFF000000;
 inline constexpr QRgb kRed = 0xFFFF0000;
 
-inline QRgb PixelAt(const QImage& img, int x, int y) { return img.pixel(x, y) | 0xFF000000; }
+inline QRgb PixelAt(const QImage& img, int x, int y)
+{
+    return img.pixel(x, y) | 0xFF000000;
+}
 
 // Whether any pixel within `reach` of (x, y) has the colour.
 inline bool ColourNear(const QImage& img, int x, int y, QRgb colour, int reach = 1)
@@ -28,7 +31,10 @@ inline bool ColourNear(const QImage& img, int x, int y, QRgb colour, int reach =
 }
 
 // The pixels the cursor's store keeps around p.
-inline QRect StoreBox(QPoint p) { return QRect(p.x() - 5, p.y() - 5, 10, 10); }
+inline QRect StoreBox(QPoint p)
+{
+    return QRect(p.x() - 5, p.y() - 5, 10, 10);
+}
 
 // Bounding box of the pixels where two images of one size differ.
 inline QRect DiffBox(const QImage& a, const QImage& b)

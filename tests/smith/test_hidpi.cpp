@@ -30,7 +30,10 @@ TDataFld Resonator(int n)
     return d;
 }
 
-QImage Rgb32(const QImage& img) { return img.convertToFormat(QImage::Format_RGB32); }
+QImage Rgb32(const QImage& img)
+{
+    return img.convertToFormat(QImage::Format_RGB32);
+}
 
 // Every widget pixel drawn as a 2 by 2 block of one colour.
 QImage Doubled(const QImage& img)
@@ -68,7 +71,7 @@ bool FinerThanWidgetPixels(const QImage& img, const QRect& area)
     return false;
 }
 
-} // namespace
+}   // namespace
 
 class TestHiDpi : public QObject {
     Q_OBJECT
@@ -199,8 +202,9 @@ void TestHiDpi::plotPaneInScreenPixels()
     for (int y = 2 * plot.top(); y <= 2 * plot.bottom(); ++y) {
         const int x = 2 * plot.left();
         const QColor phase = xy.State().PhiColor;
-        if (shown.pixelColor(x - 1, y) != back || shown.pixelColor(x + 2, y) != back || shown.pixelColor(x + 3, y) != back
-            || shown.pixelColor(x, y) == phase || shown.pixelColor(x + 1, y) == phase)
+        if (shown.pixelColor(x - 1, y) != back || shown.pixelColor(x + 2, y) != back
+            || shown.pixelColor(x + 3, y) != back || shown.pixelColor(x, y) == phase
+            || shown.pixelColor(x + 1, y) == phase)
             continue;   // a tick mark, a grid line or a curve
         QCOMPARE(shown.pixelColor(x, y), axis);
         QCOMPARE(shown.pixelColor(x + 1, y), axis);

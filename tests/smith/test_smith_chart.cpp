@@ -49,7 +49,6 @@ private slots:
     void forgetCursor();
     void impedance_data();
     void impedance();
-
 };
 
 void TestSmithChart::createdState()
@@ -113,10 +112,10 @@ void TestSmithChart::circleIntersection_data()
     QTest::addColumn<bool>("meet");
     QTest::addColumn<QPointF>("left");
     QTest::addColumn<QPointF>("right");
-    QTest::newRow("arc of radius R") << QList<double>{150, 250, 110, 260, 140, 110} << true
-                                     << QPointF(150, 140) << QPointF(260, 250);
-    QTest::newRow("lower arc") << QList<double>{150, 250, 110, 260, 360, 110} << true
-                               << QPointF(150, 360) << QPointF(260, 250);
+    QTest::newRow("arc of radius R") << QList<double>{150, 250, 110, 260, 140, 110} << true << QPointF(150, 140)
+                                     << QPointF(260, 250);
+    QTest::newRow("lower arc") << QList<double>{150, 250, 110, 260, 360, 110} << true << QPointF(150, 360)
+                               << QPointF(260, 250);
     QTest::newRow("touching") << QList<double>{0, 0, 5, 0, 10, 5} << true << QPointF(0, 5) << QPointF(0, 5);
     QTest::newRow("apart") << QList<double>{0, 0, 1, 0, 10, 1} << false << QPointF() << QPointF();
     QTest::newRow("one inside the other") << QList<double>{0, 0, 50, 0, 1, 2} << false << QPointF() << QPointF();
@@ -265,10 +264,11 @@ void TestSmithChart::labelsDrawnWhereRecorded()
         QString text;
         int margin;
     };
-    for (const Probe& probe : {Probe{"smith chart", 4}, Probe{"1.00", 4}, Probe{"-1.00", 4}, Probe{"0.20", 4},
-                               Probe{"2.000", 0}}) {
+    for (const Probe& probe :
+         {Probe{"smith chart", 4}, Probe{"1.00", 4}, Probe{"-1.00", 4}, Probe{"0.20", 4}, Probe{"2.000", 0}}) {
         const auto& labels = chart.Labels();
-        auto it = std::find_if(labels.begin(), labels.end(), [&](const TChartLabel& l) { return l.text == probe.text; });
+        auto it = std::find_if(labels.begin(), labels.end(),
+                               [&](const TChartLabel& l) { return l.text == probe.text; });
         QVERIFY(it != labels.end());
         const QRect cell = it->cell;
         QRect ink;
@@ -302,9 +302,9 @@ void TestSmithChart::skippedSamplesDoNotBreakTheLine()
     QCOMPARE(PixelAt(img, 205, 250), kGreen);
     QCOMPARE(PixelAt(img, 150, 250), kGreen);
     QCOMPARE(PixelAt(img, 95, 250), kGreen);
-    QVERIFY(!ColourNear(img, 236, 250, kGreen, 2));    // no lead-in from the first sample
+    QVERIFY(!ColourNear(img, 236, 250, kGreen, 2));   // no lead-in from the first sample
     QVERIFY(!ColourNear(img, 263, 250, kGreen, 2));
-    QVERIFY(!ColourNear(img, 178, 190, kGreen, 3));    // nor towards the skipped one
+    QVERIFY(!ColourNear(img, 178, 190, kGreen, 3));   // nor towards the skipped one
     QVERIFY(!ColourNear(img, 150, 160, kGreen, 3));
     QCOMPARE(chart.Points()[2].re, 150.0f);
     QCOMPARE(chart.Points()[2].im, 129.0f);
@@ -384,7 +384,7 @@ struct RingChart {
     void MoveTo(QPoint p) { chart.MouseMove(Qt::NoButton, Qt::NoModifier, p.x(), p.y()); }
 };
 
-} // namespace
+}   // namespace
 
 void TestSmithChart::nearestDistance_data()
 {
@@ -449,7 +449,8 @@ void TestSmithChart::buttonsAndModifiers_data()
     QTest::newRow("shift") << Qt::MouseButtons() << Qt::KeyboardModifiers(Qt::ShiftModifier) << false;
     QTest::newRow("ctrl") << Qt::MouseButtons() << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
     QTest::newRow("alt") << Qt::MouseButtons() << Qt::KeyboardModifiers(Qt::AltModifier) << false;
-    QTest::newRow("keypad flag is no key held") << Qt::MouseButtons() << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+    QTest::newRow("keypad flag is no key held")
+        << Qt::MouseButtons() << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
 }
 
 void TestSmithChart::buttonsAndModifiers()

@@ -48,7 +48,7 @@ TSweepRecord ResonatorRecord(int n)
     return r;
 }
 
-} // namespace
+}   // namespace
 
 class TestSmithPoints : public QObject {
     Q_OBJECT
@@ -149,7 +149,8 @@ void TestSmithPoints::longCurveKeepsEverySample()
     QVERIFY(drawn > 9000);
     // The curve is one line: between neighbouring drawn samples no gap wider than the pen.
     for (std::size_t i = 1; i < r.S11Data.size(); i += 97) {
-        const QPointF a(chart.Points()[i - 1].re, chart.Points()[i - 1].im), b(chart.Points()[i].re, chart.Points()[i].im);
+        const QPointF a(chart.Points()[i - 1].re, chart.Points()[i - 1].im),
+            b(chart.Points()[i].re, chart.Points()[i].im);
         const QPointF mid = (a + b) / 2;
         QVERIFY(ColourNear(img, int(mid.x()), int(mid.y()), kGreen));
     }

@@ -79,20 +79,28 @@ void TestSmithView::cursorTexts_data()
     QTest::addColumn<QStringList>("texts");   // frq, real, imag, xs, rs, xp, rp
     const QString micro = QString::fromUtf8("\u00B5");
     QTest::newRow("0 + 0.5j at 10 MHz") << 0.0f << 0.5f << 10e6f << '.'
-        << QStringList{"10.000", "0.000", "25.000", "Ls 636.62 nH", "Rs 30.00 Ohm", "Lp 994.72 nH", "Rp 83.33 Ohm"};
+                                        << QStringList{"10.000",       "0.000",        "25.000",      "Ls 636.62 nH",
+                                                       "Rs 30.00 Ohm", "Lp 994.72 nH", "Rp 83.33 Ohm"};
     QTest::newRow("0 - 0.5j at 10 MHz") << 0.0f << -0.5f << 10e6f << '.'
-        << QStringList{"10.000", "0.000", "-25.000", "Cs 397.89 pF", "Rs 30.00 Ohm", "Cp 254.65 pF", "Rp 83.33 Ohm"};
+                                        << QStringList{"10.000",       "0.000",        "-25.000",     "Cs 397.89 pF",
+                                                       "Rs 30.00 Ohm", "Cp 254.65 pF", "Rp 83.33 Ohm"};
     QTest::newRow("0.2 + 0.3j at 1 MHz") << 0.2f << 0.3f << 1e6f << '.'
-        << QStringList{"1.000", "10.000", "15.000", "Ls  6.54 " + micro + "H", "Rs 59.59 Ohm",
-                       "Lp 20.29 " + micro + "H", "Rp 87.93 Ohm"};
+                                         << QStringList{"1.000",        "10.000",
+                                                        "15.000",       "Ls  6.54 " + micro + "H",
+                                                        "Rs 59.59 Ohm", "Lp 20.29 " + micro + "H",
+                                                        "Rp 87.93 Ohm"};
     QTest::newRow("decimal comma") << 0.0f << 0.5f << 10e6f << ','
-        << QStringList{"10,000", "0,000", "25,000", "Ls 636,62 nH", "Rs 30,00 Ohm", "Lp 994,72 nH", "Rp 83,33 Ohm"};
-    QTest::newRow("matched: no reactance") << 0.0f << 0.0f << 1e6f << '.'
+                                   << QStringList{"10,000",       "0,000",        "25,000",      "Ls 636,62 nH",
+                                                  "Rs 30,00 Ohm", "Lp 994,72 nH", "Rp 83,33 Ohm"};
+    QTest::newRow("matched: no reactance")
+        << 0.0f << 0.0f << 1e6f << '.'
         << QStringList{"1.000", "0.000", "0.000", "no reactance", "Rs 50.00 Ohm", "no reactance", "Rp 50.00 Ohm"};
-    QTest::newRow("short: nothing at all") << -1.0f << 0.0f << 1e6f << '.'
+    QTest::newRow("short: nothing at all")
+        << -1.0f << 0.0f << 1e6f << '.'
         << QStringList{"1.000", "-50.000", "0.000", "no reactance", "Rs  0.00 Ohm", "no reactance", "Rp  0.00 Ohm"};
     QTest::newRow("undefined sample") << std::numeric_limits<float>::quiet_NaN() << 0.5f << 1e6f << '.'
-        << QStringList{"1.000", "undefined", "25.000", "undefined", "Rs undefined", "undefined", "Rp undefined"};
+                                      << QStringList{"1.000",        "undefined", "25.000",      "undefined",
+                                                     "Rs undefined", "undefined", "Rp undefined"};
 }
 
 void TestSmithView::cursorTexts()
@@ -112,8 +120,10 @@ void TestSmithView::hugeValuesOfAnOpen()
     QVERIFY2(t.xs.startsWith("Ls ") && t.xs.contains("10^") && t.xs.endsWith('H'), qPrintable(t.xs));
     QVERIFY2(t.xp.startsWith("Lp ") && t.xp.contains("10^") && t.xp.endsWith('H'), qPrintable(t.xp));
     // 50 * 1e99 and its parallel twin about 1e101, written out in full.
-    QVERIFY2(QRegularExpression("^Rs (49999999|50000000)\\d{93}\\.\\d\\d Ohm$").match(t.rs).hasMatch(), qPrintable(t.rs));
-    QVERIFY2(QRegularExpression("^Rp (99999999\\d{93}|10000000\\d{94})\\.\\d\\d Ohm$").match(t.rp).hasMatch(), qPrintable(t.rp));
+    QVERIFY2(QRegularExpression("^Rs (49999999|50000000)\\d{93}\\.\\d\\d Ohm$").match(t.rs).hasMatch(),
+             qPrintable(t.rs));
+    QVERIFY2(QRegularExpression("^Rp (99999999\\d{93}|10000000\\d{94})\\.\\d\\d Ohm$").match(t.rp).hasMatch(),
+             qPrintable(t.rp));
 }
 
 void TestSmithView::readoutFieldsFollowTheCursor()

@@ -39,7 +39,7 @@ public:
 };
 
 
-} // namespace
+}   // namespace
 
 void TestSmithWidget::widgetShowsImageAndTracksMouse()
 {
@@ -85,9 +85,11 @@ void TestSmithWidget::widgetCursorUpdatesOnlyMarkerArea()
     QTRY_VERIFY(rec.paints > 1);
     QTest::qWait(20);
     const QRect allowed = StoreBox(a) | StoreBox(b);
-    QVERIFY2((rec.painted - QRegion(allowed)).isEmpty(),
-             qPrintable(QString("painted %1 %2 %3 %4").arg(rec.painted.boundingRect().x()).arg(rec.painted.boundingRect().y())
-                        .arg(rec.painted.boundingRect().width()).arg(rec.painted.boundingRect().height())));
+    QVERIFY2((rec.painted - QRegion(allowed)).isEmpty(), qPrintable(QString("painted %1 %2 %3 %4")
+                                                                        .arg(rec.painted.boundingRect().x())
+                                                                        .arg(rec.painted.boundingRect().y())
+                                                                        .arg(rec.painted.boundingRect().width())
+                                                                        .arg(rec.painted.boundingRect().height())));
     QCOMPARE(w.box->grab().toImage().convertToFormat(QImage::Format_RGB32), chart.Image());
 }
 
