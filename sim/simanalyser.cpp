@@ -207,9 +207,9 @@ void SimAnalyser::actual(double hz, SimComplex& s11, SimComplex& s21) const
     s21 = 0.0;
     switch (m_standard) {
     case SimStandard::Dut: Response(hz, s11, s21); break;
-    case SimStandard::Open: s11 = 1.0; break;
-    case SimStandard::Short: s11 = -1.0; break;
-    case SimStandard::Load: s11 = 0.0; break;
+    case SimStandard::Open: s11 = m_standardModel ? m_standardModel(m_standard, hz) : 1.0; break;
+    case SimStandard::Short: s11 = m_standardModel ? m_standardModel(m_standard, hz) : -1.0; break;
+    case SimStandard::Load: s11 = m_standardModel ? m_standardModel(m_standard, hz) : 0.0; break;
     case SimStandard::Thru:
         s11 = 0.0;
         s21 = 1.0;

@@ -7,9 +7,11 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Faults the model can be told to show. They touch only the replies to
@@ -107,6 +109,10 @@ public:
 
     // Cable without a cable given leaves what is connected as it is.
     void setStandard(SimStandard standard);
+    // What the open, short and load really reflect at hz, for standards that are
+    // not ideal (a kit-model error shows then); without one they are +1, -1 and 0.
+    using StandardModel = std::function<SimComplex(SimStandard standard, double hz)>;
+    void setStandardModel(StandardModel model) { m_standardModel = std::move(model); }
     SimStandard standard() const { return m_standard; }
     // The names `simdut` and --standard take: dut, open, short, load, thru.
     static bool ParseStandard(std::string_view name, SimStandard& out);
@@ -211,6 +217,7 @@ private:
     double m_timeScale = 0.0;
     double m_noiseLevel = 0.0;
     SimStandard m_standard = SimStandard::Dut;
+    StandardModel m_standardModel;
     std::optional<SimCable> m_cable;
     bool m_paused = false;
     Sweep m_last;

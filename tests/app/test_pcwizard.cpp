@@ -5,6 +5,7 @@
 #include "app/pcwizard.h"
 #include "app/mainwindow.h"
 #include "app/velquorapp.h"
+#include "calibration/kit.h"
 #include "data/fileio.h"
 #include "data/settings.h"
 #include "device/measurementcontrol.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -52,9 +54,11 @@ struct Rig : SimRig {
         return s;
     }
     // The wizard with the simulated analyser connecting each standard, as the window has it.
-    bool calibrate(bool thru)
+    bool calibrate(bool thru, const std::string& kitFile = {})
     {
         TPcCalWizard w(device, ui);
+        if (!kitFile.empty() && !w.UseKitFile(kitFile))
+            return false;
         w.ConnectStandard = [this](CalStep step) {
             sim->setStandard(step == CalStep::Open    ? SimStandard::Open
                              : step == CalStep::Short ? SimStandard::Short
@@ -87,6 +91,26 @@ struct Rig : SimRig {
     QStatusBar bar;
 };
 
+// The worst difference of the DUT's sweep in the document from its true response: dB and degrees.
+std::pair<double, double> dutError(Rig& rig)
+{
+    rig.sim->setStandard(SimStandard::Dut);
+    rig.controls.btGetDataClick();
+    const TSweepRecord& got = rig.document.Measured();
+    double worstDb = 0, worstDeg = 0;
+    for (int i = 0; i < got.Points(); ++i) {
+        std::complex<double> s[2];
+        SimAnalyser::Response(SweepPointHz(got, i), s[0], s[1]);
+        const TVNASample m[2] = {got.S11Data[size_t(i)], got.S21Data[size_t(i)]};
+        for (int k = 0; k < 2; ++k) {
+            const std::complex<double> g(m[k].re, m[k].im);
+            worstDb = std::max(worstDb, std::abs(20 * std::log10(std::abs(g) / std::abs(s[k]))));
+            worstDeg = std::max(worstDeg, std::abs(std::arg(g / s[k])) * 180 / kPi);
+        }
+    }
+    return {worstDb, worstDeg};
+}
+
 double rawLoadReturnLoss(Rig& rig)
 {
     rig.sim->setStandard(SimStandard::Load);
@@ -106,6 +130,7 @@ private slots:
     void init() { std::filesystem::remove(IniFileName()); }
     void loadAndDutAfterCalibrationAtEveryPoint_data();
     void loadAndDutAfterCalibrationAtEveryPoint();
+    void kitModelOfStandardsThatAreNotIdeal();
     void classicAnalyserRefusesPc();
     void standardPastItsDeadlineOrCancelled();
     void loadedFileAgainstTheSweep();
@@ -149,21 +174,8 @@ void TestPcWizard::loadAndDutAfterCalibrationAtEveryPoint()
     QVERIFY2(after > 60, QByteArray::number(after));
     QCOMPARE(rig.document.Measured().Points(), points);
 
-    rig.sim->setStandard(SimStandard::Dut);
-    rig.controls.btGetDataClick();
-    const TSweepRecord& got = rig.document.Measured();
-    QCOMPARE(got.Points(), points);
-    double worstDb = 0, worstDeg = 0;
-    for (int i = 0; i < got.Points(); ++i) {
-        std::complex<double> s[2];
-        SimAnalyser::Response(SweepPointHz(got, i), s[0], s[1]);
-        const TVNASample m[2] = {got.S11Data[size_t(i)], got.S21Data[size_t(i)]};
-        for (int k = 0; k < 2; ++k) {
-            const std::complex<double> g(m[k].re, m[k].im);
-            worstDb = std::max(worstDb, std::abs(20 * std::log10(std::abs(g) / std::abs(s[k]))));
-            worstDeg = std::max(worstDeg, std::abs(std::arg(g / s[k])) * 180 / kPi);
-        }
-    }
+    const auto [worstDb, worstDeg] = dutError(rig);
+    QCOMPARE(rig.document.Measured().Points(), points);
     QVERIFY2(worstDb < 0.01, QByteArray::number(worstDb));
     QVERIFY2(worstDeg < 0.1, QByteArray::number(worstDeg));
 
@@ -172,6 +184,35 @@ void TestPcWizard::loadAndDutAfterCalibrationAtEveryPoint()
     QVERIFY(!commands.empty());
     QVERIFY2(commands.find("cal on") == std::string::npos, commands.c_str());
     QCOMPARE(rig.sim->correctionOn(), analyserCorrection);
+}
+
+// The simulated open and short as a real kit's are (a fringe capacitance and a
+// short's inductance behind offset lines): calibrated as if ideal the DUT comes
+// back visibly wrong; with the kit that describes them, right at every point.
+void TestPcWizard::kitModelOfStandardsThatAreNotIdeal()
+{
+    const std::string kitFile = m_dir.filePath("real.kit").toStdString();
+    std::string error;
+    QVERIFY(WriteFileAtomically(kitFile, "open_c0 50\nopen_delay 30\nshort_l0 20\nshort_delay 25\n", &error));
+    TCalKit kit;
+    QVERIFY2(LoadKitFile(kitFile, kit, &error), error.c_str());
+    Rig rig;
+    rig.device.SetPoints(1001);
+    rig.sim->setStandardModel([kit](SimStandard standard, double hz) {
+        return standard == SimStandard::Open    ? OpenActual(kit, hz)
+               : standard == SimStandard::Short ? ShortActual(kit, hz)
+                                                : LoadActual(kit, hz);
+    });
+
+    QVERIFY(rig.calibrate(true));
+    const auto [idealDb, idealDeg] = dutError(rig);
+    QVERIFY2(idealDb > 0.1 || idealDeg > 1.0, qPrintable(QStringLiteral("%1 dB %2 deg").arg(idealDb).arg(idealDeg)));
+
+    QVERIFY(rig.calibrate(true, kitFile));
+    QCOMPARE(rig.document.Measured().Points(), 1001);
+    const auto [kitDb, kitDeg] = dutError(rig);
+    QVERIFY2(kitDb < 0.01, QByteArray::number(kitDb));
+    QVERIFY2(kitDeg < 0.1, QByteArray::number(kitDeg));
 }
 
 void TestPcWizard::classicAnalyserRefusesPc()
