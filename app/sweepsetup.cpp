@@ -46,10 +46,9 @@ QString PointCountProblem(const TVNADevice& device, int n)
 {
     if (n < 11 || n > 10001)
         return QStringLiteral("%1 points: a sweep has 11 to 10001 points").arg(n);
-    const int step = SweepPoints - 1;
-    if (device.Firmware().variablePoints || (n - 1) % step == 0)
+    const int nearest = NearestSweepablePoints(device.Firmware(), n);
+    if (nearest == 0)
         return {};
-    const int nearest = std::max(1, ((n - 1) + step / 2) / step) * step + 1;
     const std::string& model = device.Firmware().model;
     return QStringLiteral(
                "%1 points: this analyser (%2) sweeps %3 points at a time, so a sweep has 100·k+1 points; "

@@ -180,3 +180,11 @@ bool DecodeScanBin(std::string_view block, int points, std::vector<double>& hz, 
     }
     return true;
 }
+
+int NearestSweepablePoints(const TFirmwareInfo& firmware, int points)
+{
+    const int step = SweepPoints - 1;
+    if (firmware.variablePoints || (points - 1) % step == 0)
+        return 0;
+    return std::max(1, ((points - 1) + step / 2) / step) * step + 1;
+}

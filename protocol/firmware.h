@@ -26,6 +26,11 @@ struct TFirmwareInfo {
     std::string summary() const;
 };
 
+// Without a point count of its own the firmware sweeps 101 points at a time,
+// joined end to end: 0 when it can sweep this many, else the nearest count it
+// can (100·k+1).
+int NearestSweepablePoints(const TFirmwareInfo& firmware, int points);
+
 // Reads the three answers (their lines without echo and prompt); any may be empty.
 TFirmwareInfo ParseFirmware(const std::vector<std::string>& versionLines, const std::vector<std::string>& infoLines,
                             const std::vector<std::string>& helpLines);

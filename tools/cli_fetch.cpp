@@ -241,14 +241,12 @@ bool parseFetch(int argc, char** argv, FetchOptions& o)
     return true;
 }
 
-// What the connected analyser cannot sweep: empty, or why not. Without a point
-// count of its own the firmware sweeps 101 points at a time, joined end to end.
+// What the connected analyser cannot sweep: empty, or why not.
 std::string pointsRefused(const TFirmwareInfo& firmware, const std::string& family, int points)
 {
-    const int step = SweepPoints - 1;
-    if (firmware.variablePoints || (points - 1) % step == 0)
+    const int nearest = NearestSweepablePoints(firmware, points);
+    if (nearest == 0)
         return {};
-    const int nearest = std::max(1, ((points - 1) + step / 2) / step) * step + 1;
     return "--points " + IntText(points) + ": this analyser (" + (firmware.model.empty() ? family : firmware.model)
         + ") sweeps " + IntText(SweepPoints) + " points at a time, so a sweep has 100*k+1 points (101, 201, ..., "
            "10001): "
