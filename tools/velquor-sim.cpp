@@ -1,6 +1,7 @@
 // velquor-sim: the simulated analyser on a pseudo-terminal, for end-to-end
 // tests through a real serial port and for trying the program without hardware.
 // Prints the terminal's path on one line and serves until SIGTERM or SIGINT.
+#include "calibration/kit.h"
 #include "data/numfmt.h"
 #include "sim/simanalyser.h"
 
@@ -58,6 +59,7 @@ void say(int fd, std::string_view text)
         "usage: velquor-sim [--link PATH] [--record FILE] [--model NAME] [--sweep-time MS]\n"
         "                   [--time-scale F] [--if-base HZ]\n"
         "                   [--receiver-noise DB] [--standard dut|open|short|load|thru | --dut CABLE]\n"
+        "                   [--kit-file F]\n"
         "                   [--target COMMAND] [--short] [--no-reply] [--delay MS] [--garble N] [--comma] "
         "[--vanish-after N]\n"
         "                   [--chunk N] [--gap MS] [--split-prompt MS] [--noise N]\n"
@@ -85,6 +87,8 @@ void say(int fd, std::string_view text)
         "                    dB per metre at 1 GHz, growing with the square root of the frequency.\n"
         "                    load is port 2 (S21 what passes); other ends leave port 2 nothing.\n"
         "                    \"simdut CABLE\" connects one later\n"
+        "  --kit-file F      the open, short and load are not ideal but reflect what the kit file F\n"
+        "                    describes (as velquor-cli calibrate --kit-file reads it)\n"
         "faults for testing the program:\n"
         "  --target COMMAND  the faults touch only replies to COMMAND (e.g. \"data 1\")\n"
         "  --short           replies miss their last line\n"
@@ -168,6 +172,17 @@ int main(int argc, char** argv)
             cable.emplace();
             if (const std::string why = ParseSimCable(spec, *cable); !why.empty())
                 usage("--dut " + std::string(spec) + ": " + why);
+        } else if (a == "--kit-file") {
+            const std::string file(wordArg(i, argc, argv));
+            TCalKit kit;
+            std::string why;
+            if (!LoadKitFile(file, kit, &why))
+                usage("--kit-file: " + why);
+            sim.setStandardModel([kit](SimStandard s, double hz) {
+                return s == SimStandard::Open    ? OpenActual(kit, hz)
+                       : s == SimStandard::Short ? ShortActual(kit, hz)
+                                                 : LoadActual(kit, hz);
+            });
         } else if (a == "--sweep-time")
             sweepTimeMs = intArg(i, argc, argv);
         else if (a == "--time-scale") {

@@ -15,6 +15,7 @@ private slots:
     void uncorrectedFile();
     void classicRefused();
     void fetchCalCorrects();
+    void kitFileStandards();
 
 private:
     QTemporaryDir m_dir;
@@ -145,6 +146,50 @@ void TestCliRaw::fetchCalCorrects()
     for (const QString& line : sent.split('\r'))
         if (line.startsWith("scan"))
             QVERIFY2(line.endsWith(" 191"), qPrintable(line));
+}
+
+// Standards served as a real kit's (velquor-sim --kit-file): calibrated as if
+// ideal the device comes back wrong, with the same kit file right.
+void TestCliRaw::kitFileStandards()
+{
+    const QString kit = m_dir.filePath("real.kit");
+    QFile kitFile(kit);
+    QVERIFY(kitFile.open(QIODevice::WriteOnly));
+    kitFile.write("open_c0 50\nopen_delay 30\nshort_l0 20\nshort_delay 25\n");
+    kitFile.close();
+    QStringList standards;
+    for (const char* standard : {"short", "open", "load", "thru"}) {
+        SimServer sim;
+        QVERIFY(sim.start({"--model", "nanovna-h4", "--standard", standard, "--kit-file", kit}));
+        const QString file = m_dir.filePath(QString("kit-%1.csv").arg(standard));
+        const CliRun r = cli({"fetch", "--device", sim.path, "--raw", "--points", "1001", "-o", file});
+        QVERIFY2(r.status == 0, r.err);
+        standards << QString("--%1").arg(standard) << file;
+    }
+    standards << "--isolation" << m_dir.filePath("kit-load.csv");
+    const QString ideal = m_dir.filePath("ideal.cal"), matched = m_dir.filePath("matched.cal");
+    CliRun r = cli(QStringList{"calibrate", "-o", ideal} + standards);
+    QVERIFY2(r.status == 0, r.err);
+    r = cli(QStringList{"calibrate", "-o", matched, "--kit-file", kit} + standards);
+    QVERIFY2(r.status == 0, r.err);
+
+    SimServer dut;
+    QVERIFY(dut.start({"--model", "nanovna-h4"}));
+    const QString viaIdeal = m_dir.filePath("via-ideal.csv"), viaKit = m_dir.filePath("via-kit.csv");
+    r = cli({"fetch", "--device", dut.path, "--cal", ideal, "-o", viaIdeal});
+    QVERIFY2(r.status == 0, r.err);
+    r = cli({"fetch", "--device", dut.path, "--cal", matched, "-o", viaKit});
+    QVERIFY2(r.status == 0, r.err);
+    const double wrong = SimWorstError(opened(viaIdeal), false), right = SimWorstError(opened(viaKit), false);
+    QVERIFY2(wrong > 1e-2, qPrintable(QString::number(wrong)));
+    QVERIFY2(right < 1e-4, qPrintable(QString::number(right)));
+
+    // a kit file that cannot be read: refused before the terminal opens
+    QProcess bad;
+    bad.start(kSimProgram, {"--kit-file", m_dir.filePath("missing.kit")});
+    QVERIFY(bad.waitForFinished(5000));
+    QCOMPARE(bad.exitCode(), 2);
+    QVERIFY2(bad.readAllStandardError().contains("--kit-file"), "no message");
 }
 
 QTEST_GUILESS_MAIN(TestCliRaw)
