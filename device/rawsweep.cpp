@@ -37,12 +37,17 @@ std::string switchOff(TVNADevice& device, std::vector<std::string>& restore)
     if (!state.ok || !cal.known)
         return "the analyser did not say whether its correction is on: "
                + (state.ok ? std::string("its cal line was not read") : state.message);
-    if (!cal.correctionOn)
-        return {};
-    // a refusal may still have switched it: put it back regardless
-    restore.insert(restore.begin(), "cal on");
-    const TCalResult off = RunDeviceCommand(device, "cal off", ms);
-    return off.ok ? std::string() : off.message;
+    if (cal.correctionOn) {
+        // a refusal may still have switched it: put it back regardless
+        restore.insert(restore.begin(), "cal on");
+        if (const TCalResult off = RunDeviceCommand(device, "cal off", ms); !off.ok)
+            return off.message;
+    }
+    // Paused (from its own menu), its data would be the last sweep, taken with the correction on and at
+    // the old range. resume re-grids without reloading a slot while the correction is off (main.c:297-307);
+    // the analyser's own sweeps resume after a scan anyway.
+    const TCalResult resume = RunDeviceCommand(device, "resume", ms);
+    return resume.ok ? std::string() : resume.message;
 }
 
 }   // namespace

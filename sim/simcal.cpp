@@ -103,6 +103,9 @@ void SimAnalyser::cal(const std::vector<std::string>& w, Answer& a)
         m_calStatus = 0;
     } else if (sub == "on" || sub == "off") {
         m_calStatus = sub == "on" ? m_calStatus | kCalBitApply : m_calStatus & ~kCalBitApply;
+        // only the next sweep takes it: a paused analyser's data stays its last sweep's
+        if (m_paused)
+            return;
     } else {
         a.lines.push_back("usage: cal [load|open|short|thru|isoln|done|on|off|reset]");
         return;

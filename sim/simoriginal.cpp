@@ -157,7 +157,9 @@ void SimAnalyser::sweepOriginal(const std::vector<std::string>& w, Answer& a)
     if (m_start > m_stop)
         std::swap(m_start, m_stop);
     reloadSlotCalibration();
-    m_last = {};
+    // the new grid is measured by the next sweep (main.c:993-1006); paused, data is still the last one
+    if (!m_paused)
+        m_last = {};
 }
 
 void SimAnalyser::scanOriginal(const std::vector<std::string>& w, char sep, Answer& a)

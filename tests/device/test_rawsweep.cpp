@@ -106,31 +106,23 @@ void TestRawSweep::commandsAndRestoration_data()
                        "sweep 100000 900000000 101", "resume"};
     // the delay goes at once, the correction only after the sweep under way: the delay first
     QTest::newRow("original") << SimModel::Original << 101 << 0.0f << true
-                              << QStringList{"edelay", "cal",   "cal off", "sweep", "sweep",
-                                             "data 0", "sweep", "data 1",  "cal on"};
+                              << QStringList{"edelay", "cal",    "cal off", "resume", "sweep",
+                                             "sweep",  "data 0", "sweep",   "data 1", "cal on"};
     QTest::newRow("original, correction off")
         << SimModel::Original << 101 << 0.0f << false
-        << QStringList{"edelay", "cal", "sweep", "sweep", "data 0", "sweep", "data 1"};
+        << QStringList{"edelay", "cal", "resume", "sweep", "sweep", "data 0", "sweep", "data 1"};
     QTest::newRow("original, electrical delay")
         << SimModel::Original << 101 << 12.5f << true
-        << QStringList{"edelay", "edelay 0",           "cal", "cal off", "sweep", "sweep", "data 0", "sweep", "data 1",
-                       "cal on", "edelay 12.500000000"};
-    QTest::newRow("original, 201 points") << SimModel::Original << 201 << 0.0f << true
-                                          << QStringList{"edelay",
-                                                         "cal",
-                                                         "cal off",
-                                                         "sweep",
-                                                         "sweep 100000 450050000 101",
-                                                         "sweep",
-                                                         "data 0",
-                                                         "data 1",
-                                                         "sweep 450050000 900000000 101",
-                                                         "sweep",
-                                                         "data 0",
-                                                         "data 1",
-                                                         "sweep 100000 900000000",
-                                                         "resume",
-                                                         "cal on"};
+        << QStringList{"edelay", "edelay 0", "cal",   "cal off", "resume", "sweep",
+                       "sweep",  "data 0",   "sweep", "data 1",  "cal on", "edelay 12.500000000"};
+    // clang-format off
+    QTest::newRow("original, 201 points")
+        << SimModel::Original << 201 << 0.0f << true
+        << QStringList{"edelay", "cal", "cal off", "resume",
+                       "sweep", "sweep 100000 450050000 101", "sweep", "data 0", "data 1",
+                       "sweep 450050000 900000000 101", "sweep", "data 0", "data 1",
+                       "sweep 100000 900000000", "resume", "cal on"};
+    // clang-format on
 }
 
 void TestRawSweep::commandsAndRestoration()
@@ -165,11 +157,13 @@ void TestRawSweep::rawValuesAtEveryPoint_data()
 {
     QTest::addColumn<SimModel>("model");
     QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("paused");   // on the analyser, after a sweep of its own
     for (const auto& [name, model, larger] :
          {std::tuple{"original", SimModel::Original, 301}, std::tuple{"NanoVNA-D", SimModel::NanoVNAD, 1001},
           std::tuple{"NanoVNA-H4", SimModel::NanoVNAH4, 401}, std::tuple{"NanoVNA-D4", SimModel::NanoVNAD4, 2001}}) {
-        QTest::addRow("%s, 101 points", name) << model << 101;
-        QTest::addRow("%s, %d points", name, larger) << model << larger;
+        QTest::addRow("%s, 101 points", name) << model << 101 << false;
+        QTest::addRow("%s, %d points", name, larger) << model << larger << false;
+        QTest::addRow("%s, paused", name) << model << 101 << true;
     }
 }
 
@@ -177,9 +171,15 @@ void TestRawSweep::rawValuesAtEveryPoint()
 {
     QFETCH(SimModel, model);
     QFETCH(int, points);
+    QFETCH(bool, paused);
     SimRig rig;
     rig.DetectAs(model);
     rig.device.SetPoints(points);
+    if (paused) {
+        // the original's data is then its last sweep, corrected
+        QVERIFY(rig.device.FetchSweep());
+        rig.sim->receive("pause\r");
+    }
     QVERIFY2(rig.device.FetchRawSweep(), qPrintable(rig.device.CycleMessage()));
     QCOMPARE(rig.sweep.Points(), points);
     // single precision, or nine printed decimals: the raw model within that
