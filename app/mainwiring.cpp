@@ -24,6 +24,7 @@
 #include "app/sweepsetup.h"
 #include "app/tdrwindow.h"
 #include "app/polarwindow.h"
+#include "app/filterwindow.h"
 #include "app/smithwindow.h"
 #include "app/portwatch.h"
 #include "session/sweepdocument.h"
@@ -278,6 +279,8 @@ void TfrmMain::WireDeviceControls()
     // the chart windows draw from the document as they paint
     (new TPolarWindow(*Document, this))->Install(view1, "polarChart1");
     (new TSmithWindow(*Document, this))->Install(view1, "smithAdmittance1");
+    // S21 as a filter, read at each sweep while its window is open
+    (new TFilterWindow(*Document, this))->Install(view1);
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };
