@@ -4,6 +4,7 @@
 // on and as a file opens; the kind chosen, the threshold typed and refused,
 // markers put on a resonance, the text copied, and nothing written unused.
 #include "app/filterwindow.h"
+#include "app/resonancewindow.h"
 #include "app/velquorapp.h"
 #include "data/settings.h"
 #include "session/markers.h"
@@ -163,6 +164,10 @@ private slots:
     void chosenKindReanalyses();
     void unreadableKindSaid();
     void neverOpenedLeavesNoTrace();
+    void bothResonancesListed();
+    void thresholdTypedOrRefused_data();
+    void thresholdTypedOrRefused();
+    void markerAtResonance();
     void menuAndHelpNameBoth();
 
 private:
@@ -340,6 +345,141 @@ void TestAnalysisWindows::neverOpenedLeavesNoTrace()
     QVERIFY2(!ini.contains("[filter analysis]") && !ini.contains("[resonances]"), ini.constData());
 }
 
+// Both dips of the antenna, each where the model's own minimum lies, with its
+// VSWR and R+jX there; every later sweep read at once.
+void TestAnalysisWindows::bothResonancesListed()
+{
+    TVelquorApp app;
+    TfrmMain* w = shownWith(app, antennaSweep());
+    QVERIFY(w);
+    auto* r = openedByMenu<TResonanceWindow>(w, "resonances1");
+    QVERIFY(r);
+    QCOMPARE(r->edThreshold->text(), QStringLiteral("3"));
+    QCOMPARE(r->twTable->rowCount(), 2);
+    QCOMPARE(r->twTable->columnCount(), 7);
+    QCOMPARE(r->twTable->horizontalHeaderItem(1)->text(), QStringLiteral("MHz"));
+    const double stepMHz = 250.0 / 1000;
+    const std::pair<double, double> windows[] = {{70e6, 140e6}, {150e6, 280e6}};
+    for (int k = 0; k < 2; ++k) {
+        const double f = networks::vswrMinimum(windows[k].first, windows[k].second);
+        QCOMPARE(r->twTable->item(k, 0)->text(), QStringLiteral("R%1").arg(k + 1));
+        VERIFY_NEAR(cellNumber(r->twTable, k, 1), f / 1e6, 0.005 * stepMHz);
+        VERIFY_NEAR(cellNumber(r->twTable, k, 2), networks::antennaVswr(f), 0.002);
+        VERIFY_NEAR(cellNumber(r->twTable, k, 3), networks::antennaZ(f).real(), 0.1);
+        VERIFY_NEAR(cellNumber(r->twTable, k, 4), networks::antennaZ(f).imag(), 0.1);
+        for (int c : {5, 6})
+            QVERIFY(cellNumber(r->twTable, k, c) > 0.0);
+    }
+    r->btCopy->click();
+    QVERIFY(QApplication::clipboard()->text().startsWith("resonance"));
+    QCOMPARE(QApplication::clipboard()->text().count(QLatin1Char('\n')), 3);
+    // a sweep that starts past the first dip
+    TSweepRecord upper = networks::sweepOf(
+        501, 150e6, 300e6, [](double f) { return networks::reflection(networks::antennaZ(f)); },
+        [](double) { return Complex(); });
+    ShowSweep(w, upper);
+    QCOMPARE(r->twTable->rowCount(), 1);
+    VERIFY_NEAR(r->Resonances()[0].hz, networks::vswrMinimum(150e6, 280e6), 0.01 * 0.3e6);
+    // a sweep of a 6 dB pad and an open: no dip at all
+    ShowSweep(w, ResistiveSweep(kGrid, 1e9));
+    QCOMPARE(r->twTable->rowCount(), 0);
+    QCOMPARE(r->laMessage->text(), QStringLiteral("no resonance below VSWR 3"));
+    QVERIFY(!r->btMarker->isEnabled());
+}
+
+void TestAnalysisWindows::thresholdTypedOrRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("listed");
+    QTest::addColumn<QString>("stored");   // in [resonances] vswr; empty: nothing written
+    QTest::addColumn<bool>("refused");
+    // the dips reach VSWR 1.2499 (near 100 MHz) and 1.2001 (near 200 MHz)
+    QTest::newRow("between the dips") << "1.22" << 1 << "1.22" << false;
+    QTest::newRow("a comma for the point") << "1,22" << 1 << "1.22" << false;
+    QTest::newRow("above both") << "2.5" << 2 << "2.5" << false;
+    QTest::newRow("below both") << "1.1" << 0 << "1.1" << false;
+    QTest::newRow("as it was") << "3" << 2 << "" << false;
+    QTest::newRow("not above 1") << "1" << 2 << "" << true;
+    QTest::newRow("above 1000") << "1001" << 2 << "" << true;
+    QTest::newRow("not a number") << "low" << 2 << "" << true;
+    QTest::newRow("nothing") << "" << 2 << "" << true;
+}
+
+// A threshold typed lists again at once and stays in the settings file; a
+// refused one is said with the rule, and list, field's value and file stay.
+void TestAnalysisWindows::thresholdTypedOrRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, listed);
+    QFETCH(QString, stored);
+    QFETCH(bool, refused);
+    TVelquorApp app;
+    TfrmMain* w = shownWith(app, antennaSweep());
+    QVERIFY(w);
+    auto* r = openedByMenu<TResonanceWindow>(w, "resonances1");
+    QVERIFY(r);
+    r->edThreshold->setText(typed);
+    emit r->edThreshold->editingFinished();
+    QCOMPARE(r->twTable->rowCount(), listed);
+    QCOMPARE(int(r->Resonances().size()), listed);
+    QCOMPARE(QString::fromStdString(ReadIniString("resonances", "vswr", "")), stored);
+    QCOMPARE(r->laError->isVisible(), refused);
+    if (refused) {
+        QVERIFY2(r->laError->text().contains("above 1 and at most 1000") && r->laError->text().endsWith("3 kept."),
+                 qPrintable(r->laError->text()));
+        QCOMPARE(r->Threshold(), 3.0);
+        return;
+    }
+    if (listed == 0)
+        QCOMPARE(r->laMessage->text(), QStringLiteral("no resonance below VSWR %1").arg(stored));
+    if (stored.isEmpty())
+        return;
+    // the next start lists below it
+    w->close();
+    TVelquorApp again;
+    QVERIFY(shownWith(again, antennaSweep()));
+    auto* next = again.frmMain->findChild<TResonanceWindow*>();
+    QVERIFY(next && next->isVisible());
+    QCOMPARE(next->edThreshold->text(), stored);
+    QCOMPARE(next->twTable->rowCount(), listed);
+}
+
+// A double click on a resonance (or "marker here" on the one chosen) puts the
+// next free marker on the point nearest it; with all eight in use it is said.
+void TestAnalysisWindows::markerAtResonance()
+{
+    TVelquorApp app;
+    TfrmMain* w = shownWith(app, antennaSweep());
+    QVERIFY(w);
+    auto* r = openedByMenu<TResonanceWindow>(w, "resonances1");
+    QVERIFY(r);
+    QVERIFY(QTest::qWaitForWindowExposed(r));
+    TMarkers& markers = w->Document->Markers();
+    QVERIFY(!markers.Any());
+    const QRect second = r->twTable->visualItemRect(r->twTable->item(1, 0));
+    // as the window system sends a double click: a click, then the second press as a double click
+    QTest::mouseClick(r->twTable->viewport(), Qt::LeftButton, {}, second.center());
+    QVERIFY(!markers.Any());
+    QTest::mouseDClick(r->twTable->viewport(), Qt::LeftButton, {}, second.center());
+    QVERIFY(markers.Used(0));
+    const double step = 250e6 / 1000;
+    QVERIFY2(std::fabs(markers.PointHz(0) - r->Resonances()[1].hz) <= step / 2,
+             qPrintable(QString::number(markers.PointHz(0))));
+    r->twTable->setCurrentCell(0, 0);
+    r->btMarker->click();
+    QVERIFY(markers.Used(1));
+    QVERIFY(std::fabs(markers.PointHz(1) - r->Resonances()[0].hz) <= step / 2);
+    for (int m = 2; m < TMarkers::kCount; ++m)
+        QVERIFY(markers.Place(100e6 + 1e6 * m) == m);
+    r->btMarker->click();
+    QVERIFY2(r->laError->isVisible() && r->laError->text().contains("all 8 markers are in use"),
+             qPrintable(r->laError->text()));
+    markers.Remove(5);
+    r->btMarker->click();
+    QVERIFY(markers.Used(5) && r->laError->isHidden());
+    QVERIFY(std::fabs(markers.PointHz(5) - r->Resonances()[0].hz) <= step / 2);
+}
+
 // The view menu's entries, named as velquor --help names them (with "..." for "…").
 void TestAnalysisWindows::menuAndHelpNameBoth()
 {
@@ -349,7 +489,7 @@ void TestAnalysisWindows::menuAndHelpNameBoth()
     QCOMPARE(velquor.exitCode(), 0);
     const QString help = QString::fromUtf8(velquor.readAllStandardOutput());
     TVelquorApp app;
-    for (const char* name : {"filterAnalysis1"}) {
+    for (const char* name : {"filterAnalysis1", "resonances1"}) {
         auto* entry = app.frmMain->findChild<QAction*>(QLatin1String(name));
         QVERIFY(entry && app.frmMain->view1->actions().contains(entry));
         const QString said = QStringLiteral("\n  ") + entry->text().replace(QStringLiteral("…"), QStringLiteral("..."))
