@@ -240,21 +240,18 @@ std::optional<FilterKind> filterKindFromWord(const std::string& word)
     return std::nullopt;
 }
 
-std::string formatFilterAnalysis(const FilterAnalysis& a, bool csv)
+std::vector<FilterFigure> filterFigures(const FilterAnalysis& a, bool csv, char decimalSep)
 {
-    std::string out = csv ? "name,value,unit\n" : "";
+    std::vector<FilterFigure> out;
     const auto line = [&](const std::string& name, const std::string& value, const std::string& unit) {
-        out += name + (csv ? "," : " ") + value;
-        if (csv || !unit.empty())
-            out += (csv ? "," : " ") + unit;
-        out += '\n';
+        out.push_back({name, value, unit});
     };
     const auto number = [&](const std::string& name, const std::optional<double>& v, int decimals,
                             const std::string& unit) {
-        line(name, !v ? "outside" : csv ? csvNumber(*v) : fixedText(*v, decimals), unit);
+        line(name, !v ? "outside" : csv ? csvNumber(*v) : fixedText(*v, decimals, decimalSep), unit);
     };
     const auto frequency = [&](const std::string& name, const std::optional<double>& hz) {
-        line(name, !hz ? "outside" : csv ? csvNumber(*hz) : mhzText(*hz), csv ? "Hz" : "MHz");
+        line(name, !hz ? "outside" : csv ? csvNumber(*hz) : mhzText(*hz, decimalSep), csv ? "Hz" : "MHz");
     };
     line("type", filterKindWord(a.kind), "");
     number("insertion_loss", a.insertionLossDb, 3, "dB");
@@ -277,6 +274,18 @@ std::string formatFilterAnalysis(const FilterAnalysis& a, bool csv)
     if (!single) {
         frequency("centre", a.centreHz);
         number("q", a.q, 3, "");
+    }
+    return out;
+}
+
+std::string formatFilterAnalysis(const FilterAnalysis& a, bool csv)
+{
+    std::string out = csv ? "name,value,unit\n" : "";
+    for (const FilterFigure& f : filterFigures(a, csv)) {
+        out += f.name + (csv ? "," : " ") + f.value;
+        if (csv || !f.unit.empty())
+            out += (csv ? "," : " ") + f.unit;
+        out += '\n';
     }
     return out;
 }

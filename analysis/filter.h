@@ -52,7 +52,15 @@ FilterAnalysis analyseFilter(const SweepSpans& sweep, std::optional<FilterKind> 
 const char* filterKindWord(FilterKind kind);
 std::optional<FilterKind> filterKindFromWord(const std::string& word);
 
-// One figure a line, "NAME VALUE UNIT" (frequencies in MHz), or with csv a
-// "name,value,unit" header and rows (frequencies in Hz). A figure the sweep
-// does not reach reads "outside".
+// Every figure as name, value and unit (frequencies in MHz; with csv plain
+// numbers and Hz); one the sweep does not reach reads "outside". The
+// separator applies to text only.
+struct FilterFigure {
+    std::string name;
+    std::string value;
+    std::string unit;
+};
+std::vector<FilterFigure> filterFigures(const FilterAnalysis& a, bool csv, char decimalSep = '.');
+
+// One figure a line, "NAME VALUE UNIT", or with csv a "name,value,unit" header and rows.
 std::string formatFilterAnalysis(const FilterAnalysis& a, bool csv);

@@ -71,21 +71,29 @@ std::vector<Resonance> findResonances(const SweepSpans& sweep, double threshold)
     return out;
 }
 
-std::string formatResonances(const std::vector<Resonance>& list, bool csv)
+std::vector<std::vector<std::string>> resonanceRows(const std::vector<Resonance>& list, bool csv, char decimalSep)
 {
     std::vector<std::vector<std::string>> lines;
     lines.push_back(
         csv ? std::vector<std::string>{"resonance", "freq_hz", "vswr", "r_ohm", "x_ohm", "bw_vswr2_hz", "bw_vswr3_hz"}
             : std::vector<std::string>{"resonance", "MHz", "VSWR", "R ohm", "X ohm", "BW VSWR 2 MHz", "BW VSWR 3 MHz"});
-    const auto hzCell = [csv](const std::optional<double>& hz) {
-        return !hz ? std::string("outside") : csv ? csvNumber(*hz) : mhzText(*hz);
+    const auto hzCell = [csv, decimalSep](const std::optional<double>& hz) {
+        return !hz ? std::string("outside") : csv ? csvNumber(*hz) : mhzText(*hz, decimalSep);
+    };
+    const auto num = [csv, decimalSep](double v, int decimals) {
+        return csv ? csvNumber(v) : fixedText(v, decimals, decimalSep);
     };
     for (size_t k = 0; k < list.size(); ++k) {
         const Resonance& r = list[k];
-        const auto num = [csv](double v, int decimals) { return csv ? csvNumber(v) : fixedText(v, decimals); };
         lines.push_back({"R" + shortestText(static_cast<double>(k + 1)), hzCell(r.hz), num(r.vswr, 3), num(r.z.r, 2),
                          num(r.z.x, 2), hzCell(r.bandwidth2Hz), hzCell(r.bandwidth3Hz)});
     }
+    return lines;
+}
+
+std::string formatResonances(const std::vector<Resonance>& list, bool csv)
+{
+    const std::vector<std::vector<std::string>> lines = resonanceRows(list, csv);
     if (!csv)
         return alignedText(lines);
     std::string out;

@@ -23,6 +23,9 @@ struct Resonance {
 // In rising frequency. A minimum that touches the threshold does not count.
 std::vector<Resonance> findResonances(const SweepSpans& sweep, double threshold = kResonanceVswr);
 
-// A header and one row a resonance (MHz, ohms), aligned; with csv comma-
-// separated (Hz, ohms), a bandwidth not found "outside" in both.
+// A header and one row a resonance (MHz, ohms; with csv Hz, ohms and plain
+// numbers), a bandwidth not found "outside". The separator applies to text only.
+std::vector<std::vector<std::string>> resonanceRows(const std::vector<Resonance>& list, bool csv,
+                                                    char decimalSep = '.');
+// Those rows aligned, or with csv comma-separated.
 std::string formatResonances(const std::vector<Resonance>& list, bool csv);

@@ -86,17 +86,7 @@ TChartWindow::TChartWindow(TSweepDocument& document, const char* section, const 
 
 void TChartWindow::Install(QMenu* view1, const char* menuName)
 {
-    entry = view1->addAction(windowTitle());
-    entry->setObjectName(QLatin1String(menuName));
-    entry->setCheckable(true);
-    connect(entry, &QAction::triggered, this, [this](bool on) {
-        setVisible(on);
-        if (on) {
-            raise();
-            activateWindow();
-        }
-    });
-    connect(this, &TPlacedWindow::visibilityChanged, entry, &QAction::setChecked);
+    entry = AddMenuEntry(view1, windowTitle(), menuName);
     Restore();
 }
 

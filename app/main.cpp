@@ -38,7 +38,12 @@ constexpr const char* kHelpHead =
     "                     time gate on S11 for pane and chart: start/stop or centre/span\n"
     "  polar chart        S11 and S21 on |S| rings and angle spokes, with the markers\n"
     "  smith chart (admittance)  the admittance grid over (or instead of) the impedance\n"
-    "                     grid; the mouse wheel zooms about the pointer, reset zoom\n";
+    "                     grid; the mouse wheel zooms about the pointer, reset zoom\n"
+    "  filter analysis... S21 as a filter, type recognised or chosen (lp hp bp bs): loss,\n"
+    "                     -3..-60 dB edges, bandwidths, shape factors, ripple, stop band,\n"
+    "                     centre, Q, as velquor-cli --filter; copy as text\n"
+    "  resonances...      every dip of S11 below a VSWR (3): frequency, VSWR, R+jX,\n"
+    "                     bandwidth at VSWR 2 and 3; a double click places a marker\n";
 constexpr const char* kHelpTail =
     "  unwrapped phase    phase continued across +-180 degrees\n"
     "  electrical delay   a line (ps, or cable length and velocity factor) taken out of\n"

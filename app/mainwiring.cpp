@@ -24,6 +24,8 @@
 #include "app/sweepsetup.h"
 #include "app/tdrwindow.h"
 #include "app/polarwindow.h"
+#include "app/filterwindow.h"
+#include "app/resonancewindow.h"
 #include "app/smithwindow.h"
 #include "app/portwatch.h"
 #include "session/sweepdocument.h"
@@ -278,6 +280,9 @@ void TfrmMain::WireDeviceControls()
     // the chart windows draw from the document as they paint
     (new TPolarWindow(*Document, this))->Install(view1, "polarChart1");
     (new TSmithWindow(*Document, this))->Install(view1, "smithAdmittance1");
+    // S21 as a filter and the dips of S11, read at each sweep while their windows are open
+    (new TFilterWindow(*Document, this))->Install(view1);
+    (new TResonanceWindow(*Document, this))->Install(view1);
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };

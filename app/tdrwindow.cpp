@@ -276,17 +276,7 @@ void TTdrWindow::fillControls()
 
 void TTdrWindow::Install(QMenu* view1)
 {
-    timeDomain1 = view1->addAction(QStringLiteral("time domain"));
-    timeDomain1->setObjectName(QStringLiteral("timeDomain1"));
-    timeDomain1->setCheckable(true);
-    connect(timeDomain1, &QAction::triggered, this, [this](bool on) {
-        setVisible(on);
-        if (on) {
-            raise();
-            activateWindow();
-        }
-    });
-    connect(this, &TTdrWindow::visibilityChanged, timeDomain1, &QAction::setChecked);
+    timeDomain1 = AddMenuEntry(view1, QStringLiteral("time domain"), "timeDomain1");
     Restore();
 }
 

@@ -2,8 +2,10 @@
 
 #include "data/settings.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QScreen>
 
 TPlacedWindow::TPlacedWindow(const char* section, QSize least, QWidget* parent)
@@ -60,4 +62,20 @@ void TPlacedWindow::hideEvent(QHideEvent* event)
 bool TPlacedWindow::StoredOpen(const char* section)
 {
     return ReadIniBool(section, "open", false);
+}
+
+QAction* TPlacedWindow::AddMenuEntry(QMenu* menu, const QString& text, const char* objectName)
+{
+    QAction* entry = menu->addAction(text);
+    entry->setObjectName(QLatin1String(objectName));
+    entry->setCheckable(true);
+    connect(entry, &QAction::triggered, this, [this](bool on) {
+        setVisible(on);
+        if (on) {
+            raise();
+            activateWindow();
+        }
+    });
+    connect(this, &TPlacedWindow::visibilityChanged, entry, &QAction::setChecked);
+    return entry;
 }

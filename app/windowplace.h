@@ -5,6 +5,9 @@
 #include <QSize>
 #include <QWidget>
 
+class QAction;
+class QMenu;
+
 class TPlacedWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +24,9 @@ public:
     void SaveState();
     // Whether the settings file says the window of this section was left open.
     static bool StoredOpen(const char* section);
+    // A checkable entry appended to menu: it opens (and raises) or closes the
+    // window, and is checked while the window is open.
+    QAction* AddMenuEntry(QMenu* menu, const QString& text, const char* objectName);
 
 signals:
     void visibilityChanged(bool shown);

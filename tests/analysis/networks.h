@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace networks {
 
@@ -36,6 +37,59 @@ struct SeriesRlc {
         return w / kTwoPi;
     }
 };
+
+// A 5th-order Butterworth low-pass (and high-pass) cut at 100 MHz.
+inline constexpr double kCutHz = 100e6;
+inline constexpr int kOrder = 5;
+
+// Of a Butterworth response: |x| where it is drop dB down, x = f/fc for a low-pass.
+inline double butterworthX(double drop, int order)
+{
+    return std::pow(std::pow(10.0, drop / 10.0) - 1.0, 1.0 / (2.0 * order));
+}
+
+// Band-pass and band-stop from the low-pass by x = (f^2 - f0^2) / (f B): the
+// -drop dB band is k B wide, k = butterworthX(drop, 3) (B / k for the stop).
+inline constexpr double kCentreHz = 100e6;
+inline constexpr double kBandHz = 10e6;
+
+inline double bandX(double f)
+{
+    return (f * f - kCentreHz * kCentreHz) / (f * kBandHz);
+}
+
+inline std::pair<double, double> bandEdges(double widthHz)
+{
+    const double half = std::sqrt(widthHz * widthHz / 4.0 + kCentreHz * kCentreHz);
+    return {half - widthHz / 2.0, half + widthHz / 2.0};
+}
+
+// Two series R-L-C in parallel: an antenna with resonances near 100 and 200 MHz
+// and a high impedance between them.
+inline const SeriesRlc kLow{40.0, 1e-6, 1.0 / (std::pow(kTwoPi * 100e6, 2) * 1e-6)};
+inline const SeriesRlc kHigh{60.0, 0.8e-6, 1.0 / (std::pow(kTwoPi * 200e6, 2) * 0.8e-6)};
+
+inline Complex antennaZ(double f)
+{
+    const Complex a = kLow.z(f), b = kHigh.z(f);
+    return a * b / (a + b);
+}
+
+inline double antennaVswr(double f)
+{
+    return vswr(reflection(antennaZ(f)));
+}
+
+// The minimum of the antenna's VSWR between a and b, by golden section.
+inline double vswrMinimum(double a, double b)
+{
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    for (int i = 0; i < 200; ++i) {
+        const double c = b - g * (b - a), d = a + g * (b - a);
+        (antennaVswr(c) < antennaVswr(d) ? b : a) = antennaVswr(c) < antennaVswr(d) ? d : c;
+    }
+    return 0.5 * (a + b);
+}
 
 // A sweep with its frequencies beside it, as spans need them.
 struct Swept {

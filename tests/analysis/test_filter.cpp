@@ -33,15 +33,6 @@ struct FilterCase {
     double rippleDb;
 };
 
-constexpr double kCutHz = 100e6;
-constexpr int kOrder = 5;
-
-// Of a Butterworth response: |x| where it is drop dB down, x = f/fc for a low-pass.
-double butterworthX(double drop, int order)
-{
-    return std::pow(std::pow(10.0, drop / 10.0) - 1.0, 1.0 / (2.0 * order));
-}
-
 // Chebyshev 0.5 dB ripple, |H|^2 = 1 / (1 + e^2 T5(x)^2).
 const double kChebyshevE2 = std::pow(10.0, 0.05) - 1.0;
 
@@ -53,22 +44,6 @@ double chebyshevT(double x)
 double chebyshevX(double drop)
 {
     return std::cosh(std::acosh(std::sqrt((std::pow(10.0, drop / 10.0) - 1.0) / kChebyshevE2)) / kOrder);
-}
-
-// Band-pass and band-stop from the low-pass by x = (f^2 - f0^2) / (f B): the
-// -drop dB band is k B wide, k = butterworthX(drop, 3) (B / k for the stop).
-constexpr double kCentreHz = 100e6;
-constexpr double kBandHz = 10e6;
-
-double bandX(double f)
-{
-    return (f * f - kCentreHz * kCentreHz) / (f * kBandHz);
-}
-
-std::pair<double, double> bandEdges(double widthHz)
-{
-    const double half = std::sqrt(widthHz * widthHz / 4.0 + kCentreHz * kCentreHz);
-    return {half - widthHz / 2.0, half + widthHz / 2.0};
 }
 
 const double kNoEdge = std::nan("");
@@ -132,33 +107,6 @@ Swept filterSweep(const FilterCase& c, int points)
     return swept(sweepOf(
         points, c.from, c.to, [](double) { return Complex(); },
         [&c](double f) { return Complex(std::sqrt(c.power(f)), 0.0); }));
-}
-
-// Two series R-L-C in parallel: resonances near 100 and 200 MHz with a high
-// impedance between them.
-const SeriesRlc kLow{40.0, 1e-6, 1.0 / (std::pow(kTwoPi * 100e6, 2) * 1e-6)};
-const SeriesRlc kHigh{60.0, 0.8e-6, 1.0 / (std::pow(kTwoPi * 200e6, 2) * 0.8e-6)};
-
-Complex antennaZ(double f)
-{
-    const Complex a = kLow.z(f), b = kHigh.z(f);
-    return a * b / (a + b);
-}
-
-double antennaVswr(double f)
-{
-    return vswr(reflection(antennaZ(f)));
-}
-
-// The minimum of the model's VSWR between a and b, by golden section.
-double vswrMinimum(double a, double b)
-{
-    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-    for (int i = 0; i < 200; ++i) {
-        const double c = b - g * (b - a), d = a + g * (b - a);
-        (antennaVswr(c) < antennaVswr(d) ? b : a) = antennaVswr(c) < antennaVswr(d) ? d : c;
-    }
-    return 0.5 * (a + b);
 }
 
 // Where the model's VSWR crosses level between a (below) and b (above), by bisection.
