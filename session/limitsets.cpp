@@ -12,6 +12,8 @@ namespace {
 const char* const kSection = "limits";
 // between a set's rules in one value: no rule holds one
 constexpr char kRuleSeparator = ';';
+// more than anyone keeps; a hand-edited count cannot make a start read forever
+constexpr int kMaxSaved = 1000;
 
 std::string key(const char* name, size_t i)
 {
@@ -133,8 +135,8 @@ void TLimitSets::Remove(const QString& name)
 void TLimitSets::save() const
 {
     // nothing of limits in the file until a set is saved or checked
-    const bool known = ReadIniInt(kSection, "count", -1) >= 0;
-    if (!known && m_saved.empty() && !InUse())
+    const int before = ReadIniInt(kSection, "count", -1);
+    if (before < 0 && m_saved.empty() && !InUse())
         return;
     std::vector<std::pair<std::string, std::string>> values{
         {"count", IntText(m_saved.size())}, {"check", m_checking ? "1" : "0"}, {"set", m_current.name},
@@ -144,6 +146,11 @@ void TLimitSets::save() const
         values.emplace_back(key("name", i), m_saved[i].name);
         values.emplace_back(key("rules", i), rulesOf(m_saved[i]));
     }
+    // a deleted set leaves no rules behind
+    for (size_t i = m_saved.size(); i < size_t(std::clamp(before, 0, kMaxSaved)); ++i) {
+        values.emplace_back(key("name", i), "");
+        values.emplace_back(key("rules", i), "");
+    }
     WriteIniStrings(kSection, values);
 }
 
@@ -151,7 +158,7 @@ QStringList TLimitSets::Restore()
 {
     QStringList problems;
     m_saved.clear();
-    const int count = std::clamp(ReadIniInt(kSection, "count", 0), 0, 1000);
+    const int count = std::clamp(ReadIniInt(kSection, "count", 0), 0, kMaxSaved);
     for (size_t i = 0; i < size_t(count); ++i) {
         LimitSet set;
         set.name = ReadIniString(kSection, key("name", i), "");
@@ -159,7 +166,8 @@ QStringList TLimitSets::Restore()
         std::replace(rules.begin(), rules.end(), kRuleSeparator, '\n');
         std::string why;
         if (set.name.empty() || !parseLimitLines(rules, set.limits, &why) || set.limits.empty()) {
-            problems << QString::fromStdString(set.name + (why.empty() ? "" : ": " + why));
+            problems << QString::fromStdString(set.name.empty() ? key("name", i) + " is empty"
+                                                                : set.name + ": " + (why.empty() ? "no limit" : why));
             continue;
         }
         m_saved.push_back(std::move(set));

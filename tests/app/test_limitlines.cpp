@@ -35,6 +35,7 @@ private slots:
     void unusedLeavesWindowAndFileAlone();
     void setsThroughTheSettingsFile();
     void badRowAndBadFileChangeNothing();
+    void handEditedSetLeftOut();
     void fileExportedReadsBack();
     void verdictAfterASweep_data();
     void verdictAfterASweep();
@@ -201,6 +202,7 @@ void TestLimitLines::setsThroughTheSettingsFile()
     QCOMPARE(sets.SavedNames(), QStringList{"filter"});
     QVERIFY2(iniText().contains("[limits]\ncount=1\ncheck=1\nset=2 m antenna\n"), iniText().constData());
     QVERIFY(!iniText().contains("name1=2 m antenna"));
+    QVERIFY2(!iniText().contains("s21>=-3..-10"), iniText().constData());
 }
 
 void TestLimitLines::badRowAndBadFileChangeNothing()
@@ -229,6 +231,27 @@ void TestLimitLines::badRowAndBadFileChangeNothing()
     f.btSave->click();
     QCOMPARE(m_errors.size(), 2);
     QVERIFY(lines().Sets().Saved().empty());
+}
+
+void TestLimitLines::handEditedSetLeftOut()
+{
+    QFile ini(QString::fromStdString(IniFileName()));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(
+        "[limits]\ncount=3\ncheck=1\nset=good\nname1=good\nrules1=vswr<2@144-146; rl>10@144-146\n"
+        "name2=broken\nrules2=rl>10@144-146; vswr<@1-2\nname3=\nrules3=vswr<2@1-2\n");
+    ini.close();
+    start();
+    TLimitSets& sets = lines().Sets();
+    QCOMPARE(sets.SavedNames(), QStringList{"good"});
+    QCOMPARE(sets.Current().limits.size(), size_t(2));
+    QVERIFY(sets.InUse());
+    const QString said = window()->StatusText(1);
+    QVERIFY2(said.startsWith("limit set not readable: broken: line 2: limit \"vswr<@1-2\""), qPrintable(said));
+    QVERIFY2(said.endsWith("; name3 is empty"), qPrintable(said));
+    // the good one is checked from the first sweep on
+    windowrig::ShowSweep(window(), windowrig::ResistiveSweep(windowrig::kGrid, 50.0));
+    QVERIFY2(lines().Verdict().startsWith("PASS: "), qPrintable(lines().Verdict()));
 }
 
 void TestLimitLines::fileExportedReadsBack()
