@@ -12,6 +12,7 @@
 #include "plots/panelimits.h"
 #include "plots/xybase.h"
 #include "session/limitsets.h"
+#include "session/references.h"
 #include "session/sweepdocument.h"
 #include "windowrig.h"
 
@@ -372,6 +373,15 @@ void TestLimitLines::linesOnTheirPane()
             QCOMPARE(t.mag.front(), -3.0f);
             QCOMPARE(t.mag.back(), -10.0f);
         }
+    // the sweep minus a reference has the difference's axes: no line
+    TReferences& refs = window()->Document->References();
+    QString error;
+    QVERIFY2(refs.Store(window()->Document->Sweep(), &error), qPrintable(error));
+    refs.SetDifferenceFrom(0);
+    for (int pane : {1, 2})
+        QVERIFY(state.LimitLines[size_t(pane - 1)].empty());
+    refs.SetDifferenceFrom(-1);
+    QCOMPARE(int(state.LimitLines[0].size()), int(pane1.size()));
     // no set checked: no line
     lines().Sets().SetChecking(false);
     for (int pane : {1, 2}) {
