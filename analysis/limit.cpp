@@ -1,15 +1,18 @@
 #include "analysis/limit.h"
 
 #include "analysis/numtext.h"
+#include "analysis/phase.h"
 #include "data/numfmt.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view kFrequencyHelp = "write MHz as 145, or give a unit: 433.92M, 7100k, 1.2G";
-constexpr std::string_view kLimitHelp = "write it as vswr<2@144-146 (also <=, >, >=; rl, s21; band in MHz)";
+constexpr std::string_view kLimitHelp =
+    "write it as vswr<2@144-146 (also <=, >, >=; rl, s11, s21, gd; a slope as s21>-3..-10@100-200; band in MHz)";
 
 char lower(char c)
 {
@@ -64,13 +67,50 @@ double measure(LimitQuantity q, Complex s11, Complex s21)
     case LimitQuantity::Vswr: return vswr(s11);
     case LimitQuantity::ReturnLoss: return returnLossDb(s11);
     case LimitQuantity::S21: return magnitudeDb(s21);
+    case LimitQuantity::S11: return magnitudeDb(s11);
+    case LimitQuantity::GroupDelay: break;   // not of one sample
     }
     return std::nan("");
 }
 
-std::string valueText(LimitQuantity q, double v)
+bool onS21(LimitQuantity q)
 {
-    return q == LimitQuantity::Vswr ? fixedText(v, 3) : fixedText(v, 2) + " dB";
+    return q == LimitQuantity::S21 || q == LimitQuantity::GroupDelay;
+}
+
+std::string_view unitText(LimitQuantity q)
+{
+    return q == LimitQuantity::Vswr ? "" : q == LimitQuantity::GroupDelay ? " ns" : " dB";
+}
+
+struct QuantityWord {
+    std::string_view word;
+    LimitQuantity q;
+};
+// "s11" before "s21" is no matter; none is the start of another
+constexpr QuantityWord kQuantityWords[] = {{"vswr", LimitQuantity::Vswr},
+                                           {"rl", LimitQuantity::ReturnLoss},
+                                           {"s21", LimitQuantity::S21},
+                                           {"s11", LimitQuantity::S11},
+                                           {"gd", LimitQuantity::GroupDelay}};
+
+bool parseLimitValue(std::string_view number, LimitQuantity q, Limit& limit, const std::string& shown,
+                     std::string* error)
+{
+    const size_t dots = number.find("..");
+    const std::string_view first = number.substr(0, dots);
+    if (!parseNumber(first, limit.value))
+        return fail(error, "limit " + shown + ": " + quoted(first) + " is not a number");
+    if (dots != std::string_view::npos) {
+        const std::string_view second = number.substr(dots + 2);
+        double end = 0.0;
+        if (!parseNumber(second, end))
+            return fail(error, "limit " + shown + ": " + quoted(second) + " is not a number (a slope is FROM..TO)");
+        limit.endValue = end;
+    }
+    if (q == LimitQuantity::Vswr && (limit.value < 1.0 || limit.endValue.value_or(1.0) < 1.0))
+        return fail(error, "limit " + shown + ": a VSWR is never below 1");
+    return true;
 }
 
 std::string bandText(double lowHz, double highHz)
@@ -115,8 +155,32 @@ std::string_view limitQuantityName(LimitQuantity q)
     case LimitQuantity::Vswr: return "VSWR";
     case LimitQuantity::ReturnLoss: return "RL";
     case LimitQuantity::S21: return "S21";
+    case LimitQuantity::S11: return "S11";
+    case LimitQuantity::GroupDelay: return "GD";
     }
     return {};
+}
+
+std::string limitValueText(LimitQuantity q, double v)
+{
+    return q == LimitQuantity::Vswr ? fixedText(v, 3)
+                                    : fixedText(v, q == LimitQuantity::GroupDelay ? 3 : 2) + std::string(unitText(q));
+}
+
+std::string_view limitQuantityWord(LimitQuantity q)
+{
+    for (const QuantityWord& w : kQuantityWords)
+        if (w.q == q)
+            return w.word;
+    return {};
+}
+
+double Limit::at(double hz) const
+{
+    if (!endValue || highHz <= lowHz)
+        return value;
+    const double t = std::clamp((hz - lowHz) / (highHz - lowHz), 0.0, 1.0);
+    return value + (*endValue - value) * t;
 }
 
 bool parseLimit(std::string_view text, Limit& out, std::string* error)
@@ -131,18 +195,12 @@ bool parseLimit(std::string_view text, Limit& out, std::string* error)
     const std::string shown = quoted(trimmed(text));
     Limit limit;
     size_t at = 0;
-    if (low.starts_with("vswr")) {
-        limit.quantity = LimitQuantity::Vswr;
-        at = 4;
-    } else if (low.starts_with("rl")) {
-        limit.quantity = LimitQuantity::ReturnLoss;
-        at = 2;
-    } else if (low.starts_with("s21")) {
-        limit.quantity = LimitQuantity::S21;
-        at = 3;
-    } else {
+    const auto named = std::find_if(std::begin(kQuantityWords), std::end(kQuantityWords),
+                                    [&low](const QuantityWord& w) { return low.starts_with(w.word); });
+    if (named == std::end(kQuantityWords))
         return fail(error, "limit " + shown + " names no quantity: " + std::string(kLimitHelp));
-    }
+    limit.quantity = named->q;
+    at = named->word.size();
     if (at >= s.size() || (s[at] != '<' && s[at] != '>'))
         return fail(error,
                     "limit " + shown + " needs <, <=, > or >= after " + std::string(limitQuantityName(limit.quantity)));
@@ -155,11 +213,8 @@ bool parseLimit(std::string_view text, Limit& out, std::string* error)
     const size_t sign = s.find('@', at);
     if (sign == std::string::npos)
         return fail(error, "limit " + shown + " has no band: " + std::string(kLimitHelp));
-    const std::string_view number = std::string_view(s).substr(at, sign - at);
-    if (!parseNumber(number, limit.value))
-        return fail(error, "limit " + shown + ": " + quoted(number) + " is not a number");
-    if (limit.quantity == LimitQuantity::Vswr && limit.value < 1.0)
-        return fail(error, "limit " + shown + ": a VSWR is never below 1");
+    if (!parseLimitValue(std::string_view(s).substr(at, sign - at), limit.quantity, limit, shown, error))
+        return false;
     const std::string_view band = std::string_view(s).substr(sign + 1);
     const size_t dash = band.find('-');
     if (dash == std::string_view::npos || band.find('-', dash + 1) != std::string_view::npos || dash == 0
@@ -183,7 +238,7 @@ LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep)
         r.error = "the sweep has no points";
         return r;
     }
-    if (limit.quantity == LimitQuantity::S21 && !sweep.hasS21) {
+    if (onS21(limit.quantity) && !sweep.hasS21) {
         r.error = "the sweep has no S21 to check";
         return r;
     }
@@ -196,39 +251,55 @@ LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep)
                   + bandText(limit.lowHz, limit.highHz);
         return r;
     }
-    double worstExcess = -kInfinity;
-    auto look = [&](double f, Complex s11, Complex s21) {
-        const double v = measure(limit.quantity, s11, s21);
-        double excess = limit.below ? v - limit.value : limit.value - v;
+    // the panes' own group delay, in ns; between points it is interpolated as the samples are
+    std::vector<double> delayNs;
+    if (limit.quantity == LimitQuantity::GroupDelay) {
+        delayNs = groupDelay(sweep.s21.first(static_cast<size_t>(n)), hz);
+        for (double& v : delayNs)
+            v *= 1e9;
+    }
+    auto valueOfPoint = [&](size_t k) {
+        if (!delayNs.empty())
+            return delayNs[k];
+        return measure(limit.quantity, toComplex(sweep.s11[k]), sweep.hasS21 ? toComplex(sweep.s21[k]) : Complex());
+    };
+    r.worstExcess = -kInfinity;
+    auto look = [&](double f, double v) {
+        const double bound = limit.at(f);
+        double excess = limit.below ? v - bound : bound - v;
         if (std::isnan(excess))
             excess = kInfinity;   // an unreadable sample never passes
         ++r.checked;
         if (excess > 0.0 || (excess == 0.0 && !limit.orEqual))
             ++r.failed;
-        if (excess > worstExcess || r.checked == 1) {
-            worstExcess = excess;
+        if (excess > r.worstExcess || r.checked == 1) {
+            r.worstExcess = excess;
             r.worstHz = f;
             r.worstValue = v;
+            r.worstLimit = bound;
         }
     };
     auto lookBetween = [&](double f) {
         const GridPosition p = gridPosition(hz, f);
-        if (p.t != 0.0)
-            look(f, sampleAt(sweep.s11, p), sweep.hasS21 ? sampleAt(sweep.s21, p) : Complex());
+        if (p.t == 0.0)
+            return;
+        if (!delayNs.empty())
+            look(f, valueAt(delayNs, p));
+        else
+            look(f, measure(limit.quantity, sampleAt(sweep.s11, p), sweep.hasS21 ? sampleAt(sweep.s21, p) : Complex()));
     };
     lookBetween(limit.lowHz);
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<size_t>(i);
         if (hz[k] >= limit.lowHz && hz[k] <= limit.highHz)
-            look(hz[k], toComplex(sweep.s11[k]), sweep.hasS21 ? toComplex(sweep.s21[k]) : Complex());
+            look(hz[k], valueOfPoint(k));
     }
     if (limit.highHz != limit.lowHz)
         lookBetween(limit.highHz);
     if (r.checked == 0) {
         // A band narrower than a step, on a point's own frequency outside the grid's ends.
-        const int i = nearestPoint(hz, limit.lowHz);
-        look(hz[static_cast<size_t>(i)], toComplex(sweep.s11[static_cast<size_t>(i)]),
-             sweep.hasS21 ? toComplex(sweep.s21[static_cast<size_t>(i)]) : Complex());
+        const auto k = static_cast<size_t>(nearestPoint(hz, limit.lowHz));
+        look(hz[k], valueOfPoint(k));
     }
     r.evaluated = true;
     r.passed = r.failed == 0;
@@ -238,8 +309,11 @@ LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep)
 std::string limitText(const Limit& limit)
 {
     const char* relation = limit.below ? (limit.orEqual ? " <= " : " < ") : (limit.orEqual ? " >= " : " > ");
-    return std::string(limitQuantityName(limit.quantity)) + relation + shortestText(limit.value)
-           + (limit.quantity == LimitQuantity::Vswr ? "" : " dB") + " at " + bandText(limit.lowHz, limit.highHz);
+    std::string value = shortestText(limit.value);
+    if (limit.endValue)
+        value += ".." + shortestText(*limit.endValue);
+    return std::string(limitQuantityName(limit.quantity)) + relation + value + std::string(unitText(limit.quantity))
+           + " at " + bandText(limit.lowHz, limit.highHz);
 }
 
 std::string limitReport(const Limit& limit, const LimitResult& result)
@@ -248,7 +322,9 @@ std::string limitReport(const Limit& limit, const LimitResult& result)
         return "ERROR: " + limitText(limit) + ": " + result.error;
     std::string out = (result.passed ? "PASS: " : "FAIL: ") + limitText(limit) + "; worst "
                       + std::string(limitQuantityName(limit.quantity)) + " "
-                      + valueText(limit.quantity, result.worstValue) + " at " + mhzText(result.worstHz) + " MHz";
+                      + limitValueText(limit.quantity, result.worstValue) + " at " + mhzText(result.worstHz) + " MHz";
+    if (limit.endValue)
+        out += " (limit " + limitValueText(limit.quantity, result.worstLimit) + " there)";
     if (!result.passed)
         out += "; " + IntText(result.failed) + " of " + IntText(result.checked) + " values outside";
     return out;

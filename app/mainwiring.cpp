@@ -10,6 +10,7 @@
 #include "app/calmenu.h"
 #include "app/pccal.h"
 #include "app/filecommands.h"
+#include "app/limitlines.h"
 #include "app/picturecommands.h"
 #include "app/recentfiles.h"
 #include "session/references.h"
@@ -379,6 +380,13 @@ void TfrmMain::WireFileCommands()
     const QStringList lost = refs->Restore();
     if (!lost.isEmpty())
         SetStatusText(1, QStringLiteral("reference not found: ") + lost.join(QStringLiteral("; ")));
+
+    auto* limits = new TLimitLines(*this, *Document);
+    limits->Install(view1, StatusBar1);
+    connect(Document, &TSweepDocument::changed, limits, &TLimitLines::DocumentChanged);
+    const QStringList unread = limits->Restore();
+    if (!unread.isEmpty())
+        SetStatusText(1, QStringLiteral("limit set not readable: ") + unread.join(QStringLiteral("; ")));
 }
 
 bool TfrmMain::FormKeyDown(QKeyEvent* event)

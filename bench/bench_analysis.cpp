@@ -5,6 +5,7 @@
 #include "analysis/average.h"
 #include "analysis/filter.h"
 #include "analysis/grid.h"
+#include "analysis/limitset.h"
 #include "analysis/resonance.h"
 #include "analysis/table.h"
 
@@ -79,6 +80,24 @@ void BM_Resonances10001(benchmark::State& state)
         benchmark::DoNotOptimize(formatResonances(findResonances(sweepSpans(sweep, hz)), false));
 }
 BENCHMARK(BM_Resonances10001)->Unit(benchmark::kMicrosecond);
+
+// A production set over the whole sweep, as each sweep is checked in the window:
+// every quantity, flat and sloped, two group delays; with the status line.
+void BM_LimitSet10001(benchmark::State& state)
+{
+    const TSweepRecord sweep = resonatorSweep(10001);
+    const std::vector<double> hz = SweepFrequencies(sweep);
+    std::vector<Limit> limits;
+    parseLimitLines(
+        "vswr<2@140-150\nrl>6@100-200\ns11<-3..-10@120-180\ns21>-3..-20@100-200\n"
+        "s21<0@100-200\ngd<20@100-200\ngd>-5..5@100-200\n",
+        limits);
+    for (auto _ : state) {
+        const LimitSetResult r = checkLimitSet(limits, sweepSpans(sweep, hz));
+        benchmark::DoNotOptimize(limitSetSummary(limits, r));
+    }
+}
+BENCHMARK(BM_LimitSet10001)->Unit(benchmark::kMicrosecond);
 
 // A reference on the classic 101-point grid against a 10,001-point sweep.
 void BM_DifferenceFromReference10001(benchmark::State& state)

@@ -102,6 +102,20 @@ void DrawViewCurves(TXYGraph& g, const TPaneView& view)
     }
 }
 
+// Over the curves: a limit is read against what crosses it.
+void DrawLimitLines(TXYGraph& g, const std::vector<TPlotTrace>& lines)
+{
+    g.SetPenWidth(2);
+    for (const TPlotTrace& t : lines) {
+        g.SetPenColor(t.color);
+        g.SetPenStyle(t.style);
+        const std::vector<double> y(t.mag.begin(), t.mag.end());
+        const size_t n = std::min(t.freqMHz.size(), y.size());
+        g.Polyline(std::span<const double>(t.freqMHz).first(n), std::span<const double>(y).first(n));
+    }
+    g.SetPenStyle(Qt::SolidLine);
+}
+
 bool g_pumping = false;
 
 }   // namespace
@@ -167,6 +181,8 @@ std::vector<QRect> DrawPlotPane(QPainter& painter, QSize size, const TPlotState&
         if (state.ShowPhi[index])
             DrawCurve(g, phiColor, count, state, sc, index, true);
     }
+    if (!state.LimitLines[index].empty())
+        DrawLimitLines(g, state.LimitLines[index]);
     return g.TickLabelRects();
 }
 
@@ -372,11 +388,20 @@ void TfrmXYBase::SetColors(const QColor& background, const QColor& magnitude, co
 
 void TfrmXYBase::SetExtraTraces(int pane, std::vector<TPlotTrace> traces)
 {
-    std::vector<TPlotTrace>& stored = m_state.ExtraTraces[PaneIndex(pane)];
-    if (traces.empty() && stored.empty())
+    StoreCurves(pane, m_state.ExtraTraces[PaneIndex(pane)], std::move(traces));
+}
+
+void TfrmXYBase::StoreCurves(int pane, std::vector<TPlotTrace>& stored, std::vector<TPlotTrace> curves)
+{
+    if (curves.empty() && stored.empty())
         return;
-    stored = std::move(traces);
+    stored = std::move(curves);
     DrawPane(pane, m_state.MagColor, m_state.PhiColor, m_state.PointCount);
+}
+
+void TfrmXYBase::SetLimitLines(int pane, std::vector<TPlotTrace> lines)
+{
+    StoreCurves(pane, m_state.LimitLines[PaneIndex(pane)], std::move(lines));
 }
 
 void TfrmXYBase::SetPaneView(int pane, TPaneView view)

@@ -54,6 +54,8 @@ struct TPlotState {
     QColor AxisColor{0, 0, 0};
     // Each pane's further curves, drawn under its own; none in the usual picture.
     std::array<std::vector<TPlotTrace>, 2> ExtraTraces;
+    // Each pane's limit lines on its left axis, drawn over its curves; none in the usual picture.
+    std::array<std::vector<TPlotTrace>, 2> LimitLines;
     std::array<TPaneView, 2> View;
     // Both panes' frequency axis over ZoomMin..ZoomMax MHz instead of the sweep's range.
     bool Zoomed = false;
@@ -157,6 +159,8 @@ public:
     // Stores the pane's further curves and draws the pane again when they change.
     void SetExtraTraces(int pane, std::vector<TPlotTrace> traces);
     float MagnitudeFloor() const { return m_state.MagMin; }
+    // Stores the pane's limit lines and draws the pane again when they change.
+    void SetLimitLines(int pane, std::vector<TPlotTrace> lines);
     // Stores the pane's view (axes and further curves of a display choice); draws nothing.
     void SetPaneView(int pane, TPaneView view);
     // Zooms both panes' frequency axis to minMHz..maxMHz (in either order), or
@@ -181,6 +185,8 @@ public:
 private:
     friend class TPaintBox;
     void DrawPane(int pane, const QColor& magColor, const QColor& phiColor, int count);
+    // A pane's further curves or lines replaced; drawn again unless none were there and none come.
+    void StoreCurves(int pane, std::vector<TPlotTrace>& stored, std::vector<TPlotTrace> curves);
 
     TPlotState m_state;
     std::array<QPointer<TPaintBox>, 2> m_box;

@@ -124,7 +124,7 @@ private:
     int m_failed = 0;
 };
 
-// --marker F (repeatable), --search, --csv, --limit RULE (repeatable),
+// --marker F (repeatable), --search, --csv, --limit RULE and --limits FILE (both repeatable),
 // --delay PS, --filter [KIND] and --resonances [VSWR]: the readouts fetch and convert print for a sweep.
 struct MarkerOptions {
     std::vector<double> markerHz;

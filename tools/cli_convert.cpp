@@ -49,8 +49,8 @@ const char* kConvertHelp =
     "With --cal CAL (a file of velquor-cli calibrate), IN is a raw sweep and is corrected\n"
     "first: S11, and S21 where CAL has a thru. A sweep at other points inside CAL's range gets\n"
     "its error terms interpolated (standard error says so); one reaching outside is refused.\n"
-    "velquor-cli convert IN [OUT] with --marker, --search or --limit prints their readouts\n"
-    "of IN's sweep on standard output (after writing OUT when given).\n"
+    "velquor-cli convert IN [OUT] with --marker, --search, --limit or --limits prints their\n"
+    "readouts of IN's sweep on standard output (after writing OUT when given).\n"
     "Exit status: 0 done, 2 usage error (also OUT the same file as IN), 3 a file could not be\n"
     "read, converted or written (with --to: any of them), 4 a limit failed or could not be\n"
     "checked.\n";

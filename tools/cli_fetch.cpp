@@ -89,7 +89,7 @@ const char* kFetchHelp =
     "value, 50 ohms; --standard says so too); --classic writes the window's classic export\n"
     "instead. --table or --format csv|s1p|s2p|table choose the kind whatever the name says,\n"
     "also for standard output.\n"
-    "With --marker, --search or --limit, standard output carries their readouts of each\n"
+    "With --marker, --search, --limit or --limits, standard output carries their readouts of each\n"
     "cycle instead of the Touchstone table; -o still writes the file.\n"
     "Exit status: 0 every cycle succeeded, 1 analyser or port failure, 2 usage error,\n"
     "3 an output file could not be written, 4 a limit failed or could not be checked.\n";

@@ -1,9 +1,11 @@
-// velquor-cli --marker, --search, --csv and --limit: what a script reads from a sweep.
+// velquor-cli --marker, --search, --csv, --limit and --limits: what a script reads from a sweep.
 #include "tools/cli_common.h"
 
 #include "analysis/display.h"
+#include "analysis/limitset.h"
 #include "analysis/numtext.h"
 #include "analysis/table.h"
+#include "data/fileio.h"
 #include "data/numfmt.h"
 
 #include <cmath>
@@ -18,9 +20,12 @@ const char* const kMarkerHelp =
     "it again for more markers, M1, M2, ... in the order given. --search prints the lowest VSWR,\n"
     "highest and lowest S21 and the -3 dB band around the S21 peak. Aligned text, or with --csv\n"
     "comma-separated values (frequencies in Hz, plain numbers); the tables are separated by an\n"
-    "empty line. --limit \"vswr<2@144-146\" (also <=, >, >=; rl, s21; band in MHz or with units)\n"
-    "checks every point of the band and prints PASS or FAIL with the worst point; repeatable.\n"
-    "A value on the limit passes <= and >= and fails < and >.\n"
+    "empty line. --limit \"vswr<2@144-146\" (also <=, >, >=; rl, s11, s21 in dB, gd: S21's group\n"
+    "delay in ns; band in MHz or with units) checks every point of the band and prints PASS or\n"
+    "FAIL with the worst point; repeatable. A sloped limit goes straight from one value to the\n"
+    "other across its band: \"s21>-3..-10@100-200\". A value on the limit passes <= and >= and\n"
+    "fails < and >. --limits FILE reads limits from a file, one --limit rule a line, # comments,\n"
+    "blank lines (a bad line is refused with its number); repeatable, and with --limit.\n"
     "--delay PS takes a line of PS picoseconds (one way: S11 passes it twice) out of the sweep\n"
     "before these readouts, as the window's electrical delay does; written files keep the\n"
     "measurement.\n"
@@ -72,7 +77,7 @@ OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
         o.csv = true;
         return OptionTaken::Yes;
     }
-    if (a != "--marker" && a != "--limit" && a != "--delay")
+    if (a != "--marker" && a != "--limit" && a != "--limits" && a != "--delay")
         return OptionTaken::No;
     if (i + 1 >= argc) {
         Error(a + " needs a value");
@@ -96,6 +101,21 @@ OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
         o.markerHz.push_back(hz);
         return OptionTaken::Yes;
     }
+    if (a == "--limits") {
+        std::string text;
+        std::vector<Limit> limits;
+        if (!ReadTextFile(value, text, &why) || !parseLimitLines(text, limits, &why)) {
+            Error("--limits " + value + ": " + why);
+            return OptionTaken::Bad;
+        }
+        // a set of comments only would pass every sweep unchecked
+        if (limits.empty()) {
+            Error("--limits " + value + ": the file holds no limit");
+            return OptionTaken::Bad;
+        }
+        o.limits.insert(o.limits.end(), limits.begin(), limits.end());
+        return OptionTaken::Yes;
+    }
     Limit limit;
     if (!parseLimit(value, limit, &why)) {
         Error("--limit " + value + ": " + why);
@@ -112,7 +132,7 @@ bool CheckMarkerOptions(const MarkerOptions& o)
         return false;
     }
     if (o.delayPs != 0.0 && !o.Any()) {
-        Error("--delay acts on the readouts of --marker, --search and --limit: give one of them");
+        Error("--delay acts on the readouts of --marker, --search, --limit and --limits: give one of them");
         return false;
     }
     return true;

@@ -37,7 +37,7 @@ void usage(std::FILE* to)
         "too); --classic writes the window's classic export.\n"
         "Run velquor-cli COMMAND --help for a command's options.\n"
         "Exit status: 0 success, 1 analyser or port failure, 2 usage error, 3 file failure,\n"
-        "4 a --limit failed (fetch, convert).\n",
+        "4 a --limit or --limits failed (fetch, convert).\n",
         to);
     // its [ports] section maps port numbers for this tool and the window alike
     const std::string settings = "Settings file (shared with the window): " + IniFileName() + "\n";

@@ -1,10 +1,11 @@
-// One executable for the analysis area: readouts, search markers, limits, traces, time domain, gating, bands,
+// One executable for the analysis area: readouts, search markers, limits and limit sets, traces, time domain, gating, bands,
 // filters and resonances.
 #include <QCoreApplication>
 
 int RunReadoutTests(int argc, char** argv);
 int RunSearchTests(int argc, char** argv);
 int RunLimitTests(int argc, char** argv);
+int RunLimitSetTests(int argc, char** argv);
 int RunTraceTests(int argc, char** argv);
 int RunDisplayTests(int argc, char** argv);
 int RunTimeDomainTests(int argc, char** argv);
@@ -16,8 +17,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     int failed = 0;
-    for (auto run : {RunReadoutTests, RunSearchTests, RunLimitTests, RunTraceTests, RunDisplayTests, RunTimeDomainTests,
-                     RunTimeGateTests, RunBandTests, RunFilterTests})
+    for (auto run : {RunReadoutTests, RunSearchTests, RunLimitTests, RunLimitSetTests, RunTraceTests, RunDisplayTests,
+                     RunTimeDomainTests, RunTimeGateTests, RunBandTests, RunFilterTests})
         failed += run(argc, argv) != 0 ? 1 : 0;
     return failed != 0 ? 1 : 0;
 }

@@ -44,6 +44,11 @@ private slots:
     void knownLoadsAsCsv();
     void limits_data();
     void limits();
+    void limitsFile_data();
+    void limitsFile();
+    void limitsFileRefused_data();
+    void limitsFileRefused();
+    void fetchChecksALimitsFile();
     void usageErrors_data();
     void usageErrors();
     void fetchPrintsReadoutsInsteadOfTouchstone();
@@ -58,7 +63,8 @@ void TestCliMarkers::helpNamesTheOptions()
     for (const char* command : {"fetch", "convert"}) {
         const CliRun r = cli({command, "--help"});
         QCOMPARE(r.status, 0);
-        for (const char* option : {"--marker", "--search", "--csv", "--limit", "433.92M", "4 a limit failed"})
+        for (const char* option : {"--marker", "--search", "--csv", "--limit", "433.92M", "4 a limit failed",
+                                   "--limits FILE", "s21>-3..-10@100-200"})
             QVERIFY2(r.out.contains(option), option);
     }
 }
@@ -146,6 +152,98 @@ void TestCliMarkers::limits()
     const CliRun both = cli({"convert", kLoads, "--limit", "rl>9.5@144-147", "--limit", limit});
     QCOMPARE(both.status, status);
     QCOMPARE(both.out.count('\n'), 2);
+}
+
+void TestCliMarkers::limitsFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("lines");   // the reports, each line starting so
+    // known_loads: VSWR 1, 2, 1.5 and 2 at 144 to 147 MHz; S21 -6.02 dB with no phase anywhere
+    QTest::newRow("all pass, comments and blank lines")
+        << QByteArray("# the antenna\nvswr<2.01@144-147   # whole band\n\n  s21>-7@144-147\ngd<1@144-147\n") << 0
+        << QStringList{"PASS: VSWR < 2.01 at 144-147 MHz; worst VSWR 2.000", "PASS: S21 > -7 dB at 144-147 MHz",
+                       "PASS: GD < 1 ns at 144-147 MHz; worst GD 0.000 ns"};
+    QTest::newRow("sloped fails where it is tightest")
+        << QByteArray("vswr<1.5..2.5@144-147") << 4
+        << QStringList{
+               "FAIL: VSWR < 1.5..2.5 at 144-147 MHz; worst VSWR 2.000 at 145.000000 MHz (limit 1.833 "
+               "there); 1 of 4 values outside"};
+    QTest::newRow("s11 dB, one passes and one fails")
+        << QByteArray("s11<-9@144-147\r\ns11<-10@144-146\r\n") << 4
+        << QStringList{"PASS: S11 < -9 dB at 144-147 MHz",
+                       "FAIL: S11 < -10 dB at 144-146 MHz; worst S11 -9.54 dB at "
+                       "145.000000 MHz; 1 of 3 values outside"};
+    QTest::newRow("band not covered") << QByteArray("rl>9@144-150\n") << 4
+                                      << QStringList{"ERROR: RL > 9 dB at 144-150 MHz: the sweep covers 144-147 MHz"};
+}
+
+void TestCliMarkers::limitsFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, status);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.limits"));
+    QVERIFY(writeAll(path, file));
+    const CliRun r = cli({"convert", kLoads, "--limits", path});
+    QCOMPARE(r.status, status);
+    QVERIFY2(r.err.isEmpty(), r.err);
+    const QStringList got = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(got.size(), lines.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        QVERIFY2(got[i].startsWith(lines[i]), qPrintable(got[i]));
+    // with --limit, in the order given; a failed --limit fails the run whatever the file says
+    const CliRun both = cli(
+        {"convert", kLoads, "--limit", "vswr<1.1@144-147", "--limits", path, "--limit", "rl>9.5@144-147"});
+    QCOMPARE(both.status, 4);
+    const QStringList all = QString::fromUtf8(both.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(all.size(), lines.size() + 2);
+    QVERIFY(all.first().startsWith("FAIL: VSWR < 1.1 at 144-147 MHz"));
+    QVERIFY(all.last().startsWith("PASS: RL > 9.5 dB at 144-147 MHz"));
+}
+
+void TestCliMarkers::limitsFileRefused_data()
+{
+    QTest::addColumn<QByteArray>("file");   // empty: no such file
+    QTest::addColumn<QString>("says");
+    QTest::newRow("bad line names its number") << QByteArray("vswr<2@144-147\n\n# next\nswr<2@1-2\n")
+                                               << "set.limits: line 4: limit \"swr<2@1-2\" names no quantity";
+    QTest::newRow("bad slope") << QByteArray("s21>-3..@100-200\n")
+                               << "line 1: limit \"s21>-3..@100-200\": \"\" is not a number";
+    QTest::newRow("comments only") << QByteArray("# nothing yet\n\n") << "set.limits: the file holds no limit";
+    QTest::newRow("no such file") << QByteArray() << "--limits ";
+}
+
+void TestCliMarkers::limitsFileRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("set.limits"));
+    if (!file.isEmpty())
+        QVERIFY(writeAll(path, file));
+    // nothing of the file is checked, nothing is written
+    const QString out = dir.filePath(QStringLiteral("out.s2p"));
+    const CliRun r = cli({"convert", kLoads, out, "--limit", "vswr<3@144-147", "--limits", path});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(says.toUtf8()), r.err);
+    QVERIFY2(r.err.contains(path.toUtf8()), r.err);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestCliMarkers::fetchChecksALimitsFile()
+{
+    // the simulated analyser's network resonates near 300 MHz
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("antenna.limits"));
+    QVERIFY(writeAll(path, "vswr<2@295-305 # the dip\nvswr<1.1@100-900\n"));
+    const CliRun r = cli({"fetch", "--sim", "--limits", path});
+    QCOMPARE(r.status, 4);
+    QVERIFY2(r.out.startsWith("PASS: VSWR < 2 at 295-305 MHz"), r.out);
+    QVERIFY(r.out.contains("\nFAIL: VSWR < 1.1 at 100-900 MHz"));
+    QVERIFY(!r.out.contains("# Hz"));
 }
 
 void TestCliMarkers::usageErrors_data()
