@@ -95,6 +95,8 @@ void TLimitLines::refresh(bool newSweep)
     m_result = checkLimitSet(limits, sweepSpans(shown, hz));
     if (laLimits) {
         laLimits->setText(QString::fromStdString(limitSetSummary(limits, m_result)));
+        // a narrow window cuts the line at the status bar's end
+        laLimits->setToolTip(laLimits->text());
         laLimits->setStyleSheet(m_result.passed ? QStringLiteral("color: #008000") : QStringLiteral("color: #c00000"));
         laLimits->show();
     }
