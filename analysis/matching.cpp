@@ -10,6 +10,10 @@ namespace {
 
 // Below this share of the target an element or a solution's spread is rounding, not a part.
 constexpr double kNegligible = 1e-9;
+// A pure reactance measured in singles rounds to a resistance of up to about a
+// millionth of 50 ohms (more near the open); below this share of the target a
+// resistance is taken for none.
+constexpr double kLeastResistance = 1e-4;
 
 MatchElement seriesElement(double x, double r0, double hz)
 {
@@ -102,7 +106,7 @@ MatchSolutions lNetworks(Complex z, double hz, double targetOhms)
     if (!std::isfinite(r) || !std::isfinite(x) || !(hz > 0.0) || !std::isfinite(hz) || !(r0 > 0.0)
         || !std::isfinite(r0))
         return out;
-    if (!(r > 0.0)) {
+    if (!(r > kLeastResistance * r0)) {
         out.need = MatchNeed::NoResistance;
         return out;
     }
@@ -200,4 +204,26 @@ std::string matchNeedText(MatchNeed need)
     case MatchNeed::BadInput: return "no finite load, frequency and target resistance";
     }
     return {};
+}
+
+std::string loadText(Complex z, char decimalSep)
+{
+    return fixedText(z.real(), 2, decimalSep) + (z.imag() < 0 ? " - j" : " + j")
+           + fixedText(std::fabs(z.imag()), 2, decimalSep) + " Ω";
+}
+
+std::string networkRow(size_t position, const LNetwork& n, char decimalSep)
+{
+    return std::to_string(position + 1) + ". " + describeNetwork(n, decimalSep);
+}
+
+std::string formatMatching(Complex z, double hz, double targetOhms)
+{
+    std::string out = "match at " + mhzText(hz) + " MHz: " + loadText(z) + " to " + shortestText(targetOhms) + " Ω\n";
+    const MatchSolutions s = lNetworks(z, hz, targetOhms);
+    if (s.need != MatchNeed::Networks)
+        return out + matchNeedText(s.need) + "\n";
+    for (size_t i = 0; i < s.networks.size(); ++i)
+        out += networkRow(i, s.networks[i]) + "\n";
+    return out;
 }

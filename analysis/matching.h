@@ -32,7 +32,7 @@ struct LNetwork {
 enum class MatchNeed {
     Networks,         // the list holds every network that matches
     AlreadyMatched,   // the load is the target: nothing to add
-    NoResistance,     // no positive resistance: no lossless network matches it
+    NoResistance,     // no resistance (below 1e-4 of the target): no lossless network matches it
     BadInput,         // a load, frequency or target that is not a finite positive value
 };
 
@@ -65,3 +65,10 @@ std::string componentText(const Element& e, char decimalSep = '.');
 std::string describeNetwork(const LNetwork& n, char decimalSep = '.');
 // Why a load has no list: "already matched", "no resistance to match", ….
 std::string matchNeedText(MatchNeed need);
+// A load as the window and velquor-cli say it: "25.00 - j30.00 Ω".
+std::string loadText(Complex z, char decimalSep = '.');
+// A row of a list: "2. shunt L 415 nH at the load, then series C 485 pF" for position 1.
+std::string networkRow(size_t position, const LNetwork& n, char decimalSep = '.');
+// The load and every network at hz, one a line, for velquor-cli:
+// "match at 14.000000 MHz: 25.00 - j30.00 Ω to 50 Ω", then the rows, or why there are none.
+std::string formatMatching(Complex z, double hz, double targetOhms = kMatchOhms);

@@ -38,7 +38,10 @@ constexpr const char* kHelpHead =
     "                     time gate on S11 for pane and chart: start/stop or centre/span\n"
     "  polar chart        S11 and S21 on |S| rings and angle spokes, with the markers\n"
     "  smith chart (admittance)  the admittance grid over (or instead of) the impedance\n"
-    "                     grid; the mouse wheel zooms about the pointer, reset zoom\n";
+    "                     grid; the mouse wheel zooms about the pointer, reset zoom\n"
+    "  matching network... every L-network (shunt or series part at the load, L or C) that\n"
+    "                     matches the load at a marker to 50 ohms or a typed resistance;\n"
+    "                     the one chosen drawn on the Smith chart as the matched trace\n";
 constexpr const char* kHelpTail =
     "  unwrapped phase    phase continued across +-180 degrees\n"
     "  electrical delay   a line (ps, or cable length and velocity factor) taken out of\n"

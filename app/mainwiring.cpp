@@ -16,6 +16,7 @@
 #include "app/referenceview.h"
 #include "session/markers.h"
 #include "app/markertools.h"
+#include "app/matchingwindow.h"
 #include "app/menuimages.h"
 #include "app/portmenu.h"
 #include "app/screencapture.h"
@@ -278,6 +279,10 @@ void TfrmMain::WireDeviceControls()
     // the chart windows draw from the document as they paint
     (new TPolarWindow(*Document, this))->Install(view1, "polarChart1");
     (new TSmithWindow(*Document, this))->Install(view1, "smithAdmittance1");
+    // the matched trace goes on the main chart, beside the references' traces
+    auto* matching = new TMatchingWindow(*Document, this);
+    matching->Chart = [this] { return Chart(); };
+    matching->Install(view1);
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };

@@ -165,6 +165,7 @@ void TestMatching::everySolutionMatches_data()
     QTest::newRow("25+j25, on 1+jb") << 25.0 << 25.0 << kHz << 50.0 << 1 << 1;
     QTest::newRow("30 ohm, pure resistance") << 30.0 << 0.0 << kHz << 50.0 << 0 << 2;
     QTest::newRow("50-j60 against 75") << 50.0 << -60.0 << 7e6 << 75.0 << 2 << 2;
+    QTest::newRow("6 milliohm, high Q") << 0.006 << 5.0 << kHz << 50.0 << 2 << 2;
     QTest::newRow("300+j0 against 12.5") << 300.0 << 0.0 << 430e6 << 12.5 << 2 << 0;
 }
 
@@ -207,6 +208,8 @@ void TestMatching::nothingToBuild_data()
     QTest::newRow("pure inductance") << 0.0 << 30.0 << kHz << 50.0 << int(MatchNeed::NoResistance);
     QTest::newRow("pure capacitance") << 0.0 << -5.0 << kHz << 50.0 << int(MatchNeed::NoResistance);
     QTest::newRow("short") << 0.0 << 0.0 << kHz << 50.0 << int(MatchNeed::NoResistance);
+    // what a single's rounding leaves of a pure reactance's reflection
+    QTest::newRow("4 milliohm") << 0.004 << 30.0 << kHz << 50.0 << int(MatchNeed::NoResistance);
     QTest::newRow("negative resistance") << -20.0 << 10.0 << kHz << 50.0 << int(MatchNeed::NoResistance);
     QTest::newRow("50 ohm already") << 50.0 << 0.0 << kHz << 50.0 << int(MatchNeed::AlreadyMatched);
     QTest::newRow("75 ohm against 75") << 75.0 << 0.0 << kHz << 75.0 << int(MatchNeed::AlreadyMatched);
