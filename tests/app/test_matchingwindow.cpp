@@ -92,6 +92,7 @@ private slots:
     void listsTheNetworks();
     void chosenIsDrawnThroughTheCentre();
     void followsMarkerAndSweep();
+    void fileOpenedMatchedAtTheMarker();
     void targetTyped_data();
     void targetTyped();
     void settingsLeftAloneUntilUsed();
@@ -283,6 +284,29 @@ void TestMatchingWindow::followsMarkerAndSweep()
     QCOMPARE(matching->lbNetworks->count(), 1);
     QVERIFY(matching->laLoad->text().startsWith(QStringLiteral("no marker")));
     QVERIFY(chart()->MatchedTraces().empty());
+}
+
+// A data file opened through file > open: each network's trace meets the centre at the marker.
+void TestMatchingWindow::fileOpenedMatchedAtTheMarker()
+{
+    m_app = std::make_unique<TVelquorApp>();
+    TfrmMain* w = m_app->frmMain;
+    QVERIFY(ShowWindow(w));
+    QVERIFY(OpenFixture(w, "golden_gentle.csv", m_dir->filePath(QStringLiteral("sweep.csv"))));
+    TMarkers& markers = w->Document->Markers();
+    markers.Place(SweepFrequencies(w->Document->Shown()).at(40));
+    auto* matching = w->findChild<TMatchingWindow*>();
+    matching->entry->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(matching));
+    QCOMPARE(int(matching->Solutions().need), int(MatchNeed::Networks));
+    QVERIFY(matching->lbNetworks->count() >= 3);
+    for (int row = 1; row < matching->lbNetworks->count(); ++row) {
+        matching->lbNetworks->setCurrentRow(row);
+        const TVNADataFld& trace = chart()->MatchedTraces().at(0).samples;
+        QCOMPARE(trace.size(), size_t(101));
+        const TVNASample& s = trace.at(size_t(markers.Index(0)));
+        QVERIFY2(std::hypot(s.re, s.im) < 1e-5, qPrintable(matching->lbNetworks->item(row)->text()));
+    }
 }
 
 void TestMatchingWindow::targetTyped_data()
