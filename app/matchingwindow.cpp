@@ -2,6 +2,7 @@
 
 #include "analysis/numtext.h"
 #include "data/numfmt.h"
+#include "data/settings.h"
 #include "session/markers.h"
 #include "session/sweepdocument.h"
 #include "smith/smithchart.h"
@@ -24,17 +25,37 @@ QString text(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// Ohms on the screen, with its decimal separator.
+QString ohmsText(double ohms)
+{
+    return text(shortestText(ohms)).replace(QLatin1Char('.'), QChar(LocaleDecimalSeparator()));
+}
+
+// A target as the user typed it, with either separator; false for anything but ohms above 0.
+bool parseOhms(QString typed, double& ohms)
+{
+    typed = typed.trimmed();
+    typed.replace(QLatin1Char(','), QLatin1Char('.'));
+    return ParseDecimal(typed.toStdString(), '.', ohms) && ohms > 0.0 && std::isfinite(ohms);
+}
+
+constexpr const char* kSection = "matching";
+
 }   // namespace
 
 TMatchingWindow::TMatchingWindow(TSweepDocument& document, QWidget* parent)
-    : TPlacedWindow("matching", QSize(320, 220), parent), m_document(document)
+    : TPlacedWindow(kSection, QSize(320, 220), parent), m_document(document)
 {
+    // a target typed in an earlier run; the file holds one only once the user typed it
+    double kept = 0.0;
+    if (parseOhms(QString::fromStdString(ReadIniString(kSection, "target", "")), kept))
+        m_target = kept;
     setObjectName(QStringLiteral("frmMatching"));
     setWindowTitle(QStringLiteral("matching network"));
     resize(520, 300);
     cbMarker = new QComboBox(this);
     cbMarker->setObjectName(QStringLiteral("cbMarker"));
-    edTarget = new QLineEdit(text(shortestText(m_target)), this);
+    edTarget = new QLineEdit(ohmsText(m_target), this);
     edTarget->setObjectName(QStringLiteral("edTarget"));
     edTarget->setMaximumWidth(90);
     laLoad = new QLabel(this);
@@ -209,14 +230,14 @@ void TMatchingWindow::drawTrace()
 
 void TMatchingWindow::targetTyped()
 {
-    QString typed = edTarget->text().trimmed();
-    typed.replace(QLatin1Char(','), QLatin1Char('.'));
     double ohms = 0.0;
-    if (!ParseDecimal(typed.toStdString(), '.', ohms) || !(ohms > 0.0) || !std::isfinite(ohms)) {
-        m_typedError = QStringLiteral("the target is a resistance in ohms above 0; %1 Ω still holds")
-                           .arg(text(shortestText(m_target)));
+    if (!parseOhms(edTarget->text(), ohms)) {
+        m_typedError =
+            QStringLiteral("the target is a resistance in ohms above 0; %1 Ω still holds").arg(ohmsText(m_target));
     } else {
         m_typedError.clear();
+        if (ohms != m_target)
+            WriteIniString(kSection, "target", shortestText(ohms));
         m_target = ohms;
     }
     refresh();

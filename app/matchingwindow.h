@@ -5,7 +5,7 @@
 // chart as the matched trace, its parts fixed across the sweep. It follows the
 // marker and each sweep; closing it, or choosing "none", takes the trace off.
 // Its place and whether it is open stay in the settings file's [matching]
-// section once it has been opened.
+// section once it has been opened, the target once one was typed.
 #include "analysis/matching.h"
 #include "app/windowplace.h"
 

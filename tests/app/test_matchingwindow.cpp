@@ -3,6 +3,7 @@
 // the chosen one drawn on the main Smith chart through its centre at the
 // marker, following the marker and each sweep, the target typed, and the
 // settings file left alone until the window is used.
+#include "analysis/numtext.h"
 #include "app/matchingwindow.h"
 #include "app/velquorapp.h"
 #include "data/settings.h"
@@ -337,6 +338,8 @@ void TestMatchingWindow::targetTyped()
     emit matching->edTarget->editingFinished();
     QCOMPARE(matching->TargetOhms(), target);
     QCOMPARE(matching->laNote->isVisible(), refused);
+    QCOMPARE(QString::fromStdString(ReadIniString("matching", "target", "none")),
+             refused ? QStringLiteral("none") : QString::fromStdString(shortestText(target)));
     if (refused) {
         QVERIFY2(matching->laNote->text().contains(QStringLiteral("50 Ω still holds")),
                  qPrintable(matching->laNote->text()));
@@ -380,6 +383,11 @@ void TestMatchingWindow::settingsLeftAloneUntilUsed()
         auto* matching = app.frmMain->findChild<TMatchingWindow*>();
         matching->entry->trigger();
         matching->resize(480, 330);
+        // the target as it stood: nothing to keep
+        emit matching->edTarget->editingFinished();
+        QCOMPARE(ReadIniString("matching", "target", "none"), std::string("none"));
+        matching->edTarget->setText(QStringLiteral("75"));
+        emit matching->edTarget->editingFinished();
         app.frmMain->close();
     }
     QCOMPARE(ReadIniBool("matching", "open", false), true);
@@ -389,6 +397,8 @@ void TestMatchingWindow::settingsLeftAloneUntilUsed()
     auto* matching = app.frmMain->findChild<TMatchingWindow*>();
     QVERIFY(matching->isVisible());
     QCOMPARE(matching->width(), 480);
+    QCOMPARE(matching->TargetOhms(), 75.0);
+    QCOMPARE(matching->edTarget->text(), QStringLiteral("75"));
 }
 
 QTEST_MAIN(TestMatchingWindow)
