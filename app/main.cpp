@@ -43,7 +43,11 @@ constexpr const char* kHelpHead =
     "                     -3..-60 dB edges, bandwidths, shape factors, ripple, stop band,\n"
     "                     centre, Q, as velquor-cli --filter; copy as text\n"
     "  resonances...      every dip of S11 below a VSWR (3): frequency, VSWR, R+jX,\n"
-    "                     bandwidth at VSWR 2 and 3; a double click places a marker\n";
+    "                     bandwidth at VSWR 2 and 3; a double click places a marker\n"
+
+    "  matching network... every L-network (shunt or series part at the load, L or C) that\n"
+    "                     matches the load at a marker to 50 ohms or a typed resistance;\n"
+    "                     the one chosen drawn on the Smith chart as the matched trace\n";
 constexpr const char* kHelpTail =
     "  unwrapped phase    phase continued across +-180 degrees\n"
     "  electrical delay   a line (ps, or cable length and velocity factor) taken out of\n"

@@ -17,6 +17,7 @@
 #include "app/referenceview.h"
 #include "session/markers.h"
 #include "app/markertools.h"
+#include "app/matchingwindow.h"
 #include "app/menuimages.h"
 #include "app/portmenu.h"
 #include "app/screencapture.h"
@@ -284,6 +285,10 @@ void TfrmMain::WireDeviceControls()
     // S21 as a filter and the dips of S11, read at each sweep while their windows are open
     (new TFilterWindow(*Document, this))->Install(view1);
     (new TResonanceWindow(*Document, this))->Install(view1);
+    // the matched trace goes on the main chart, beside the references' traces
+    auto* matching = new TMatchingWindow(*Document, this);
+    matching->Chart = [this] { return Chart(); };
+    matching->Install(view1);
     Display->Install(view1);
     Display->Redraw = [this] { Document->DisplayChoicesChanged(); };
     Display->ZoomReset = [this] { MarkerTools->ForgetClickPlacement(); };

@@ -6,6 +6,7 @@
 #include "analysis/filter.h"
 #include "analysis/grid.h"
 #include "analysis/limitset.h"
+#include "analysis/matching.h"
 #include "analysis/resonance.h"
 #include "analysis/table.h"
 
@@ -98,6 +99,22 @@ void BM_LimitSet10001(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LimitSet10001)->Unit(benchmark::kMicrosecond);
+
+// The networks at the resonator's 150 MHz point and the first one's matched trace, as the matching
+// window redraws it for each sweep.
+void BM_MatchedTrace10001(benchmark::State& state)
+{
+    const TSweepRecord sweep = resonatorSweep(10001);
+    const std::vector<double> hz = SweepFrequencies(sweep);
+    std::vector<TVNASample> out(hz.size());
+    for (auto _ : state) {
+        const Impedance z = impedanceFromReflection(sweep.S11Data[5000].re, sweep.S11Data[5000].im);
+        const MatchSolutions s = lNetworks({z.r, z.x}, hz[5000]);
+        matchedTrace(s.networks.front(), sweep.S11Data, hz, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_MatchedTrace10001)->Unit(benchmark::kMicrosecond);
 
 // A reference on the classic 101-point grid against a 10,001-point sweep.
 void BM_DifferenceFromReference10001(benchmark::State& state)

@@ -426,8 +426,9 @@ void TSmithChart::Paint()
         }
         if (fShowAdmittance && R > 0.0f)
             DrawAdmittanceGrid(p, Cx, Cy, R, fAdmittanceColor, !fShowCircles);
-        if (!fExtraTraces.empty())
-            DrawSmithTraces(p, QPoint(W / 2 + fShiftX, H / 2 + fShiftY), R, fExtraTraces);
+        for (const auto* traces : {&fExtraTraces, &fMatchedTraces})
+            if (!traces->empty())
+                DrawSmithTraces(p, QPoint(W / 2 + fShiftX, H / 2 + fShiftY), R, *traces);
     }
     DrawCurve(fCurveColor, R);
     if (fZoom != 1.0) {   // the zoomed grid runs over the edges
@@ -444,9 +445,20 @@ void TSmithChart::Paint()
 
 void TSmithChart::SetExtraTraces(std::vector<TSmithTrace> traces)
 {
-    if (traces.empty() && fExtraTraces.empty())
+    ReplaceTraces(fExtraTraces, std::move(traces));
+}
+
+void TSmithChart::SetMatchedTraces(std::vector<TSmithTrace> traces)
+{
+    ReplaceTraces(fMatchedTraces, std::move(traces));
+}
+
+void TSmithChart::ReplaceTraces(std::vector<TSmithTrace>& held, std::vector<TSmithTrace> traces)
+{
+    // none before and none now: the picture stands as it is
+    if (traces.empty() && held.empty())
         return;
-    fExtraTraces = std::move(traces);
+    held = std::move(traces);
     Repaint();
 }
 

@@ -103,6 +103,10 @@ public:
     // Curves drawn under the sweep's own (none: the chart as always); repaints.
     void SetExtraTraces(std::vector<TSmithTrace> traces);
     const std::vector<TSmithTrace>& ExtraTraces() const { return fExtraTraces; }
+    // A matching network's trace, over the extra traces and under the sweep's
+    // curve, set apart from them so the references' refreshes leave it be; repaints.
+    void SetMatchedTraces(std::vector<TSmithTrace> traces);
+    const std::vector<TSmithTrace>& MatchedTraces() const { return fMatchedTraces; }
 
     // The admittance grid (circles of equal G and B) over the impedance grid, in its own colour.
     void SetShowAdmittance(bool on, QRgb colour = qRgb(90, 140, 220));
@@ -194,6 +198,7 @@ private:
     qint32 fPointCount = 0;
     std::vector<double> fFrequencies;
     std::vector<TSmithTrace> fExtraTraces;
+    std::vector<TSmithTrace> fMatchedTraces;
     QImage fSavePicture1;   // its top-left holds the pixels under the marker (10 by 10 at a ratio of 1)
 
     class TSurfaceHook;
@@ -202,6 +207,7 @@ private:
     void Init(int pointCount);
     void Paint();
     void DrawCurve(QRgb colour, float radius);
+    void ReplaceTraces(std::vector<TSmithTrace>& held, std::vector<TSmithTrace> traces);
     void DrawLabel(QPainter& p, const QFont& base, int size, QPoint at, const QString& text);
     void ShowArea(const QRegion& r);
     void EnsureSurfaceSize(QSize size, qreal devicePixelRatio);

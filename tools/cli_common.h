@@ -125,7 +125,8 @@ private:
 };
 
 // --marker F (repeatable), --search, --csv, --limit RULE and --limits FILE (both repeatable),
-// --delay PS, --filter [KIND] and --resonances [VSWR]: the readouts fetch and convert print for a sweep.
+// --delay PS, --filter [KIND], --resonances [VSWR] and --match F (repeatable): the readouts fetch and
+// convert print for a sweep.
 struct MarkerOptions {
     std::vector<double> markerHz;
     bool search = false;
@@ -136,6 +137,7 @@ struct MarkerOptions {
     std::optional<FilterKind> filterKind;
     bool resonances = false;   // --resonances [VSWR]
     double resonanceVswr = kResonanceVswr;
+    std::vector<double> matchHz;   // --match F: the L-networks at the point nearest F
     bool Any() const;
 };
 // Those options' lines for a command's --help.

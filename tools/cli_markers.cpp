@@ -1,8 +1,9 @@
-// velquor-cli --marker, --search, --csv, --limit and --limits: what a script reads from a sweep.
+// velquor-cli --marker, --search, --csv, --limit, --limits, --filter, --resonances and --match: what a script reads from a sweep.
 #include "tools/cli_common.h"
 
 #include "analysis/display.h"
 #include "analysis/limitset.h"
+#include "analysis/matching.h"
 #include "analysis/numtext.h"
 #include "analysis/table.h"
 #include "data/fileio.h"
@@ -37,11 +38,14 @@ const char* const kMarkerHelp =
     "skirt), and for band-pass and band-stop centre and q. A figure the sweep does not reach\n"
     "reads \"outside\". With --csv: name,value,unit rows, frequencies in Hz.\n"
     "--resonances [VSWR] lists every dip of S11 below VSWR (default 3), one row each: its\n"
-    "frequency, VSWR, R and X, and the bandwidths at VSWR 2 and 3.\n";
+    "frequency, VSWR, R and X, and the bandwidths at VSWR 2 and 3.\n"
+    "--match F lists every L-network that matches S11 at the point nearest F to 50 ohms: a\n"
+    "line with the load, then one network a line, its parts in engineering notation (\"1. shunt\n"
+    "L 949 nH at the load, then series L 267 nH\"), or why none is needed or can be; repeatable.\n";
 
 bool MarkerOptions::Any() const
 {
-    return !markerHz.empty() || search || !limits.empty() || filter || resonances;
+    return !markerHz.empty() || search || !limits.empty() || filter || resonances || !matchHz.empty();
 }
 
 OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
@@ -77,7 +81,7 @@ OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
         o.csv = true;
         return OptionTaken::Yes;
     }
-    if (a != "--marker" && a != "--limit" && a != "--limits" && a != "--delay")
+    if (a != "--marker" && a != "--limit" && a != "--limits" && a != "--delay" && a != "--match")
         return OptionTaken::No;
     if (i + 1 >= argc) {
         Error(a + " needs a value");
@@ -92,13 +96,13 @@ OptionTaken TakeMarkerOption(int argc, char** argv, int& i, MarkerOptions& o)
         }
         return OptionTaken::Yes;
     }
-    if (a == "--marker") {
+    if (a == "--marker" || a == "--match") {
         double hz = 0.0;
         if (!parseFrequency(value, hz, &why)) {
-            Error("--marker " + value + ": " + why);
+            Error(a + " " + value + ": " + why);
             return OptionTaken::Bad;
         }
-        o.markerHz.push_back(hz);
+        (a == "--marker" ? o.markerHz : o.matchHz).push_back(hz);
         return OptionTaken::Yes;
     }
     if (a == "--limits") {
@@ -132,7 +136,7 @@ bool CheckMarkerOptions(const MarkerOptions& o)
         return false;
     }
     if (o.delayPs != 0.0 && !o.Any()) {
-        Error("--delay acts on the readouts of --marker, --search, --limit and --limits: give one of them");
+        Error("--delay acts on the readouts of --marker, --search, --limit, --limits and --match: give one of them");
         return false;
     }
     return true;
@@ -173,6 +177,11 @@ int PrintMarkers(const TSweepRecord& measured, const MarkerOptions& o)
     }
     if (o.resonances)
         block(formatResonances(findResonances(sweep, o.resonanceVswr), o.csv));
+    for (double f : o.matchHz)
+        if (const int i = nearestPoint(hz, f); i >= 0) {
+            const Impedance z = impedanceFromReflection(sweep.s11[size_t(i)].re, sweep.s11[size_t(i)].im);
+            block(formatMatching({z.r, z.x}, hz[size_t(i)]));
+        }
     bool passed = true;
     std::string reports;
     for (const Limit& limit : o.limits) {

@@ -7,6 +7,7 @@
 
 #include "analysis/phase.h"
 #include "analysis/timegate.h"
+#include "scikitrf.h"
 
 #include <cmath>
 
@@ -190,39 +191,20 @@ void TestTimeGate::againstScikitRf()
     QFETCH(double, to);
     QFETCH(QString, window);
     QFETCH(int, mode);
-    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
-        QSKIP("python3 is not installed (scripts/deps test installs it with python3-scikit-rf)");
-    QProcess probe;
-    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import skrf")});
-    QVERIFY2(probe.waitForFinished(120000) && probe.exitStatus() == QProcess::NormalExit, "python3 did not finish");
-    const QByteArray missing = probe.readAllStandardError();
-    if (probe.exitCode() != 0 && missing.contains("No module named 'skrf'"))
-        QSKIP("scikit-rf is not installed (scripts/deps test installs python3-scikit-rf)");
-    QVERIFY2(probe.exitCode() == 0, missing.constData());
-
     const Cable c = cable(points, startHz, startHz + 1000e6);
     QTemporaryDir dir;
     const QString file = dir.filePath("cable.s1p");
     QVERIFY(writeTouchstone(file, c));
     const TimeGate gate = gateMetres(from, to, window.toLatin1().constData(), GateMode(mode));
-    QProcess python;
     const QString skrfWindow = window == "rect" ? QStringLiteral("boxcar") : window;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral(VELQUOR_SOURCE_DIR "/tests/analysis/skrf_gate.py"), file,
-                  QString::number(gate.centre * 1e9, 'g', 17), QString::number(gate.span * 1e9, 'g', 17), skrfWindow,
-                  GateMode(mode) == GateMode::Pass ? QStringLiteral("bandpass") : QStringLiteral("bandstop")});
-    QVERIFY2(python.waitForFinished(120000), "python3 did not finish");
-    QVERIFY2(python.exitStatus() == QProcess::NormalExit && python.exitCode() == 0,
-             qPrintable("scikit-rf failed: " + QString::fromUtf8(python.readAllStandardError())));
-    std::vector<Complex> theirs;
-    bool data = false;
-    for (const QByteArray& line : python.readAllStandardOutput().split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (data && parts.size() == 2)
-            theirs.emplace_back(parts[0].toDouble(), parts[1].toDouble());
-        data = data || line.startsWith("scikit-rf 0.15");
-    }
-    QVERIFY2(data, "no scikit-rf 0.15 answer");
+    const ScikitRfRun run = runScikitRf(
+        QStringLiteral("skrf_gate.py"),
+        {file, QString::number(gate.centre * 1e9, 'g', 17), QString::number(gate.span * 1e9, 'g', 17), skrfWindow,
+         GateMode(mode) == GateMode::Pass ? QStringLiteral("bandpass") : QStringLiteral("bandstop")});
+    if (!run.skip.isEmpty())
+        QSKIP(qPrintable(run.skip));
+    QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+    const std::vector<Complex>& theirs = run.values;
 
     const GatedSweep ours = timeGate(c.s, c.hz, gate);
     QVERIFY2(ours.error.empty(), ours.error.c_str());

@@ -56,6 +56,8 @@ private slots:
     void delayTakenOutOfTheReadouts();
     void filterOfAFile();
     void resonancesOfTheSimulatedAnalyser();
+    void matchingNetworks_data();
+    void matchingNetworks();
 };
 
 void TestCliMarkers::helpNamesTheOptions()
@@ -261,6 +263,8 @@ void TestCliMarkers::usageErrors_data()
     QTest::newRow("fetch marker") << QStringList{"fetch", "--sim", "--marker", "1.2.3"} << "--marker 1.2.3";
     QTest::newRow("delay word") << QStringList{"convert", kLoads, "--marker", "145", "--delay", "1ns"} << "--delay 1ns";
     QTest::newRow("resonances threshold") << QStringList{"convert", kLoads, "--resonances", "0.5"} << "above 1";
+    QTest::newRow("match no value") << QStringList{"convert", kLoads, "--match"} << "--match needs a value";
+    QTest::newRow("match word") << QStringList{"convert", kLoads, "--match", "abc"} << "--match abc";
     QTest::newRow("delay alone") << QStringList{"convert", kLoads, "--delay", "100"} << "--delay acts on the readouts";
 }
 
@@ -406,6 +410,38 @@ void TestCliMarkers::resonancesOfTheSimulatedAnalyser()
     const CliRun strict = cli({"fetch", "--sim", "--resonances", "1.01"});
     QCOMPARE(strict.status, 0);
     QCOMPARE(QString::fromUtf8(strict.out).split('\n', Qt::SkipEmptyParts).size(), 1);
+}
+
+void TestCliMarkers::matchingNetworks_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QStringList>("lines");
+    // 100 ohm at 145 MHz (w = 2 pi 145e6): Xs = +-50 sqrt(100/50 - 1) = +-50, B = +-50/(50 * 100) = +-0.01,
+    // C = 0.01/w = 10.98 pF, L = 50/w = 54.88 nH; L = 1/(0.01 w) = 109.8 nH, C = 1/(50 w) = 21.95 pF
+    QTest::newRow("100 ohm") << "145"
+                             << QStringList{"match at 145.000000 MHz: 100.00 + j0.00 Ω to 50 Ω",
+                                            "1. shunt C 11.0 pF at the load, then series L 54.9 nH",
+                                            "2. shunt L 110 nH at the load, then series C 22.0 pF"};
+    // 25 ohm at 147 MHz: X' = +-sqrt(25 * 25) = +-25, B = +-25/(25 * 50) = +-0.02,
+    // L = 25/w = 27.07 nH, C = 0.02/w = 21.65 pF; C = 1/(25 w) = 43.31 pF, L = 1/(0.02 w) = 54.13 nH
+    QTest::newRow("25 ohm") << "147M"
+                            << QStringList{"match at 147.000000 MHz: 25.00 + j0.00 Ω to 50 Ω",
+                                           "1. series L 27.1 nH at the load, then shunt C 21.7 pF",
+                                           "2. series C 43.3 pF at the load, then shunt L 54.1 nH"};
+    QTest::newRow("50 ohm") << "144.1"
+                            << QStringList{"match at 144.000000 MHz: 50.00 + j0.00 Ω to 50 Ω",
+                                           "already matched: no network needed"};
+}
+
+void TestCliMarkers::matchingNetworks()
+{
+    QFETCH(QString, at);
+    QFETCH(QStringList, lines);
+    const CliRun r = cli({"convert", kLoads, "--match", at});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts), lines);
+    for (const char* command : {"fetch", "convert"})
+        QVERIFY(cli({command, "--help"}).out.contains("--match F lists every L-network"));
 }
 
 QTEST_GUILESS_MAIN(TestCliMarkers)
