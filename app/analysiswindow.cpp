@@ -23,9 +23,6 @@ TAnalysisWindow::TAnalysisWindow(TSweepDocument& document, const char* section, 
         if (what & (TSweepDocument::SweepChanged | TSweepDocument::DisplayChanged))
             Update();
     });
-    // the program ends by its main window, which hides this one as it goes
-    if (parent)
-        parent->installEventFilter(this);
 }
 
 void TAnalysisWindow::setVisible(bool visible)
@@ -138,11 +135,4 @@ void TAnalysisWindow::Refuse(const QString& text)
 void TAnalysisWindow::Taken()
 {
     laError->hide();
-}
-
-bool TAnalysisWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parent() && event->type() == QEvent::Close)
-        SaveState();
-    return TPlacedWindow::eventFilter(watched, event);
 }

@@ -59,7 +59,6 @@ protected:
     TSweepDocument& Document() const { return m_document; }
 
     void Opened() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TSweepDocument& m_document;

@@ -79,9 +79,6 @@ TChartWindow::TChartWindow(TSweepDocument& document, const char* section, const 
     Confirm = [](const QString& question) {
         return VNAMessageDlg(question, DlgKind::Confirmation, DlgButton::Yes | DlgButton::Cancel) == DlgResult::Yes;
     };
-    // the program ends by its main window, which hides this one as it goes
-    if (parent)
-        parent->installEventFilter(this);
 }
 
 void TChartWindow::Install(QMenu* view1, const char* menuName)
@@ -107,13 +104,6 @@ void TChartWindow::redrawNow()
 {
     m_sinceDrawn.restart();
     pbChart->update();
-}
-
-bool TChartWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parent() && event->type() == QEvent::Close)
-        SaveState();
-    return QWidget::eventFilter(watched, event);
 }
 
 QImage TChartWindow::Picture(QSize size) const

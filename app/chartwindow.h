@@ -52,7 +52,6 @@ public:
 protected:
     // The chart of the document as it stands now.
     virtual void Draw(QPainter& painter, QSize size) const = 0;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     TSweepDocument& Document() const { return m_document; }
     // The chart again, when the window is open: at once, or after the last redraw's due time.
     void Redraw();

@@ -398,10 +398,8 @@ void TfrmMain::FormClose()
     // a hidden panel keeps the width it was last given, as a shown one would
     WriteIniInt("layout", "smith", paSmith->isVisible() ? paSmith->width() : m_smithWidth);
     WriteIniInt("layout", "S11", paRight->S11Height());
-    if (MarkerTools) {
+    if (MarkerTools)
         MarkerTools->Markers->SavePlacement();
-        MarkerTools->SaveTableState();
-    }
     // the program ends after this: a failure is said now or never
     m_settingsWrites->ReportNow();
 }

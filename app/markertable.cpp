@@ -284,7 +284,7 @@ void TMarkerTable::cellEdited(int row, int column)
 bool TMarkerTable::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || (watched != twMarkers && watched != twSearch))
-        return QWidget::eventFilter(watched, event);
+        return TPlacedWindow::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->matches(QKeySequence::Copy)) {
         QApplication::clipboard()->setText(QString::fromStdString(Text()));

@@ -56,12 +56,6 @@ TMarkerTable* TMarkerTools::Table()
     return m_table;
 }
 
-void TMarkerTools::SaveTableState()
-{
-    if (m_table)
-        m_table->SaveState();
-}
-
 void TMarkerTools::SetSweep(const TSweepRecord& sweep)
 {
     attach();

@@ -45,8 +45,6 @@ public:
     TMarkers* Markers = nullptr;
     // The markers window, made when first asked for (at the start only where it was left open).
     TMarkerTable* Table();
-    // Its state into the settings file, where it was made.
-    void SaveTableState();
     QAction* markers1 = nullptr;
 
 protected:

@@ -90,16 +90,6 @@ TMatchingWindow::TMatchingWindow(TSweepDocument& document, QWidget* parent)
             refresh();
     });
     connect(&document.Markers(), &TMarkers::changed, this, &TMatchingWindow::refresh);
-    // the main window's close is the end of the run: where this one stands is kept then
-    if (parent)
-        parent->installEventFilter(this);
-}
-
-bool TMatchingWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parent() && event->type() == QEvent::Close)
-        SaveState();
-    return TPlacedWindow::eventFilter(watched, event);
 }
 
 void TMatchingWindow::Install(QMenu* view1)

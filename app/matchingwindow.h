@@ -57,7 +57,6 @@ public:
 
 protected:
     void Opened() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

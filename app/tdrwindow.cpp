@@ -98,9 +98,6 @@ TTdrWindow::TTdrWindow(QWidget* parent) : TPlacedWindow(kSection, QSize(320, 240
     Confirm = [](const QString& question) {
         return VNAMessageDlg(question, DlgKind::Confirmation, DlgButton::Yes | DlgButton::Cancel) == DlgResult::Yes;
     };
-    // the program ends by its main window, which hides this one as it goes
-    if (parent)
-        parent->installEventFilter(this);
 }
 
 void TTdrWindow::buildControls()
@@ -485,10 +482,8 @@ bool TTdrWindow::StepMarker(int samples)
 
 bool TTdrWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parent() && event->type() == QEvent::Close)
-        SaveState();
     if (watched != pbPlot || m_view.Count() == 0 || !(m_plot.xStep > 0.0))
-        return QWidget::eventFilter(watched, event);
+        return TPlacedWindow::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress) {
         const auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::LeftButton)
@@ -508,7 +503,7 @@ bool TTdrWindow::eventFilter(QObject* watched, QEvent* event)
         StepMarker(key == Qt::Key_Left ? -perColumn : perColumn);
         return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return TPlacedWindow::eventFilter(watched, event);
 }
 
 QImage TTdrWindow::Picture(QSize size) const

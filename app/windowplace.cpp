@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -12,6 +13,15 @@ TPlacedWindow::TPlacedWindow(const char* section, QSize least, QWidget* parent)
     : QWidget(parent, Qt::Window), m_section(section), m_least(least)
 {
     connect(qApp, &QCoreApplication::aboutToQuit, this, &TPlacedWindow::SaveState);
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool TPlacedWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Close)
+        SaveState();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TPlacedWindow::Restore()

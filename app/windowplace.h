@@ -1,7 +1,8 @@
 #pragma once
 // A window of the program beside the main one that keeps in its own section of
 // the settings file whether it is open and where it stands (keys open, left,
-// top, width and height), for the view menu's entry that opens it.
+// top, width and height), for the view menu's entry that opens it. Saved when
+// closed by hand, when the parent closes and when the program quits.
 #include <QSize>
 #include <QWidget>
 
@@ -34,6 +35,9 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // Saves the state as the parent closes: the program ends by its main
+    // window, which hides this one as it goes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // On showing, before visibilityChanged: what was left undone while it was closed.
     virtual void Opened() {}
 
