@@ -244,9 +244,11 @@ LimitResult checkLimit(const Limit& limit, const SweepSpans& sweep)
     }
     const std::span<const double> hz = sweep.hz.first(static_cast<size_t>(n));
     // Half a step of slack, so a band that ends on the last point of a grid in
-    // single precision still counts as covered.
-    const double slack = n > 1 ? 0.5 * (hz.back() - hz.front()) / (n - 1) : 0.0;
-    if (limit.lowHz < hz.front() - slack || limit.highHz > hz.back() + slack) {
+    // single precision still counts as covered; the step at that end, as a log
+    // sweep's first is a small part of its mean.
+    const double lowSlack = n > 1 ? 0.5 * (hz[1] - hz[0]) : 0.0;
+    const double highSlack = n > 1 ? 0.5 * (hz[size_t(n) - 1] - hz[size_t(n) - 2]) : 0.0;
+    if (limit.lowHz < hz.front() - lowSlack || limit.highHz > hz.back() + highSlack) {
         r.error = "the sweep covers " + bandText(hz.front(), hz.back()) + ", not all of the band "
                   + bandText(limit.lowHz, limit.highHz);
         return r;

@@ -2,6 +2,7 @@
 
 #include "analysis/numtext.h"
 #include "data/numfmt.h"
+#include "data/textutil.h"
 
 #include <cmath>
 
@@ -42,6 +43,7 @@ std::string limitRule(const Limit& l)
 bool parseLimitLines(std::string_view text, std::vector<Limit>& out, std::string* error)
 {
     std::vector<Limit> limits;
+    text = WithoutByteOrderMark(text);
     int number = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');

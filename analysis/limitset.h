@@ -19,8 +19,9 @@ struct LimitSet {
 std::string limitRule(const Limit& limit);
 
 // A set's file: one limit a line in parseLimit's grammar; "#" starts a comment
-// that runs to the line's end; blank lines are skipped. Any bad line refuses
-// the whole text: error says "line N: " and why, and out is untouched.
+// that runs to the line's end; blank lines and a byte order mark are skipped.
+// Any bad line refuses the whole text: error says "line N: " and why, and out
+// is untouched.
 bool parseLimitLines(std::string_view text, std::vector<Limit>& out, std::string* error = nullptr);
 // The set's file: a comment naming it, then one rule a line (parseLimitLines reads it back).
 std::string limitSetText(const LimitSet& set);

@@ -69,7 +69,7 @@ std::string engineeringText(double value, std::string_view unit, int decimals, c
     return out;
 }
 
-std::string shortestText(double value)
+std::string shortestText(double value, char decimalSep)
 {
     std::string out;
     if (specialText(value, out))
@@ -78,7 +78,10 @@ std::string shortestText(double value)
     char buf[400];
     const auto format = std::fabs(value) < 1e15 ? std::chars_format::fixed : std::chars_format::general;
     const auto r = std::to_chars(buf, buf + sizeof buf, value, format);
-    return std::string(buf, r.ptr);
+    out.assign(buf, r.ptr);
+    if (const auto p = out.find('.'); p != std::string::npos)
+        out[p] = decimalSep;
+    return out;
 }
 
 std::string csvNumber(double value)

@@ -10,7 +10,7 @@ std::string fixedText(double value, int decimals, char decimalSep = '.');
 std::string engineeringText(double value, std::string_view unit, int decimals, char decimalSep = '.');
 // The shortest text that reads back as the same double, without an exponent
 // below 1e15: "144", "2.5", "144000000".
-std::string shortestText(double value);
+std::string shortestText(double value, char decimalSep = '.');
 // For a spreadsheet: 10 significant digits, "inf", "-inf", and empty for undefined.
 std::string csvNumber(double value);
 // Hertz in MHz with six decimals (one hertz).

@@ -3,6 +3,7 @@
 #include "analysis/numtext.h"
 #include "data/fileio.h"
 #include "session/limitsets.h"
+#include "smith/smithchart.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,9 +39,10 @@ int relationIndex(const Limit& l)
     return (l.below ? 0 : 2) + (l.orEqual ? 1 : 0);
 }
 
-QString mhzCell(double hz)
+// as the screen writes numbers; the rules read either separator
+QString numberCell(double v)
 {
-    return QString::fromStdString(shortestText(hz / 1e6));
+    return QString::fromStdString(shortestText(v, LocaleDecimalSeparator()));
 }
 
 }   // namespace
@@ -178,11 +180,10 @@ void TfrmLimits::addRow(const Limit& l)
     relation->setCurrentIndex(relationIndex(l));
     twLimits->setCellWidget(row, kQuantity, quantity);
     twLimits->setCellWidget(row, kRelation, relation);
-    twLimits->setItem(row, kFrom, new QTableWidgetItem(QString::fromStdString(shortestText(l.value))));
-    twLimits->setItem(row, kTo,
-                      new QTableWidgetItem(l.endValue ? QString::fromStdString(shortestText(*l.endValue)) : QString()));
-    twLimits->setItem(row, kStart, new QTableWidgetItem(mhzCell(l.lowHz)));
-    twLimits->setItem(row, kStop, new QTableWidgetItem(mhzCell(l.highHz)));
+    twLimits->setItem(row, kFrom, new QTableWidgetItem(numberCell(l.value)));
+    twLimits->setItem(row, kTo, new QTableWidgetItem(l.endValue ? numberCell(*l.endValue) : QString()));
+    twLimits->setItem(row, kStart, new QTableWidgetItem(numberCell(l.lowHz / 1e6)));
+    twLimits->setItem(row, kStop, new QTableWidgetItem(numberCell(l.highHz / 1e6)));
     for (QComboBox* box : {quantity, relation})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { readTable(); });
     m_filling = filling;

@@ -28,7 +28,7 @@ QString text(const std::string& s)
 // Ohms on the screen, with its decimal separator.
 QString ohmsText(double ohms)
 {
-    return text(shortestText(ohms)).replace(QLatin1Char('.'), QChar(LocaleDecimalSeparator()));
+    return text(shortestText(ohms, LocaleDecimalSeparator()));
 }
 
 // A target as the user typed it, with either separator; false for anything but ohms above 0.

@@ -3,6 +3,7 @@
 
 #include "data/fileio.h"
 #include "data/numfmt.h"
+#include "data/textutil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +13,6 @@ namespace {
 
 constexpr std::string_view kHeaderStart = "frequency_Hz";
 constexpr long double kRadiansPerDegree = 0.017453292519943295769236907684886127134L;
-
-std::string_view withoutMark(std::string_view bytes)
-{
-    return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
-}
 
 std::string_view cellText(std::string_view cell)
 {
@@ -174,7 +170,7 @@ private:
 
 bool IsSweepTable(std::string_view bytes)
 {
-    std::string_view first = withoutMark(bytes);
+    std::string_view first = WithoutByteOrderMark(bytes);
     first = first.substr(0, first.find_first_of("\r\n"));
     const size_t end = first.find_first_of(",;");
     return end != std::string_view::npos && cellText(first.substr(0, end)) == kHeaderStart;
@@ -190,7 +186,7 @@ TSweepTableResult ParseSweepTable(std::string_view bytes, const std::string& fil
     }
     r.isTable = true;
     TableReader reader(r, fileName);
-    bytes = withoutMark(bytes);
+    bytes = WithoutByteOrderMark(bytes);
     int lineNumber = 1;
     size_t p = 0;
     while (p < bytes.size()) {

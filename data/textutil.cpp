@@ -32,6 +32,11 @@ TSTringdynarray Explode(std::string_view separator, std::string_view text, int l
     return result;
 }
 
+std::string_view WithoutByteOrderMark(std::string_view text)
+{
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
 std::string_view TrimControls(std::string_view text)
 {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= 32)

@@ -14,6 +14,9 @@ std::string NormalizeDecimal(std::string_view text, char decimalSep);
 // last takes the rest), limit 0 is unlimited, a negative limit gives nothing.
 TSTringdynarray Explode(std::string_view separator, std::string_view text, int limit);
 
+// The text after the UTF-8 byte order mark that editors on some systems start it with.
+std::string_view WithoutByteOrderMark(std::string_view text);
+
 // The text without the control characters and blanks at either end.
 std::string_view TrimControls(std::string_view text);
 

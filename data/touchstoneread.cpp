@@ -3,6 +3,7 @@
 #include "data/fileio.h"
 #include "data/numfmt.h"
 #include "data/touchstonereader.h"
+#include "data/textutil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -427,9 +428,7 @@ TTouchstoneResult ParseTouchstone(std::string_view bytes, int ports, const std::
     touchstone::Reader reader(r, fileName, ports, pair);
     if (ports > 0 && pair.chosen() && !reader.checkPair())
         return r;
-    // editors on some systems start a text with a byte order mark
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
+    bytes = WithoutByteOrderMark(bytes);
     // a line ends at LF, CR LF or a lone CR
     int lineNumber = 1;
     size_t p = 0;

@@ -21,6 +21,8 @@ private slots:
     void roundTrip();
     void check_data();
     void check();
+    void logSweepEdges_data();
+    void logSweepEdges();
     void summary_data();
     void summary();
 };
@@ -260,6 +262,44 @@ void TestLimitSets::check()
     QVERIFY2(same(worst.worstValue, worstValue, 0.002 * std::max(1.0, std::fabs(worstValue))),
              qPrintable(QString::number(worst.worstValue, 'g', 9)));
     QVERIFY2(same(worst.worstLimit, worstLimit, 1e-9), qPrintable(QString::number(worst.worstLimit, 'g', 17)));
+}
+
+// A log sweep's steps grow from end to end: 1 MHz to 1 GHz in 101 points steps 72 kHz at
+// its start and 67 MHz at its end, its mean step 10 MHz. Half the step at each end counts
+// as covered, never more.
+void TestLimitSets::logSweepEdges_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<bool>("evaluated");
+    QTest::newRow("band from a tenth of the first point") << "vswr<2@0.1-10" << false;
+    QTest::newRow("band 50 kHz below the first point") << "vswr<2@0.95-10" << false;
+    QTest::newRow("band 30 kHz below the first point") << "vswr<2@0.97-10" << true;
+    QTest::newRow("band on the points") << "vswr<2@1-1000" << true;
+    QTest::newRow("band 20 MHz past the last point") << "vswr<2@500-1020" << true;
+    QTest::newRow("band 40 MHz past the last point") << "vswr<2@500-1040" << false;
+}
+
+void TestLimitSets::logSweepEdges()
+{
+    QFETCH(QString, rule);
+    QFETCH(bool, evaluated);
+    const int n = 101;
+    TSweepRecord r = loadSweep(n, {75.0, 0.0});
+    for (int i = 0; i < n; ++i)
+        r.FreqHz[size_t(i)] = 1e6 * std::pow(1000.0, double(i) / (n - 1));
+    r.StartFreq = 1e6f;
+    r.StopFreq = 1e9f;
+    const std::vector<double> hz = SweepFrequencies(r);
+    std::vector<Limit> limits;
+    std::string why;
+    QVERIFY2(parseLimitLines(rule.toStdString(), limits, &why), why.c_str());
+    const LimitSetResult result = checkLimitSet(limits, sweepSpans(r, hz));
+    const LimitResult& one = result.results.front();
+    QVERIFY2(one.evaluated == evaluated, one.error.c_str());
+    // VSWR 1.5 everywhere: a band wholly measured passes, one that is not never does
+    QCOMPARE(result.passed, evaluated);
+    if (!evaluated)
+        QVERIFY2(QString::fromStdString(one.error).contains("not all of the band"), one.error.c_str());
 }
 
 void TestLimitSets::summary_data()

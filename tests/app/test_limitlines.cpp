@@ -36,6 +36,7 @@ private slots:
     void unusedLeavesWindowAndFileAlone();
     void setsThroughTheSettingsFile();
     void badRowAndBadFileChangeNothing();
+    void tableInTheScreensSeparator();
     void handEditedSetLeftOut();
     void fileExportedReadsBack();
     void verdictAfterASweep_data();
@@ -232,6 +233,30 @@ void TestLimitLines::badRowAndBadFileChangeNothing()
     f.btSave->click();
     QCOMPARE(m_errors.size(), 2);
     QVERIFY(lines().Sets().Saved().empty());
+}
+
+// The table's numbers in the screen's decimal separator, as the frequency fields show
+// theirs; a row edited next to them leaves them as they were.
+void TestLimitLines::tableInTheScreensSeparator()
+{
+    start();
+    use("vswr<1.85@144.5-146.25\ns21>-3.5..-10@100-200.5\n");
+    const LimitSet before = lines().Sets().Current();
+    TfrmLimits& f = limitsWindow();
+    const QChar sep(LocaleDecimalSeparator());
+    const auto screen = [sep](const char* text) { return QString::fromLatin1(text).replace(QLatin1Char('.'), sep); };
+    const QStringList row0{f.twLimits->item(0, 2)->text(), f.twLimits->item(0, 4)->text(),
+                           f.twLimits->item(0, 5)->text()};
+    QCOMPARE(row0, (QStringList{screen("1.85"), screen("144.5"), screen("146.25")}));
+    const QStringList row1{f.twLimits->item(1, 2)->text(), f.twLimits->item(1, 3)->text(),
+                           f.twLimits->item(1, 5)->text()};
+    QCOMPARE(row1, (QStringList{screen("-3.5"), QStringLiteral("-10"), screen("200.5")}));
+    f.twLimits->item(1, 3)->setText(screen("-12.5"));
+    QCOMPARE(f.laProblem->text(), QString());
+    const LimitSet& after = lines().Sets().Current();
+    QCOMPARE(after.limits.size(), size_t(2));
+    QVERIFY(after.limits[0] == before.limits[0]);
+    QCOMPARE(limitRule(after.limits[1]), std::string("s21>-3.5..-12.5@100-200.5"));
 }
 
 void TestLimitLines::handEditedSetLeftOut()

@@ -176,6 +176,9 @@ void TestCliMarkers::limitsFile_data()
         << QStringList{"PASS: S11 < -9 dB at 144-147 MHz",
                        "FAIL: S11 < -10 dB at 144-146 MHz; worst S11 -9.54 dB at "
                        "145.000000 MHz; 1 of 3 values outside"};
+    QTest::newRow("saved by a PC editor with a byte order mark")
+        << QByteArray("\xEF\xBB\xBFvswr<2.01@144-147\r\n") << 0
+        << QStringList{"PASS: VSWR < 2.01 at 144-147 MHz; worst VSWR 2.000"};
     QTest::newRow("band not covered") << QByteArray("rl>9@144-150\n") << 4
                                       << QStringList{"ERROR: RL > 9 dB at 144-150 MHz: the sweep covers 144-147 MHz"};
 }
