@@ -43,6 +43,7 @@ void TLimitSets::SetCurrent(const LimitSet& set)
     if (set == m_current)
         return;
     m_current = set;
+    save();
     emit changed();
 }
 
@@ -139,8 +140,13 @@ void TLimitSets::save() const
     if (before < 0 && m_saved.empty() && !InUse())
         return;
     std::vector<std::pair<std::string, std::string>> values{
-        {"count", IntText(m_saved.size())}, {"check", m_checking ? "1" : "0"}, {"set", m_current.name},
-        {"beep", m_beep ? "1" : "0"},       {"stop", m_stop ? "1" : "0"},
+        {"count", IntText(m_saved.size())},
+        {"check", m_checking ? "1" : "0"},
+        {"set", m_current.name},
+        // the set in use as it stands, saved by name or not (imported, typed): the next start checks it again
+        {"inuse", rulesOf(m_current)},
+        {"beep", m_beep ? "1" : "0"},
+        {"stop", m_stop ? "1" : "0"},
     };
     for (size_t i = 0; i < m_saved.size(); ++i) {
         values.emplace_back(key("name", i), m_saved[i].name);
@@ -151,6 +157,7 @@ void TLimitSets::save() const
         values.emplace_back(key("name", i), "");
         values.emplace_back(key("rules", i), "");
     }
+
     WriteIniStrings(kSection, values);
 }
 
@@ -177,9 +184,20 @@ QStringList TLimitSets::Restore()
     m_stop = ReadIniBool(kSection, "stop", false);
     m_current = {};
     const std::string chosen = ReadIniString(kSection, "set", "");
-    for (const LimitSet& s : m_saved)
-        if (s.name == chosen)
-            m_current = s;
+    std::string inUse = ReadIniString(kSection, "inuse", "");
+    std::replace(inUse.begin(), inUse.end(), kRuleSeparator, '\n');
+    std::string why;
+    if (!parseLimitLines(inUse, m_current.limits, &why)) {
+        problems << QString::fromStdString("the set in use: " + why);
+        m_current.limits.clear();
+    }
+    if (m_current.limits.empty()) {
+        // a file from before the set in use was kept: the saved one of its name
+        for (const LimitSet& s : m_saved)
+            if (s.name == chosen)
+                m_current = s;
+    }
+    m_current.name = chosen;
     emit changed();
     return problems;
 }

@@ -38,6 +38,7 @@ private slots:
     void badRowAndBadFileChangeNothing();
     void tableInTheScreensSeparator();
     void handEditedSetLeftOut();
+    void unsavedSetInUseComesBack();
     void fileExportedReadsBack();
     void verdictAfterASweep_data();
     void verdictAfterASweep();
@@ -180,7 +181,8 @@ void TestLimitLines::setsThroughTheSettingsFile()
     QCOMPARE(inUse.limits.size(), size_t(1));
     QCOMPARE(limitRule(inUse.limits[0]), std::string("vswr<1.8@144-146"));
     const QByteArray ini = iniText();
-    QVERIFY2(ini.contains("[limits]\ncount=2\ncheck=1\nset=filter\nbeep=1\nstop=1\nname1=2 m antenna\n"
+    QVERIFY2(ini.contains("[limits]\ncount=2\ncheck=1\nset=filter\ninuse=vswr<1.8@144-146\nbeep=1\nstop=1\n"
+                          "name1=2 m antenna\n"
                           "rules1=vswr<1.8@144-146; s21>=-3..-10@100-200\nname2=filter\nrules2=vswr<1.8@144-146\n"),
              ini.constData());
 
@@ -204,7 +206,10 @@ void TestLimitLines::setsThroughTheSettingsFile()
     QCOMPARE(sets.SavedNames(), QStringList{"filter"});
     QVERIFY2(iniText().contains("[limits]\ncount=1\ncheck=1\nset=2 m antenna\n"), iniText().constData());
     QVERIFY(!iniText().contains("name1=2 m antenna"));
-    QVERIFY2(!iniText().contains("s21>=-3..-10"), iniText().constData());
+    // no saved set keeps its rules; the table still shows them, and checks them as the set in use
+    QVERIFY2(iniText().contains("name2=\nrules2=\n"), iniText().constData());
+    QCOMPARE(iniText().count("s21>=-3..-10"), 1);
+    QVERIFY2(iniText().contains("\ninuse=vswr<1.8@144-146; s21>=-3..-10@100-200\n"), iniText().constData());
 }
 
 void TestLimitLines::badRowAndBadFileChangeNothing()
@@ -278,6 +283,35 @@ void TestLimitLines::handEditedSetLeftOut()
     // the good one is checked from the first sweep on
     windowrig::ShowSweep(window(), windowrig::ResistiveSweep(windowrig::kGrid, 50.0));
     QVERIFY2(lines().Verdict().startsWith("PASS: "), qPrintable(lines().Verdict()));
+}
+
+// A set imported (or typed) and checked without a name to save it by is
+// checked again at the next start; a hand-broken one is said, and none checked.
+void TestLimitLines::unsavedSetInUseComesBack()
+{
+    start();
+    use("vswr<1.5@144-146\ns21>-3..-10@100-200\n");
+    const LimitSet inUse = lines().Sets().Current();
+    QVERIFY(lines().Sets().Saved().empty());
+    m_app.reset();
+    start();
+    QVERIFY(lines().Sets().InUse());
+    QVERIFY(lines().Sets().Current() == inUse);
+    windowrig::ShowSweep(window(), windowrig::ResistiveSweep(windowrig::kGrid, 100.0));
+    QVERIFY2(lines().Verdict().startsWith("FAIL: "), qPrintable(lines().Verdict()));
+
+    m_app.reset();
+    QByteArray text = iniText();
+    text.replace("inuse=vswr<1.5@144-146", "inuse=vswr<@144-146");
+    QFile ini(QString::fromStdString(IniFileName()));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+    ini.close();
+    start();
+    QVERIFY(!lines().Sets().InUse());
+    const QString said = window()->StatusText(1);
+    QVERIFY2(said.startsWith("limit set not readable: the set in use: line 1: limit \"vswr<@144-146\""),
+             qPrintable(said));
 }
 
 void TestLimitLines::fileExportedReadsBack()
