@@ -8,6 +8,7 @@
 #include "session/limitsets.h"
 #include "session/references.h"
 #include "session/sweepdocument.h"
+#include "smith/smithchart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -94,7 +95,9 @@ void TLimitLines::refresh(bool newSweep)
     const std::vector<double> hz = SweepFrequencies(shown);
     m_result = checkLimitSet(limits, sweepSpans(shown, hz));
     if (laLimits) {
-        laLimits->setText(QString::fromStdString(limitSetSummary(limits, m_result)));
+        // the line holds numbers and no sentence: every point is a decimal one, shown as the screen writes it
+        laLimits->setText(QString::fromStdString(limitSetSummary(limits, m_result))
+                              .replace(QLatin1Char('.'), QChar(LocaleDecimalSeparator())));
         // a narrow window cuts the line at the status bar's end
         laLimits->setToolTip(laLimits->text());
         laLimits->setStyleSheet(m_result.passed ? QStringLiteral("color: #008000") : QStringLiteral("color: #c00000"));

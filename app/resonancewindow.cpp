@@ -26,9 +26,10 @@ bool accepted(double v)
     return v > 1.0 && v <= 1000.0;
 }
 
+// in the screen's decimal separator, as the frequency fields show theirs
 QString shown(double v)
 {
-    return QString::fromStdString(shortestText(v));
+    return QString::fromStdString(shortestText(v, LocaleDecimalSeparator()));
 }
 
 }   // namespace

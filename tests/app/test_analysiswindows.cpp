@@ -430,17 +430,20 @@ void TestAnalysisWindows::thresholdTypedOrRefused()
         QCOMPARE(r->Threshold(), 3.0);
         return;
     }
+    // on screen in its decimal separator, in the file with a point
+    const QString onScreen = QString(stored).replace(QLatin1Char('.'), QChar(LocaleDecimalSeparator()));
     if (listed == 0)
-        QCOMPARE(r->laMessage->text(), QStringLiteral("no resonance below VSWR %1").arg(stored));
+        QCOMPARE(r->laMessage->text(), QStringLiteral("no resonance below VSWR %1").arg(onScreen));
     if (stored.isEmpty())
         return;
+    QCOMPARE(r->edThreshold->text(), onScreen);
     // the next start lists below it
     w->close();
     TVelquorApp again;
     QVERIFY(shownWith(again, antennaSweep()));
     auto* next = again.frmMain->findChild<TResonanceWindow*>();
     QVERIFY(next && next->isVisible());
-    QCOMPARE(next->edThreshold->text(), stored);
+    QCOMPARE(next->edThreshold->text(), onScreen);
     QCOMPARE(next->twTable->rowCount(), listed);
 }
 

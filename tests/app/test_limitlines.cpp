@@ -355,6 +355,8 @@ void TestLimitLines::verdictAfterASweep()
     QFETCH(QByteArray, rules);
     QFETCH(double, ohms);
     QFETCH(QString, verdict);
+    // on screen in its decimal separator
+    verdict.replace(QLatin1Char('.'), QChar(LocaleDecimalSeparator()));
     start();
     int beeps = 0;
     lines().Beep = [&beeps] { ++beeps; };
@@ -383,7 +385,9 @@ void TestLimitLines::verdictOfAnOpenedFile()
     std::vector<Limit> limits;
     QVERIFY(parseLimitLines("vswr<1.01@144-146", limits));
     // the window says what the set says of the file's sweep
-    QCOMPARE(lines().Verdict().toStdString(), limitSetSummary(limits, checkLimitSet(limits, sweepSpans(shown, hz))));
+    QCOMPARE(lines().Verdict(),
+             QString::fromStdString(limitSetSummary(limits, checkLimitSet(limits, sweepSpans(shown, hz))))
+                 .replace(QLatin1Char('.'), QChar(LocaleDecimalSeparator())));
     QVERIFY(!lines().Verdict().isEmpty());
 }
 
