@@ -170,6 +170,9 @@ bool ParseCalFile(std::string_view bytes, const std::string& fileName, TCalFile&
             return in.Fail(errorText, "kit key " + std::string(w[1]) + " given twice");
         if (!number(w[2], read.kit.value[static_cast<size_t>(k)]))
             return in.Fail(errorText, "kit " + std::string(w[1]) + ": \"" + std::string(w[2]) + "\" is not a number");
+        // a hand-edited kit line is held to what a kit file may say
+        if (const std::string why = KitValueFault(k, read.kit.value[static_cast<size_t>(k)]); !why.empty())
+            return in.Fail(errorText, "kit " + why);
         seen[static_cast<size_t>(k)] = true;
     }
     // "columns hz" and the traces' pairs in the order of kTraces

@@ -98,6 +98,16 @@ int KitKeyIndex(std::string_view name)
     return -1;
 }
 
+std::string KitValueFault(int key, double value)
+{
+    const std::string name = kKitKeys[static_cast<size_t>(key)].name;
+    if ((key == kOpenZ0 || key == kShortZ0 || key == kThruZ0) && !(value > 0.0))
+        return name + " must be above 0";
+    if ((key == kOpenLoss || key == kShortLoss || key == kThruLoss || key == kLoadR) && value < 0.0)
+        return name + " may not be negative";
+    return {};
+}
+
 CalComplex OpenActual(const TCalKit& kit, double hz)
 {
     const double c = kit.Si(kOpenC0) + hz * (kit.Si(kOpenC1) + hz * (kit.Si(kOpenC2) + hz * kit.Si(kOpenC3)));
@@ -148,11 +158,8 @@ bool takeValue(TCalKit& kit, std::string_view key, std::string_view number, cons
     double v = 0.0;
     if (!ParseDecimal(number, '.', v) || !std::isfinite(v))
         return fail(std::string(key) + ": \"" + std::string(number) + "\" is not a number");
-    const bool positive = k == kOpenZ0 || k == kShortZ0 || k == kThruZ0;
-    if (positive && !(v > 0.0))
-        return fail(std::string(key) + " must be above 0");
-    if ((k == kOpenLoss || k == kShortLoss || k == kThruLoss || k == kLoadR) && v < 0.0)
-        return fail(std::string(key) + " may not be negative");
+    if (const std::string why = KitValueFault(k, v); !why.empty())
+        return fail(why);
     seen[static_cast<size_t>(k)] = true;
     kit.value[static_cast<size_t>(k)] = v;
     return true;

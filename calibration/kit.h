@@ -53,6 +53,9 @@ struct TCalKit {
 
 // -1 for a name that is no key.
 int KitKeyIndex(std::string_view name);
+// Why a finite value cannot stand for the key (a z0 at or below 0, a negative
+// loss or load_r); empty when it can.
+std::string KitValueFault(int key, double value);
 
 // The standards' reflections against 50 ohms. Each is a termination at the end
 // of an offset line: delay, loss and z0 as the Keysight-style kit definition

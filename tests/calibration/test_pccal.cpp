@@ -284,6 +284,9 @@ void TestPcCal::brokenCalFile_data()
     QTest::newRow("points") << "points 3" << "points x" << "c.cal line 2: expected \"points N\"";
     QTest::newRow("model") << "s21 enhanced" << "s21 full" << "c.cal line 4: expected \"s21 none\"";
     QTest::newRow("kit key") << "kit load_l 0" << "kit load_q 0" << "c.cal line 24: unknown kit key load_q";
+    QTest::newRow("kit z0 of 0") << "kit open_z0 50" << "kit open_z0 0" << "c.cal line 20: kit open_z0 must be above 0";
+    QTest::newRow("kit negative load") << "kit load_r 50" << "kit load_r -10"
+                                       << "c.cal line 23: kit load_r may not be negative";
     QTest::newRow("columns") << "thru.s21.im" << "thru.s22.im" << "c.cal line 25: expected \"columns hz";
     QTest::newRow("bad number") << "\n1000000 " << "\n1000000 x" << "c.cal line 26: short.re: \"x";
     QTest::newRow("too few") << "\n500500000 " << "\n500500000 1 " << "c.cal line 27: 12 numbers where the columns";
