@@ -8,30 +8,49 @@
 #include "device/calibration.h"
 #include "device/scopedsetting.h"
 
+#include <algorithm>
+
 namespace {
+
+// cal and edelay wait for the sweep under way, which may be a slow one
+int commandMs(TVNADevice& device)
+{
+    return device.MeasuringSlices(SweepPoints) * TVNADevice::SliceMs;
+}
+
+// The electrical delay set to 0 for a sweep where the firmware would turn the
+// uncorrected data by it; what puts it back lands in restore. Empty, or why it failed.
+std::string delayOff(TVNADevice& device, std::vector<std::string>& restore)
+{
+    if (!device.Firmware().has("edelay"))
+        return {};
+    const int ms = commandMs(device);
+    const TCalResult delay = RunDeviceCommand(device, "edelay", ms);
+    // NanoVNA-D prints it in the separator its menu sets; my_atof reads only "."
+    std::string text = delay.lines.size() == 1 ? std::string(TrimControls(delay.lines[0])) : std::string();
+    std::replace(text.begin(), text.end(), ',', '.');
+    double ps = 0.0;
+    if (!delay.ok || !ParseDecimal(text, '.', ps))
+        return "the analyser did not say its electrical delay" + (delay.ok ? std::string() : ": " + delay.message);
+    if (ps != 0.0) {
+        restore.push_back("edelay " + text);
+        if (const TCalResult zero = RunDeviceCommand(device, "edelay 0", ms); !zero.ok)
+            return zero.message;
+    }
+    return {};
+}
 
 // The original firmware's correction and electrical delay switched off for a
 // sweep; what puts them back lands in restore, also when it fails half-way.
 // Empty, or why it failed.
 std::string switchOff(TVNADevice& device, std::vector<std::string>& restore)
 {
-    // cal waits for the sweep under way, which may be a slow one
-    const int ms = device.MeasuringSlices(SweepPoints) * TVNADevice::SliceMs;
+    const int ms = commandMs(device);
     // the delay applies whatever cal says (main.c:887-888) and changes at once (edelay runs in the shell
     // thread, main.c:2189), cal off at the end of the sweep under way (CMD_WAIT_MUTEX): the delay first,
     // so that the next whole sweep has neither
-    if (device.Firmware().has("edelay")) {
-        const TCalResult delay = RunDeviceCommand(device, "edelay", ms);
-        const std::string text = delay.lines.size() == 1 ? std::string(TrimControls(delay.lines[0])) : std::string();
-        double ps = 0.0;
-        if (!delay.ok || !ParseDecimal(text, '.', ps))
-            return "the analyser did not say its electrical delay" + (delay.ok ? std::string() : ": " + delay.message);
-        if (ps != 0.0) {
-            restore.push_back("edelay " + text);
-            if (const TCalResult zero = RunDeviceCommand(device, "edelay 0", ms); !zero.ok)
-                return zero.message;
-        }
-    }
+    if (std::string why = delayOff(device, restore); !why.empty())
+        return why;
     const TCalResult state = RunDeviceCommand(device, "cal", ms);
     const TCalState cal = ParseCalState(device, state.lines);
     if (!state.ok || !cal.known)
@@ -96,8 +115,8 @@ bool TVNADevice::runRawCycle(std::vector<std::string>& restore)
     m_cycleError.clear();
     m_cycleMessage.clear();
     const bool calOff = m_family->Raw() == RawAccess::CalOff;
-    if (calOff) {
-        if (const std::string why = switchOff(*this, restore); !why.empty()) {
+    if (calOff || m_family->RawKeepsDelay(m_firmware)) {
+        if (const std::string why = calOff ? switchOff(*this, restore) : delayOff(*this, restore); !why.empty()) {
             m_cycleError = m_cycleMessage = QString::fromStdString(why);
             return false;
         }

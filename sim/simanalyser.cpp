@@ -218,7 +218,7 @@ void SimAnalyser::actual(double hz, SimComplex& s11, SimComplex& s21) const
     }
 }
 
-SimAnalyser::Sweep SimAnalyser::measure(const std::vector<std::uint64_t>& hz, bool corrected)
+SimAnalyser::Sweep SimAnalyser::measure(const std::vector<std::uint64_t>& hz, bool corrected, bool delayed)
 {
     Sweep s;
     s.hz = hz;
@@ -246,7 +246,7 @@ SimAnalyser::Sweep SimAnalyser::measure(const std::vector<std::uint64_t>& hz, bo
         }
         if (correct && !m_correction.ideal)
             m_correction.apply(hz[i], r11, r21, r11, r21);
-        if (m_edelayPs != 0.0f) {
+        if (m_edelayPs != 0.0f && delayed) {
             // edy555 apply_edelay_at (main.c:1323-1336), after the correction and whether or not it is on
             const SimComplex turn = std::polar(1.0, 2.0 * std::numbers::pi * double(m_edelayPs) * f * 1e-12);
             r11 *= turn;

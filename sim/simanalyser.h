@@ -90,6 +90,12 @@ public:
     SimModel model() const { return m_model; }
     static bool ParseModel(std::string_view name, SimModel& out);
 
+    // NanoVNA-D/H as built before scan's mask had its no-delay bit (DiSlord
+    // before 2021-07-17, hugen 1.0.45): it says this version, and its scan
+    // turns the samples by the electrical delay whatever the mask says. Kept
+    // across setModel; empty: the model's own build.
+    void setOldBuild(std::string version) { m_oldBuild = std::move(version); }
+
     // Measuring time of one sweep at the default bandwidth; narrower
     // bandwidths take longer. Measuring commands reply after it.
     void setSweepTimeMs(int ms) { m_sweepTimeMs = ms; }
@@ -130,7 +136,7 @@ public:
     bool paused() const { return m_paused; }
     int bandwidthHz() const;
     bool correctionOn() const { return (m_calStatus & kCalBitApply) && m_correction.valid; }
-    // The original firmware's electrical delay (`edelay`), turning every sample it measures.
+    // The electrical delay (`edelay`), turning every sample measured with it.
     float electricalDelayPs() const { return m_edelayPs; }
     unsigned calStatus() const { return m_calStatus; }
     // The slot the original firmware rebuilds its correction from at a re-grid.
@@ -195,7 +201,7 @@ private:
     void loadDefaults();
 
     std::vector<std::uint64_t> grid() const;
-    Sweep measure(const std::vector<std::uint64_t>& hz, bool corrected);
+    Sweep measure(const std::vector<std::uint64_t>& hz, bool corrected, bool delayed = true);
     void actual(double hz, SimComplex& s11, SimComplex& s21) const;
 
     bool targets(const std::string& line) const;
@@ -226,7 +232,8 @@ private:
     SimCorrection m_correction;
     unsigned m_calStatus = 0;
     int m_lastSaveId = 0;
-    float m_edelayPs = 0.0f;   // the original firmware's electrical delay, picoseconds
+    float m_edelayPs = 0.0f;   // the electrical delay, picoseconds
+    std::string m_oldBuild;
     std::vector<Slot> m_slots;
     int m_saves = 0;
     bool m_strayOwed = false;

@@ -26,38 +26,6 @@ std::string signedText(std::uint64_t v)
     return IntText(static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(v))));
 }
 
-// main.c:417-451 my_atof: sign, digits, a fraction, an exponent; what follows is ignored
-double simAtof(std::string_view p)
-{
-    size_t at = 0;
-    const bool neg = !p.empty() && p[0] == '-';
-    if (!p.empty() && (p[0] == '-' || p[0] == '+'))
-        ++at;
-    const auto digit = [&] { return at < p.size() && p[at] >= '0' && p[at] <= '9'; };
-    double x = 0.0;
-    for (; digit(); ++at)
-        x = x * 10 + (p[at] - '0');
-    if (at < p.size() && p[at] == '.') {
-        double d = 1.0;
-        for (++at; digit(); ++at) {
-            d /= 10;
-            x += d * (p[at] - '0');
-        }
-    }
-    if (at < p.size() && (p[at] == 'e' || p[at] == 'E')) {
-        ++at;
-        const bool down = at < p.size() && p[at] == '-';
-        if (at < p.size() && (p[at] == '-' || p[at] == '+'))
-            ++at;
-        int e = 0;
-        for (; digit() && e < 400; ++at)
-            e = e * 10 + (p[at] - '0');
-        for (; e > 0; --e)
-            x = down ? x / 10 : x * 10;
-    }
-    return neg ? -x : x;
-}
-
 }   // namespace
 
 SimAnalyser::Answer SimAnalyser::runOriginal(const std::vector<std::string>& w, char sep)
@@ -111,7 +79,7 @@ SimAnalyser::Answer SimAnalyser::runOriginal(const std::vector<std::string>& w, 
         if (w.size() == 1)
             out.push_back(FormatFixed(double(m_edelayPs), 9, 0, sep));
         else
-            m_edelayPs = float(simAtof(w[1]));
+            m_edelayPs = float(SimAtof(w[1]));
     } else if (cmd == "bandwidth") {
         bandwidthOriginal(w, a);
     } else if (!runShared(w, a)) {

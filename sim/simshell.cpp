@@ -88,6 +88,37 @@ std::uint32_t SimFirmwareNumber(std::string_view text)
     return v;
 }
 
+double SimAtof(std::string_view p)
+{
+    size_t at = 0;
+    const bool neg = !p.empty() && p[0] == '-';
+    if (!p.empty() && (p[0] == '-' || p[0] == '+'))
+        ++at;
+    const auto digit = [&] { return at < p.size() && p[at] >= '0' && p[at] <= '9'; };
+    double x = 0.0;
+    for (; digit(); ++at)
+        x = x * 10 + (p[at] - '0');
+    if (at < p.size() && p[at] == '.') {
+        double d = 1.0;
+        for (++at; digit(); ++at) {
+            d /= 10;
+            x += d * (p[at] - '0');
+        }
+    }
+    if (at < p.size() && (p[at] == 'e' || p[at] == 'E')) {
+        ++at;
+        const bool down = at < p.size() && p[at] == '-';
+        if (at < p.size() && (p[at] == '-' || p[at] == '+'))
+            ++at;
+        int e = 0;
+        for (; digit() && e < 400; ++at)
+            e = e * 10 + (p[at] - '0');
+        for (; e > 0; --e)
+            x = down ? x / 10 : x * 10;
+    }
+    return neg ? -x : x;
+}
+
 std::string SimSampleText(SimComplex v, char sep)
 {
     return FormatFixed(v.real(), 9, 0, sep) + ' ' + FormatFixed(v.imag(), 9, 0, sep);
@@ -110,7 +141,7 @@ SimAnalyser::Answer SimAnalyser::runH4(const std::vector<std::string>& w, char s
     std::vector<std::string>& out = a.lines;
     const bool big = maxPoints() > kPoints;
     const bool hugen = m_model == SimModel::NanoVNAH || m_model == SimModel::NanoVNAH4;
-    const std::string version = hugen ? "1.2.43" : "1.2.52";
+    const std::string version = !m_oldBuild.empty() ? m_oldBuild : hugen ? "1.2.43" : "1.2.52";
     if (w.size() > 5) {
         // main.c:3167-3169 and 3234-3235: said, and then not found either
         out.push_back("too many arguments, max 4");
@@ -158,6 +189,12 @@ SimAnalyser::Answer SimAnalyser::runH4(const std::vector<std::string>& w, char s
         m_last = {};
     } else if (cmd == "bandwidth") {
         bandwidth(w, a);
+    } else if (cmd == "edelay") {
+        // main.c cmd_edelay: picoseconds, printed with %f
+        if (w.size() == 2)
+            m_edelayPs = float(SimAtof(w[1]));
+        else
+            out.push_back(FormatFixed(double(m_edelayPs), 9, 0, sep));
     } else if (!runShared(w, a)) {
         out.push_back(cmd + "?");
     }
@@ -255,7 +292,8 @@ void SimAnalyser::scan(const std::vector<std::string>& w, bool binary, char sep,
         hz[size_t(i)] = FirmwareGridHz(start, stop, n, i);
     Sweep s;
     if (measured) {
-        s = measure(hz, (mask & 8) == 0);
+        // main.c:1424-1426; builds before 2021-07-17 had no bit 16 and applied the delay always
+        s = measure(hz, (mask & 8) == 0, (mask & 16) == 0 || !m_oldBuild.empty());
         m_last = s;
         a.busyMs = measuringMs(n);
     } else {

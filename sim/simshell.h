@@ -15,6 +15,9 @@ bool SimParseHz(std::string_view text, std::uint64_t& out);
 // As the newer firmware reads a number: decimal, or 0x/0o/0b digits, up to the
 // first other character, wrapping at 32 bits. Nothing readable gives 0.
 std::uint32_t SimFirmwareNumber(std::string_view text);
+// As edy555's my_atof (main.c:417-451): sign, digits, a fraction, an exponent;
+// what follows is ignored.
+double SimAtof(std::string_view p);
 // "re im" with nine decimals, as the shell prints a sample.
 std::string SimSampleText(SimComplex v, char sep);
 

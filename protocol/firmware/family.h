@@ -105,6 +105,9 @@ public:
     virtual bool RegridReloadsSlot() const { return false; }
     // Uncorrected data, and why not where the family cannot give it.
     virtual RawAccess Raw() const { return RawAccess::None; }
+    // Whether this build's scan still turns the samples by the electrical delay
+    // whatever the mask says: the delay is then set to 0 for the sweep.
+    virtual bool RawKeepsDelay(const TFirmwareInfo&) const { return false; }
     std::string RawRefusal() const;
 
     // Time of one sweep of this many points at this bandwidth (0: not known).

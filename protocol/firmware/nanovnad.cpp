@@ -4,6 +4,7 @@
 #include "protocol/firmware/families.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -52,6 +53,28 @@ TSweepLimits NanoVNADFamilyImpl::Limits(const TFirmwareInfo& info) const
     l.pointsSettable = true;
     l.lineMax = 63;   // VNA_SHELL_MAX_LENGTH 64 with its terminator
     return l;
+}
+
+bool NanoVNADFamilyImpl::RawKeepsDelay(const TFirmwareInfo& info) const
+{
+    // "1.0.45", "v1.2.00-12-g…"; some 1.0.67 builds predate the bit, so from 1.0.68 on,
+    // and a version not read counts as an old one
+    std::string_view v = info.version;
+    if (v.starts_with('v'))
+        v.remove_prefix(1);
+    std::array<int, 3> part{};
+    size_t read = 0;
+    for (int& p : part) {
+        const auto r = std::from_chars(v.data(), v.data() + v.size(), p);
+        if (r.ec != std::errc())
+            break;
+        ++read;
+        v.remove_prefix(size_t(r.ptr - v.data()));
+        if (!v.starts_with('.'))
+            break;
+        v.remove_prefix(1);
+    }
+    return read < 2 || part < std::array<int, 3>{1, 0, 68};
 }
 
 bool NanoVNADFamilyImpl::ParseBandwidth(const std::vector<std::string>& lines, TBandwidthInfo& info) const

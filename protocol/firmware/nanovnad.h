@@ -18,6 +18,8 @@ public:
     // scan's mask skips the correction, the electrical delay and the S21
     // offset for that sweep alone (main.c:1424-1427), leaving the state alone
     RawAccess Raw() const override { return RawAccess::ScanMask; }
+    // the no-delay bit came with 2021-07-17's build (1.0.67; hugen's 1.0.69 has it, 1.0.45 not)
+    bool RawKeepsDelay(const TFirmwareInfo& info) const override;
 
 protected:
     // The most points of the board: info's "p:", else 101.

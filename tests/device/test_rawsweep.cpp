@@ -77,6 +77,9 @@ class TestRawSweep : public QObject {
 private slots:
     void commandsAndRestoration_data();
     void commandsAndRestoration();
+    void delayKeptByBuild_data();
+    void delayKeptByBuild();
+    void delayInACommaBuild();
     void rawValuesAtEveryPoint_data();
     void rawValuesAtEveryPoint();
     void classicRefused();
@@ -94,34 +97,54 @@ void TestRawSweep::commandsAndRestoration_data()
     QTest::addColumn<float>("edelayPs");
     QTest::addColumn<bool>("correctionOn");
     QTest::addColumn<QStringList>("expected");   // every command, in order
+    QTest::addColumn<QString>("build");          // an older NanoVNA-D/H build, or the model's own
     const QStringList scanBin = {"sweep", "scan_bin 100000 900000000 101 191", "sweep 100000 900000000 101", "resume"};
-    QTest::newRow("NanoVNA-D") << SimModel::NanoVNAD << 101 << 0.0f << true << scanBin;
-    QTest::newRow("NanoVNA-H, correction off") << SimModel::NanoVNAH << 101 << 0.0f << false << scanBin;
+    QTest::newRow("NanoVNA-D") << SimModel::NanoVNAD << 101 << 0.0f << true << scanBin << QString();
+    QTest::newRow("NanoVNA-H, correction off") << SimModel::NanoVNAH << 101 << 0.0f << false << scanBin << QString();
     QTest::newRow("NanoVNA-D4, 401 points")
         << SimModel::NanoVNAD4 << 401 << 0.0f << true
-        << QStringList{"sweep", "scan_bin 100000 900000000 401 191", "sweep 100000 900000000 401", "resume"};
+        << QStringList{"sweep", "scan_bin 100000 900000000 401 191", "sweep 100000 900000000 401", "resume"}
+        << QString();
     QTest::newRow("NanoVNA-H4, 801 points")
         << SimModel::NanoVNAH4 << 801 << 0.0f << true
         << QStringList{"sweep", "scan_bin 100000 450050000 401 191", "scan_bin 450050000 900000000 401 191",
-                       "sweep 100000 900000000 101", "resume"};
+                       "sweep 100000 900000000 101", "resume"}
+        << QString();
     // the delay goes at once, the correction only after the sweep under way: the delay first
     QTest::newRow("original") << SimModel::Original << 101 << 0.0f << true
                               << QStringList{"edelay", "cal",    "cal off", "resume", "sweep",
-                                             "sweep",  "data 0", "sweep",   "data 1", "cal on"};
+                                             "sweep",  "data 0", "sweep",   "data 1", "cal on"}
+                              << QString();
     QTest::newRow("original, correction off")
         << SimModel::Original << 101 << 0.0f << false
-        << QStringList{"edelay", "cal", "resume", "sweep", "sweep", "data 0", "sweep", "data 1"};
+        << QStringList{"edelay", "cal", "resume", "sweep", "sweep", "data 0", "sweep", "data 1"} << QString();
     QTest::newRow("original, electrical delay")
         << SimModel::Original << 101 << 12.5f << true
         << QStringList{"edelay", "edelay 0", "cal",   "cal off", "resume", "sweep",
-                       "sweep",  "data 0",   "sweep", "data 1",  "cal on", "edelay 12.500000000"};
+                       "sweep",  "data 0",   "sweep", "data 1",  "cal on", "edelay 12.500000000"}
+        << QString();
+    // before the mask's no-delay bit the delay is set to 0 for the sweep, as on the original
+    QTest::newRow("NanoVNA-H 1.0.45, electrical delay")
+        << SimModel::NanoVNAH << 101 << 12.5f << true << QStringList{"edelay",
+                                                                     "edelay 0",
+                                                                     "sweep",
+                                                                     "scan_bin 100000 900000000 101 191",
+                                                                     "sweep 100000 900000000 101",
+                                                                     "resume",
+                                                                     "edelay 12.500000000"}
+        << QStringLiteral("1.0.45");
+    QTest::newRow("NanoVNA-D 1.0.64, no electrical delay")
+        << SimModel::NanoVNAD << 101 << 0.0f << true
+        << QStringList{"edelay", "sweep", "scan_bin 100000 900000000 101 191", "sweep 100000 900000000 101", "resume"}
+        << QStringLiteral("1.0.64");
+    QTest::newRow("NanoVNA-D, electrical delay") << SimModel::NanoVNAD << 101 << 12.5f << true << scanBin << QString();
     // clang-format off
     QTest::newRow("original, 201 points")
         << SimModel::Original << 201 << 0.0f << true
         << QStringList{"edelay", "cal", "cal off", "resume",
                        "sweep", "sweep 100000 450050000 101", "sweep", "data 0", "data 1",
                        "sweep 450050000 900000000 101", "sweep", "data 0", "data 1",
-                       "sweep 100000 900000000", "resume", "cal on"};
+                       "sweep 100000 900000000", "resume", "cal on"} << QString();
     // clang-format on
 }
 
@@ -132,7 +155,9 @@ void TestRawSweep::commandsAndRestoration()
     QFETCH(float, edelayPs);
     QFETCH(bool, correctionOn);
     QFETCH(QStringList, expected);
+    QFETCH(QString, build);
     SimRig rig;
+    rig.sim->setOldBuild(build.toStdString());
     rig.DetectAs(model);
     if (!correctionOn)
         rig.sim->receive("cal off\r");
@@ -150,6 +175,49 @@ void TestRawSweep::commandsAndRestoration()
     QCOMPARE(rig.sim->calStatus(), before);
     QCOMPARE(rig.sim->electricalDelayPs(), edelayPs);
     QCOMPARE(rig.device.CycleMessage(), QString());
+    QVERIFY(SimWorstError(rig.sweep, true) < 1e-6);
+}
+
+// Which NanoVNA-D/H builds still turn scan's uncorrected samples by the electrical delay.
+void TestRawSweep::delayKeptByBuild_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("keeps");
+    QTest::newRow("hugen 1.0.45") << "1.0.45" << true;
+    QTest::newRow("DiSlord 1.0.64") << "1.0.64" << true;
+    QTest::newRow("1.0.67, before and after the bit") << "1.0.67" << true;
+    QTest::newRow("hugen 1.0.69") << "1.0.69" << false;
+    QTest::newRow("1.1.01") << "1.1.01" << false;
+    QTest::newRow("git describe") << "v1.2.00-12-gabcdef0" << false;
+    QTest::newRow("not a version") << "unknown" << true;
+}
+
+void TestRawSweep::delayKeptByBuild()
+{
+    QFETCH(QString, version);
+    SimRig rig;
+    rig.sim->setOldBuild(version.toStdString());
+    rig.DetectAs(SimModel::NanoVNAD);
+    QCOMPARE(rig.device.Family().Id(), FamilyId::NanoVNAD);
+    QCOMPARE(rig.device.Firmware().version, version.toStdString());
+    QTEST(rig.device.Family().RawKeepsDelay(rig.device.Firmware()), "keeps");
+}
+
+// NanoVNA-D 1.0.64 prints the delay in its menu's separator and reads back only ".".
+void TestRawSweep::delayInACommaBuild()
+{
+    SimRig rig;
+    rig.sim->setOldBuild("1.0.64");
+    rig.DetectAs(SimModel::NanoVNAD);
+    rig.sim->receive("edelay 12.5\r");
+    SimFaults faults;
+    faults.target = "edelay";
+    faults.commaDecimal = true;
+    rig.sim->setFaults(faults);
+    rig.sim->clearReceived();
+    QVERIFY2(rig.device.FetchRawSweep(), qPrintable(rig.device.CycleMessage()));
+    QVERIFY(sentLines(*rig.sim).back() == "edelay 12.500000000");
+    QCOMPARE(rig.sim->electricalDelayPs(), 12.5f);
     QVERIFY(SimWorstError(rig.sweep, true) < 1e-6);
 }
 
