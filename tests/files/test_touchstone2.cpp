@@ -171,6 +171,10 @@ void TestTouchstone2::knownFiles_data()
         << fixture("thru_25_100.ts") << 0 << 0 << 2 << 2e6 << 0.0 << 0.0 << 1.0 << 0.0 << true;
     QTest::newRow("thru, backwards") << fixture("thru_25_100.ts") << 2 << 1 << 2 << 2e6 << 0.0 << 0.0 << 1.0 << 0.0
                                      << true;
+    QTest::newRow("thru at 50 and 200 ohms")
+        << fixture("thru_50_200.ts") << 0 << 0 << 2 << 3e6 << 0.0 << 0.0 << 1.0 << 0.0 << true;
+    QTest::newRow("thru at 50 and 200 ohms, backwards")
+        << fixture("thru_50_200.ts") << 2 << 1 << 2 << 3e6 << 0.0 << 0.0 << 1.0 << 0.0 << true;
     QTest::newRow("lower: S11, S21") << fixture("lower_3port.ts") << 1 << 2 << 3 << 1e6 << 0.1 << 10.0 << 0.2 << 20.0
                                      << true;
     QTest::newRow("lower: S33, S13 from S31")
