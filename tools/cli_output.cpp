@@ -231,8 +231,10 @@ bool LoadInput(const std::string& fileName, bool partial, InputSweep& out, TPort
             return false;
         }
         out = InputSweep{std::move(t.sweep), std::string(), true, true, t.reverseValues};
+        const std::string i = IntText(ports.chosen() ? ports.i : 1), j = IntText(ports.chosen() ? ports.j : 2);
+        if (t.ports == 2)
+            out.dropped = "S" + i + j + " and S" + j + j;
         if (t.ports > 2) {
-            const std::string i = IntText(ports.chosen() ? ports.i : 1), j = IntText(ports.chosen() ? ports.j : 2);
             out.dropped = "S" + i + j + ", S" + j + j + " and the other ports' values";
             out.reverseValues = true;
         }
