@@ -269,11 +269,11 @@ bool LoadInput(const std::string& fileName, bool partial, InputSweep& out, TPort
     return true;
 }
 
-void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output)
+void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output, OutputKind kind)
 {
     if (in.reverseValues)
-        Error(input + ": its " + in.dropped + " are not in " + output
-              + ", which holds S11 and S21 only, as this analyser measures them");
+        Error(input + ": its " + in.dropped + " are not in " + output + ", which holds "
+              + (kind == OutputKind::OnePort ? "S11 only" : "S11 and S21 only, as this analyser measures them"));
 }
 
 bool CheckOutputFolder(const std::string& dir)
