@@ -64,7 +64,7 @@ bool RenormaliseRows(const std::vector<TComplexL>& s, const std::vector<double>&
         if (!solveRow(x, out, n))
             return false;
         for (size_t c = 0; c < n; ++c) {
-            out[c] *= a[c] / a[r];
+            out[c] *= a[r] / a[c];
             if (!std::isfinite(out[c].real()) || !std::isfinite(out[c].imag()))
                 return false;
         }

@@ -5,7 +5,7 @@
 
 using TComplexL = std::complex<long double>;
 
-// Rows i and j (0-based) of S' = A^-1 (S - G)(I - G S)^-1 A, the power-wave
+// Rows i and j (0-based) of S' = A (S - G)(I - G S)^-1 A^-1, the power-wave
 // renormalisation from the real references ohms[k] to 50 ohms, with
 // G = diag((50 - Z) / (50 + Z)) and A = diag((50 + Z) / (2 sqrt(50 Z))).
 // s is n by n, row major. False when I - G S is singular or a value is not finite.

@@ -26,6 +26,24 @@ bool number(std::string_view token, double& out)
     return ParseDecimal(token, '.', out);
 }
 
+// Whether a comment of HFSS's, "Port Impedance" and per port its real and
+// imaginary ohms (the first may touch the words), names 50 ohms for each port;
+// true for any other comment.
+bool fiftyOhmPorts(const std::string& lowered)
+{
+    constexpr std::string_view kWords = "port impedance";
+    const size_t at = lowered.find(kWords);
+    if (at == std::string::npos)
+        return true;
+    const std::vector<std::string_view> values = Tokens(std::string_view(lowered).substr(at + kWords.size()));
+    for (size_t k = 0; k < values.size(); ++k) {
+        double ohms = 0.0;
+        if (!number(values[k], ohms) || ohms != (k % 2 == 0 ? 50.0 : 0.0))
+            return false;
+    }
+    return !values.empty();
+}
+
 }   // namespace
 
 std::string Lowered(std::string_view text)
@@ -84,8 +102,16 @@ bool Reader::line(std::string_view text, int lineNumber)
 {
     m_line = lineNumber;
     const size_t bang = text.find('!');
-    if (bang != std::string_view::npos)
+    if (bang != std::string_view::npos) {
+        const std::string comment = Lowered(text.substr(bang + 1));
+        m_notRenormalised = m_notRenormalised || comment.find("data is not renormalized") != std::string::npos;
+        if (m_notRenormalised && !fiftyOhmPorts(comment))
+            return fail(
+                "the file says its data is not renormalized, and this port impedance is not 50 ohms: its "
+                "values are against impedances that are no part of Touchstone; export them renormalized to "
+                "50 ohms");
         text = text.substr(0, bang);
+    }
     const std::vector<std::string_view> words = Tokens(text);
     if (words.empty())
         return true;

@@ -5,7 +5,8 @@
 // per port in version 2 (brought to 50 ohms), full, lower or upper matrices,
 // comments anywhere, points continued over several lines, any letter case, any
 // point count. The whole file is checked before anything is handed out, so a
-// refused file changes nothing.
+// refused file changes nothing. HFSS's "Data is not renormalized" with a port
+// impedance other than 50 ohms in its comments is refused.
 #include "data/sweep.h"
 
 #include <string>

@@ -75,6 +75,7 @@ private:
     int m_noiseFrequencies = -1;
     int m_noiseRows = 0;
     bool m_referencesOpen = false;
+    bool m_notRenormalised = false;   // HFSS's comment: the values are against its ports' impedances
     bool m_noise = false;
     bool m_reverse = false;
     std::vector<std::string_view> m_pending;   // the point being read, over one or more lines

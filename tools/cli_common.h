@@ -94,7 +94,7 @@ bool LoadInput(const std::string& fileName, bool partial, InputSweep& out, TPort
 // after reporting a bad pair; No leaves it to the caller.
 OptionTaken TakePortsOption(int argc, char** argv, int& i, TPortPair& out);
 // Says on standard error that an input's S12 and S22 did not go into output.
-void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output);
+void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output, OutputKind kind);
 
 // Whether two names are one file: the same device and inode, or, where either
 // is missing, the same path once links and dots are resolved.

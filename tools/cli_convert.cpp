@@ -221,7 +221,7 @@ int convertMany(const ConvertOptions& o)
                          && (!o.gate.given || ApplyGate(o.gate, o.vf, "convert", job.in, in.record) == kOk)
                          && WriteOutput(job.out, job.kind, in.record, in.comment, output);
                 if (job.ok)
-                    NoteDroppedReverse(job.in, in, job.out);
+                    NoteDroppedReverse(job.in, in, job.out, job.kind);
             }
             const std::lock_guard<std::mutex> lock(printing);
             done[i] = 1;
@@ -277,7 +277,7 @@ int RunConvert(int argc, char** argv)
     if (!out.empty() && !WriteOutput(out, kind, in.record, in.comment, o.output))
         return kFileFailure;
     if (!out.empty())
-        NoteDroppedReverse(o.files[0], in, out);
+        NoteDroppedReverse(o.files[0], in, out, kind);
     return o.markers.Any() ? PrintMarkers(in.record, o.markers) : kOk;
 }
 

@@ -231,8 +231,10 @@ bool LoadInput(const std::string& fileName, bool partial, InputSweep& out, TPort
             return false;
         }
         out = InputSweep{std::move(t.sweep), std::string(), true, true, t.reverseValues};
+        const std::string i = IntText(ports.chosen() ? ports.i : 1), j = IntText(ports.chosen() ? ports.j : 2);
+        if (t.ports == 2)
+            out.dropped = "S" + i + j + " and S" + j + j;
         if (t.ports > 2) {
-            const std::string i = IntText(ports.chosen() ? ports.i : 1), j = IntText(ports.chosen() ? ports.j : 2);
             out.dropped = "S" + i + j + ", S" + j + j + " and the other ports' values";
             out.reverseValues = true;
         }
@@ -267,11 +269,11 @@ bool LoadInput(const std::string& fileName, bool partial, InputSweep& out, TPort
     return true;
 }
 
-void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output)
+void NoteDroppedReverse(const std::string& input, const InputSweep& in, const std::string& output, OutputKind kind)
 {
     if (in.reverseValues)
-        Error(input + ": its " + in.dropped + " are not in " + output
-              + ", which holds S11 and S21 only, as this analyser measures them");
+        Error(input + ": its " + in.dropped + " are not in " + output + ", which holds "
+              + (kind == OutputKind::OnePort ? "S11 only" : "S11 and S21 only, as this analyser measures them"));
 }
 
 bool CheckOutputFolder(const std::string& dir)

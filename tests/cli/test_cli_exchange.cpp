@@ -451,12 +451,25 @@ void TestCliExchange::convertSaysWhatIsDropped_data()
     QTest::addColumn<QString>("in");   // under the fixtures; "OWN" is a standard file of this program
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<bool>("said");
+    QTest::addColumn<QString>("names");   // what is said to stay behind
+    QTest::addColumn<QString>("holds");   // what OUT is said to hold
     QTest::newRow("two ports with S12 and S22, to two ports")
-        << "touchstone/series_r75.s2p" << QStringList{"OUT.s2p"} << true;
-    QTest::newRow("to a data file") << "touchstone/series_r75.s2p" << QStringList{"OUT.csv"} << true;
-    QTest::newRow("with --to") << "touchstone/series_r75.s2p" << QStringList{"--to", "DIR"} << true;
-    QTest::newRow("S12 and S22 all zero") << "OWN" << QStringList{"OUT.s2p"} << false;
-    QTest::newRow("one port") << "touchstone/ri_hz.s1p" << QStringList{"OUT.s1p"} << false;
+        << "touchstone/series_r75.s2p" << QStringList{"OUT.s2p"} << true << "S12 and S22"
+        << "S11 and S21";
+    QTest::newRow("to a data file") << "touchstone/series_r75.s2p" << QStringList{"OUT.csv"} << true << "S12 and S22"
+                                    << "S11 and S21";
+    QTest::newRow("with --to") << "touchstone/series_r75.s2p" << QStringList{"--to", "DIR"} << true << "S12 and S22"
+                               << "S11 and S21";
+    // the file's S22 and S12 become S11 and S21: its S11 and S21 stay behind
+    QTest::newRow("ports 2,1") << "touchstone/series_r75.s2p" << QStringList{"OUT.s2p", "--ports", "2,1"} << true
+                               << "S21 and S11"
+                               << "S11 and S21";
+    QTest::newRow("to one port") << "touchstone/series_r75.s2p" << QStringList{"OUT.s1p"} << true << "S12 and S22"
+                                 << "S11";
+    QTest::newRow("S12 and S22 all zero") << "OWN" << QStringList{"OUT.s2p"} << false << ""
+                                          << "";
+    QTest::newRow("one port") << "touchstone/ri_hz.s1p" << QStringList{"OUT.s1p"} << false << ""
+                              << "";
 }
 
 // S12 and S22 are no part of a sweep of this analyser; a file that had them is told they stay behind.
@@ -465,6 +478,8 @@ void TestCliExchange::convertSaysWhatIsDropped()
     QFETCH(QString, in);
     QFETCH(QStringList, args);
     QFETCH(bool, said);
+    QFETCH(QString, names);
+    QFETCH(QString, holds);
     QTemporaryDir work;
     if (in == "OWN") {
         in = work.filePath("own.s2p");
@@ -476,7 +491,8 @@ void TestCliExchange::convertSaysWhatIsDropped()
     const CliRun r = cli(QStringList{"convert", in} + args);
     QCOMPARE(r.status, 0);
     if (said)
-        QVERIFY2(r.err.contains(in.toUtf8() + ": its S12 and S22 are not in ") && r.err.contains("S11 and S21 only"),
+        QVERIFY2(r.err.contains(in.toUtf8() + ": its " + names.toUtf8() + " are not in ")
+                     && r.err.contains(", which holds " + holds.toUtf8() + " only"),
                  r.err);
     else
         QCOMPARE(r.err, QByteArray());

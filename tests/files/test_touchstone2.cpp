@@ -171,6 +171,10 @@ void TestTouchstone2::knownFiles_data()
         << fixture("thru_25_100.ts") << 0 << 0 << 2 << 2e6 << 0.0 << 0.0 << 1.0 << 0.0 << true;
     QTest::newRow("thru, backwards") << fixture("thru_25_100.ts") << 2 << 1 << 2 << 2e6 << 0.0 << 0.0 << 1.0 << 0.0
                                      << true;
+    QTest::newRow("thru at 50 and 200 ohms")
+        << fixture("thru_50_200.ts") << 0 << 0 << 2 << 3e6 << 0.0 << 0.0 << 1.0 << 0.0 << true;
+    QTest::newRow("thru at 50 and 200 ohms, backwards")
+        << fixture("thru_50_200.ts") << 2 << 1 << 2 << 3e6 << 0.0 << 0.0 << 1.0 << 0.0 << true;
     QTest::newRow("lower: S11, S21") << fixture("lower_3port.ts") << 1 << 2 << 3 << 1e6 << 0.1 << 10.0 << 0.2 << 20.0
                                      << true;
     QTest::newRow("lower: S33, S13 from S31")
@@ -298,6 +302,23 @@ void TestTouchstone2::malformed_data()
                                               "[Two-Port Data Order] 21_12\n[Number of Frequencies] 2\n"
                                               "[Network Data]\n2 0 0 0 0 0 0 0 0\n1 0 0 0 0 0 0 0 0\n")
                                        << 8 << "frequency \"1\" is not above the one before";
+    // HFSS writes the ports' own impedances as comments when it leaves the values against them
+    const QByteArray hfss = "! Exported from HFSS\n!Data is not renormalized\n# GHZ S MA\n1 0.5 10\n";
+    const QString why = QStringLiteral(
+        "the file says its data is not renormalized, and this port impedance is not 50 ohms: "
+        "its values are against impedances that are no part of Touchstone; export them "
+        "renormalized to 50 ohms");
+    QTest::newRow("HFSS, not renormalized, 376 ohms")
+        << 1 << hfss + "! Gamma  0.0E+00 6.4E+03\n! Port Impedance  3.763664694078020E+02 0.0E+00\n"
+        << 6 << why;
+    QTest::newRow("HFSS, not renormalized, number against the words")
+        << 1 << hfss + "! Port Impedance526.440740114976 0\n"
+        << 5 << why;
+    QTest::newRow("HFSS, not renormalized, complex") << 1 << hfss + "! Port Impedance  50 -0.11\n" << 5 << why;
+    QTest::newRow("HFSS, not renormalized, 50 ohms") << 1 << hfss + "! Port Impedance50 0   50.0 0\n" << 0 << "";
+    // brought to the option line's 50 ohms; the comment names the port's own impedance
+    QTest::newRow("HFSS, renormalized") << 1 << QByteArray("# GHZ S MA R 50\n1 0.5 10\n! Port Impedance 75 0\n") << 0
+                                        << "";
     QTest::newRow("five ports, a row too long")
         << 5 << QByteArray("# Hz S RI\n1" + QByteArray(" 0").repeated(52) + "\n") << 2
         << "more values than a point holds: a 5-port point has 51 (frequency and "
