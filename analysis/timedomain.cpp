@@ -139,8 +139,12 @@ std::string sweepGridError(std::span<const Cx> s, std::span<const double> hz)
     const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
     if (!(step > 0.0) || hz.front() < 0.0)
         return "a time response needs rising frequencies from 0 Hz up";
+    // the analyser's grid is whole hertz: each point within 1 Hz of the line,
+    // each step within 2 Hz of the mean, which shifts a phase by at most
+    // pi 2 Hz / step at the range's end; that is kept under a thousandth
+    const double tolerance = std::max(1e-6 * step, std::min(2.0, 1e-3 * step));
     for (size_t i = 1; i < hz.size(); ++i)
-        if (std::abs(hz[i] - hz[i - 1] - step) > 1e-6 * step)
+        if (std::abs(hz[i] - hz[i - 1] - step) > tolerance)
             return "a time response needs equally spaced frequencies (points " + std::to_string(i) + " and "
                    + std::to_string(i + 1) + " are not)";
     return {};

@@ -82,7 +82,9 @@ std::vector<std::complex<double>> bandpassAnalytic(std::span<const std::complex<
 std::string sweepGridError(std::span<const std::complex<double>> s, std::span<const double> hz);
 
 // The response of an equally spaced S11 sweep (at least two points). A
-// sweep whose steps differ by more than a millionth of the step is refused.
+// sweep whose steps differ by more than a millionth of the step, or than the
+// analyser's whole-hertz grid makes them (2 Hz, within a thousandth of the
+// step), is refused.
 TdrResult timeResponse(std::span<const std::complex<double>> s, std::span<const double> hz, const TdrOptions& o);
 
 // Metres to a reflection seen at this round-trip time.

@@ -36,13 +36,16 @@ Trace loadTrace(const QString& path)
     return t;
 }
 
-// 10.00 m of lossless line (vf 0.66) ending open, computed rather than read
-Trace openLine(int points)
+// 10.00 m of lossless line (vf 0.66) ending open, computed rather than read;
+// wholeHertz puts the points on the analyser's grid, steps a hertz apart where
+// the span does not divide by the steps
+Trace openLine(int points, bool wholeHertz = false)
 {
     Trace t;
     const double tau = 2.0 * 10.0 / (kSpeedOfLight * 0.66);
     for (int i = 0; i < points; ++i) {
-        const double f = 1e6 + 1000e6 * i / (points - 1);
+        const double f = wholeHertz ? double(FirmwareGridHz(1000000, 1001000000, points, i))
+                                    : 1e6 + 1000e6 * i / (points - 1);
         t.hz.push_back(f);
         t.s.push_back(std::polar(1.0, -kTwoPi * f * tau));
     }
@@ -86,13 +89,17 @@ void TestTimeDomain::openLineAtItsLength_data()
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("fromFile");
-    QTest::newRow("1001 points, low-pass, file") << 1001 << int(TdrMode::LowpassImpulse) << true;
-    QTest::newRow("1001 points, band-pass, file") << 1001 << int(TdrMode::Bandpass) << true;
+    QTest::addColumn<bool>("wholeHertz");
+    QTest::newRow("1001 points, low-pass, file") << 1001 << int(TdrMode::LowpassImpulse) << true << false;
+    QTest::newRow("1001 points, band-pass, file") << 1001 << int(TdrMode::Bandpass) << true << false;
     // off the harmonic grid (start 1 MHz, step 2.5 or 0.1 MHz): resampled from DC
-    QTest::newRow("401 points, low-pass") << 401 << int(TdrMode::LowpassImpulse) << false;
-    QTest::newRow("401 points, band-pass") << 401 << int(TdrMode::Bandpass) << false;
-    QTest::newRow("10001 points, low-pass") << 10001 << int(TdrMode::LowpassImpulse) << false;
-    QTest::newRow("10001 points, band-pass") << 10001 << int(TdrMode::Bandpass) << false;
+    QTest::newRow("401 points, low-pass") << 401 << int(TdrMode::LowpassImpulse) << false << false;
+    QTest::newRow("401 points, band-pass") << 401 << int(TdrMode::Bandpass) << false << false;
+    QTest::newRow("10001 points, low-pass") << 10001 << int(TdrMode::LowpassImpulse) << false << false;
+    QTest::newRow("10001 points, band-pass") << 10001 << int(TdrMode::Bandpass) << false << false;
+    // 333 333.3 Hz steps in whole hertz: 333 333 or 333 334 apart, as the analyser measures
+    QTest::newRow("3001 points, whole hertz, low-pass") << 3001 << int(TdrMode::LowpassImpulse) << false << true;
+    QTest::newRow("3001 points, whole hertz, band-pass") << 3001 << int(TdrMode::Bandpass) << false << true;
 }
 
 void TestTimeDomain::openLineAtItsLength()
@@ -100,7 +107,8 @@ void TestTimeDomain::openLineAtItsLength()
     QFETCH(int, points);
     QFETCH(int, mode);
     QFETCH(bool, fromFile);
-    const Trace t = fromFile ? loadTrace(fixture("open_10m.s1p")) : openLine(points);
+    QFETCH(bool, wholeHertz);
+    const Trace t = fromFile ? loadTrace(fixture("open_10m.s1p")) : openLine(points, wholeHertz);
     QCOMPARE(t.s.size(), size_t(points));
     const TdrResult r = transform(t, TdrMode(mode));
     QVERIFY2(r.error.empty(), r.error.c_str());
@@ -166,6 +174,7 @@ void TestTimeDomain::refusedSweeps_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("one point") << QList<double>{1e6} << "at least two points";
     QTest::newRow("uneven") << QList<double>{1e6, 2e6, 3e6, 5e6} << "equally spaced";
+    QTest::newRow("a hertz off in 100 Hz steps") << QList<double>{1e6, 1e6 + 100, 1e6 + 201, 1e6 + 300} << "equally spaced";
     QTest::newRow("falling") << QList<double>{3e6, 2e6, 1e6} << "rising";
 }
 
