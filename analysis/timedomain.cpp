@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -285,6 +286,12 @@ double distanceMetres(double seconds, double velocityFactor)
 
 double stepImpedance(double rho)
 {
+    // past an open or a short, as a window's ripple or noise takes the level,
+    // the formula turns negative: no line reads below 0 ohms or beyond an open
+    if (rho >= 1.0)
+        return std::numeric_limits<double>::infinity();
+    if (rho <= -1.0)
+        return 0.0;
     return 50.0 * (1.0 + rho) / (1.0 - rho);
 }
 

@@ -89,7 +89,8 @@ TdrResult timeResponse(std::span<const std::complex<double>> s, std::span<const 
 
 // Metres to a reflection seen at this round-trip time.
 double distanceMetres(double seconds, double velocityFactor);
-// The line impedance a step response level reads as: 50 (1 + rho) / (1 - rho).
+// The line impedance a step response level reads as: 50 (1 + rho) / (1 - rho);
+// infinite from 1 up (an open), 0 from -1 down (a short).
 double stepImpedance(double rho);
 
 // Local maxima of |value| from time zero on, at least minRho, largest first;

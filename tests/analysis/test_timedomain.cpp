@@ -77,6 +77,9 @@ private slots:
     void openLineBeyondTheRangeWraps();
     void sectionOf75OhmInTheStep();
     void shortEndStepsToMinusOne();
+    void stepImpedanceOfLevels_data();
+    void stepImpedanceOfLevels();
+    void openEndReadsNoNegativeOhms();
     void refusedSweeps_data();
     void refusedSweeps();
     void windowsAndNames();
@@ -166,6 +169,44 @@ void TestTimeDomain::shortEndStepsToMinusOne()
     QVERIFY(!peaks.empty());
     QVERIFY(std::abs(distanceMetres(peaks[0].seconds, 0.66) - 5.0) < 0.1);
     QVERIFY(valueAt(impulse, 5.0) < -0.95);   // a short reflects with the sign turned
+}
+
+void TestTimeDomain::stepImpedanceOfLevels_data()
+{
+    QTest::addColumn<double>("rho");
+    QTest::addColumn<double>("ohms");
+    QTest::newRow("short") << -1.0 << 0.0;
+    // the ripple of a window or the noise of a measurement takes a level past +-1
+    QTest::newRow("beyond a short") << -1.0002 << 0.0;
+    QTest::newRow("matched") << 0.0 << 50.0;
+    QTest::newRow("75 ohm") << 0.2 << 75.0;
+    QTest::newRow("open") << 1.0 << qInf();
+    QTest::newRow("beyond an open") << 1.00003 << qInf();
+}
+
+void TestTimeDomain::stepImpedanceOfLevels()
+{
+    QFETCH(double, rho);
+    QFETCH(double, ohms);
+    QCOMPARE(stepImpedance(rho), ohms);
+}
+
+// Past the open the step stays at 1 give or take its ripple: no ohms below zero there.
+void TestTimeDomain::openEndReadsNoNegativeOhms()
+{
+    const Trace t = loadTrace(fixture("open_10m.s1p"));
+    for (const char* window : {"rect", "kaiser"}) {
+        TdrOptions o{TdrMode::LowpassStep, {}, kTdrAutoPad};
+        QVERIFY(parseWindow(window, o.window));
+        const TdrResult r = timeResponse(t.s, t.hz, o);
+        QVERIFY(r.error.empty());
+        for (size_t i = r.value.size() / 2; i < r.value.size(); ++i)
+            QVERIFY2(stepImpedance(r.value[i]) >= 0.0,
+                     qPrintable(QString("%1: %2 ohm at %3 m")
+                                    .arg(window)
+                                    .arg(stepImpedance(r.value[i]))
+                                    .arg(distanceMetres(r.TimeAt(i), 0.66))));
+    }
 }
 
 void TestTimeDomain::refusedSweeps_data()
