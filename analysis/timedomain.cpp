@@ -175,7 +175,11 @@ DcSweep extrapolateToDc(std::span<const Cx> s, std::span<const double> hz)
     const double f0 = hz[0], f1 = hz[1];
     const double rad0 = std::arg(s[0]);
     const double rad1 = unwrapAgainst(rad0, std::arg(s[1]));
-    const Cx dc = std::polar(lineAtZero(f0, std::abs(s[0]), f1, std::abs(s[1])), lineAtZero(f0, rad0, f1, rad1));
+    // the line may reach 0 Hz below zero, which numpy multiplies through; std::polar
+    // is undefined there (and aborts under the library's assertions)
+    const double mag = lineAtZero(f0, std::abs(s[0]), f1, std::abs(s[1]));
+    const double rad = lineAtZero(f0, rad0, f1, rad1);
+    const Cx dc(mag * std::cos(rad), mag * std::sin(rad));
     const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
     const double below = std::nearbyint(f0 / (f1 - f0));
     const size_t points = hz.size() + static_cast<size_t>(std::max(0.0, below));

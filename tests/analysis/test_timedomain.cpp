@@ -77,6 +77,8 @@ private slots:
     void openLineBeyondTheRangeWraps();
     void sectionOf75OhmInTheStep();
     void shortEndStepsToMinusOne();
+    void dcAsScikitRf_data();
+    void dcAsScikitRf();
     void stepImpedanceOfLevels_data();
     void stepImpedanceOfLevels();
     void openEndReadsNoNegativeOhms();
@@ -169,6 +171,35 @@ void TestTimeDomain::shortEndStepsToMinusOne()
     QVERIFY(!peaks.empty());
     QVERIFY(std::abs(distanceMetres(peaks[0].seconds, 0.66) - 5.0) < 0.1);
     QVERIFY(valueAt(impulse, 5.0) < -0.95);   // a short reflects with the sign turned
+}
+
+// 11 points from 10 MHz in 1 MHz steps, |S11| 0.5 beyond the first two, the
+// phase 0.2 rad rising 0.1 a step; DC as scikit-rf 0.15's extrapolate_to_dc gives it
+void TestTimeDomain::dcAsScikitRf_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<double>("dc");
+    QTest::newRow("magnitude falling") << 0.5 << 0.45 << 0.6967067093471646;
+    // the line through the magnitudes reaches -1.9 at 0 Hz: numpy turns that round
+    QTest::newRow("magnitude rising, the line below zero") << 0.1 << 0.3 << -1.323742747759614;
+}
+
+void TestTimeDomain::dcAsScikitRf()
+{
+    QFETCH(double, first);
+    QFETCH(double, second);
+    QFETCH(double, dc);
+    std::vector<double> hz;
+    std::vector<Complex> s;
+    for (int i = 0; i < 11; ++i) {
+        hz.push_back(10e6 + 1e6 * i);
+        s.push_back(std::polar(i == 0 ? first : i == 1 ? second : 0.5, 0.2 + 0.1 * i));
+    }
+    const DcSweep d = extrapolateToDc(s, hz);
+    QCOMPARE(d.s.size(), size_t(21));
+    QCOMPARE(d.hz.front(), 0.0);
+    QVERIFY2(std::abs(d.s[0] - Complex(dc, 0.0)) < 1e-12, qPrintable(QString::number(d.s[0].real(), 'g', 16)));
 }
 
 void TestTimeDomain::stepImpedanceOfLevels_data()
