@@ -121,6 +121,12 @@ const std::vector<double>& windowWeights(const TdrWindow& w, size_t count, bool 
     return last.weights;
 }
 
+// scikit-rf's count of steps between DC and the start, from the first step
+double stepsBelow(std::span<const double> hz)
+{
+    return std::max(0.0, std::nearbyint(hz[0] / (hz[1] - hz[0])));
+}
+
 int resolvePad(int pad, size_t count)
 {
     if (pad != kTdrAutoPad)
@@ -181,8 +187,8 @@ DcSweep extrapolateToDc(std::span<const Cx> s, std::span<const double> hz)
     const double rad = lineAtZero(f0, rad0, f1, rad1);
     const Cx dc(mag * std::cos(rad), mag * std::sin(rad));
     const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
-    const double below = std::nearbyint(f0 / (f1 - f0));
-    const size_t points = hz.size() + static_cast<size_t>(std::max(0.0, below));
+    const double below = stepsBelow(hz);
+    const size_t points = hz.size() + static_cast<size_t>(below);
     if (below == 1.0 && std::abs(f0 - step) <= 1e-9 * hz.back()) {
         // start = step: the sweep is the grid already, only DC is new
         out.hz.push_back(0.0);
@@ -248,6 +254,12 @@ TdrResult timeResponse(std::span<const Cx> s, std::span<const double> hz, const 
         r.t0 = -static_cast<double>(z.size() / 2) * r.dt;
         r.resolution = 1.0 / (hz.back() - hz.front());
         r.aliasFree = 0.5 / step;
+        return r;
+    }
+    if (hz.front() > 0.0 && static_cast<double>(hz.size()) + stepsBelow(hz) > static_cast<double>(kTdrMostDcPoints)) {
+        r.error = "low-pass would resample this sweep onto " + std::to_string(std::llround(stepsBelow(hz)))
+                  + " more points down to 0 Hz (more than " + std::to_string(kTdrMostDcPoints)
+                  + " in all): start it nearer 0 Hz, or use band-pass";
         return r;
     }
     DcSweep full = extrapolateToDc(s, hz);

@@ -29,6 +29,13 @@ struct TdrWindow {
 // length of small prime factors, which FFTW transforms fastest.
 inline constexpr int kTdrAutoPad = -1;
 
+// The most points a low-pass transform resamples a sweep onto from DC (a
+// hundred times the longest sweep, some hundred megabytes of transform): a
+// narrow band far above DC (a crystal's 100 Hz at 10 MHz in 101 points) would
+// fill the gap with ten million made-up points and gigabytes, and is refused,
+// band-pass showing it.
+inline constexpr size_t kTdrMostDcPoints = 1000001;
+
 struct TdrOptions {
     TdrMode mode = TdrMode::LowpassImpulse;
     TdrWindow window;

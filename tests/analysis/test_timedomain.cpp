@@ -84,6 +84,7 @@ private slots:
     void openEndReadsNoNegativeOhms();
     void refusedSweeps_data();
     void refusedSweeps();
+    void narrowBandFarAboveDc();
     void windowsAndNames();
     void againstScikitRf_data();
     void againstScikitRf();
@@ -261,6 +262,27 @@ void TestTimeDomain::refusedSweeps()
         QVERIFY2(QString::fromStdString(r.error).contains(error), r.error.c_str());
         QVERIFY(r.value.empty());
     }
+}
+
+// 101 points 10 Hz apart at 10 MHz: low-pass would resample them onto a million
+// more from DC (at 1 Hz steps ten million, gigabytes of transform); band-pass shows them
+void TestTimeDomain::narrowBandFarAboveDc()
+{
+    std::vector<double> hz;
+    std::vector<Complex> s;
+    for (int i = 0; i < 101; ++i) {
+        hz.push_back(10e6 + 10.0 * i);
+        s.push_back(std::polar(0.5, -0.01 * i));
+    }
+    for (TdrMode m : {TdrMode::LowpassImpulse, TdrMode::LowpassStep}) {
+        const TdrResult r = timeResponse(s, hz, TdrOptions{m, {}, kTdrAutoPad});
+        QVERIFY2(QString::fromStdString(r.error).contains("use band-pass"), r.error.c_str());
+        QVERIFY(r.value.empty());
+    }
+    const TdrResult r = timeResponse(s, hz, TdrOptions{TdrMode::Bandpass, {}, kTdrAutoPad});
+    QVERIFY2(r.error.empty(), r.error.c_str());
+    // the sweep's own length in time is left to it: 100 ms
+    QVERIFY(std::abs(2.0 * r.aliasFree - 1.0 / 10.0) < 1e-12);
 }
 
 void TestTimeDomain::windowsAndNames()
