@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -120,6 +121,12 @@ const std::vector<double>& windowWeights(const TdrWindow& w, size_t count, bool 
     return last.weights;
 }
 
+// scikit-rf's count of steps between DC and the start, from the first step
+double stepsBelow(std::span<const double> hz)
+{
+    return std::max(0.0, std::nearbyint(hz[0] / (hz[1] - hz[0])));
+}
+
 int resolvePad(int pad, size_t count)
 {
     if (pad != kTdrAutoPad)
@@ -139,8 +146,12 @@ std::string sweepGridError(std::span<const Cx> s, std::span<const double> hz)
     const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
     if (!(step > 0.0) || hz.front() < 0.0)
         return "a time response needs rising frequencies from 0 Hz up";
+    // the analyser's grid is whole hertz: each point within 1 Hz of the line,
+    // each step within 2 Hz of the mean, which shifts a phase by at most
+    // pi 2 Hz / step at the range's end; that is kept under a thousandth
+    const double tolerance = std::max(1e-6 * step, std::min(2.0, 1e-3 * step));
     for (size_t i = 1; i < hz.size(); ++i)
-        if (std::abs(hz[i] - hz[i - 1] - step) > 1e-6 * step)
+        if (std::abs(hz[i] - hz[i - 1] - step) > tolerance)
             return "a time response needs equally spaced frequencies (points " + std::to_string(i) + " and "
                    + std::to_string(i + 1) + " are not)";
     return {};
@@ -170,10 +181,14 @@ DcSweep extrapolateToDc(std::span<const Cx> s, std::span<const double> hz)
     const double f0 = hz[0], f1 = hz[1];
     const double rad0 = std::arg(s[0]);
     const double rad1 = unwrapAgainst(rad0, std::arg(s[1]));
-    const Cx dc = std::polar(lineAtZero(f0, std::abs(s[0]), f1, std::abs(s[1])), lineAtZero(f0, rad0, f1, rad1));
+    // the line may reach 0 Hz below zero, which numpy multiplies through; std::polar
+    // is undefined there (and aborts under the library's assertions)
+    const double mag = lineAtZero(f0, std::abs(s[0]), f1, std::abs(s[1]));
+    const double rad = lineAtZero(f0, rad0, f1, rad1);
+    const Cx dc(mag * std::cos(rad), mag * std::sin(rad));
     const double step = (hz.back() - hz.front()) / static_cast<double>(hz.size() - 1);
-    const double below = std::nearbyint(f0 / (f1 - f0));
-    const size_t points = hz.size() + static_cast<size_t>(std::max(0.0, below));
+    const double below = stepsBelow(hz);
+    const size_t points = hz.size() + static_cast<size_t>(below);
     if (below == 1.0 && std::abs(f0 - step) <= 1e-9 * hz.back()) {
         // start = step: the sweep is the grid already, only DC is new
         out.hz.push_back(0.0);
@@ -241,6 +256,12 @@ TdrResult timeResponse(std::span<const Cx> s, std::span<const double> hz, const 
         r.aliasFree = 0.5 / step;
         return r;
     }
+    if (hz.front() > 0.0 && static_cast<double>(hz.size()) + stepsBelow(hz) > static_cast<double>(kTdrMostDcPoints)) {
+        r.error = "low-pass would resample this sweep onto " + std::to_string(std::llround(stepsBelow(hz)))
+                  + " more points down to 0 Hz (more than " + std::to_string(kTdrMostDcPoints)
+                  + " in all): start it nearer 0 Hz, or use band-pass";
+        return r;
+    }
     DcSweep full = extrapolateToDc(s, hz);
     const size_t count = full.s.size();
     const int n = 2 * (static_cast<int>(count) + resolvePad(o.pad, count) - 1);
@@ -281,6 +302,12 @@ double distanceMetres(double seconds, double velocityFactor)
 
 double stepImpedance(double rho)
 {
+    // past an open or a short, as a window's ripple or noise takes the level,
+    // the formula turns negative: no line reads below 0 ohms or beyond an open
+    if (rho >= 1.0)
+        return std::numeric_limits<double>::infinity();
+    if (rho <= -1.0)
+        return 0.0;
     return 50.0 * (1.0 + rho) / (1.0 - rho);
 }
 

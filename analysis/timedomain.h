@@ -29,6 +29,13 @@ struct TdrWindow {
 // length of small prime factors, which FFTW transforms fastest.
 inline constexpr int kTdrAutoPad = -1;
 
+// The most points a low-pass transform resamples a sweep onto from DC (a
+// hundred times the longest sweep, some hundred megabytes of transform): a
+// narrow band far above DC (a crystal's 100 Hz at 10 MHz in 101 points) would
+// fill the gap with ten million made-up points and gigabytes, and is refused,
+// band-pass showing it.
+inline constexpr size_t kTdrMostDcPoints = 1000001;
+
 struct TdrOptions {
     TdrMode mode = TdrMode::LowpassImpulse;
     TdrWindow window;
@@ -82,12 +89,15 @@ std::vector<std::complex<double>> bandpassAnalytic(std::span<const std::complex<
 std::string sweepGridError(std::span<const std::complex<double>> s, std::span<const double> hz);
 
 // The response of an equally spaced S11 sweep (at least two points). A
-// sweep whose steps differ by more than a millionth of the step is refused.
+// sweep whose steps differ by more than a millionth of the step, or than the
+// analyser's whole-hertz grid makes them (2 Hz, within a thousandth of the
+// step), is refused.
 TdrResult timeResponse(std::span<const std::complex<double>> s, std::span<const double> hz, const TdrOptions& o);
 
 // Metres to a reflection seen at this round-trip time.
 double distanceMetres(double seconds, double velocityFactor);
-// The line impedance a step response level reads as: 50 (1 + rho) / (1 - rho).
+// The line impedance a step response level reads as: 50 (1 + rho) / (1 - rho);
+// infinite from 1 up (an open), 0 from -1 down (a short).
 double stepImpedance(double rho);
 
 // Local maxima of |value| from time zero on, at least minRho, largest first;

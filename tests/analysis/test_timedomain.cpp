@@ -36,13 +36,16 @@ Trace loadTrace(const QString& path)
     return t;
 }
 
-// 10.00 m of lossless line (vf 0.66) ending open, computed rather than read
-Trace openLine(int points)
+// 10.00 m of lossless line (vf 0.66) ending open, computed rather than read;
+// wholeHertz puts the points on the analyser's grid, steps a hertz apart where
+// the span does not divide by the steps
+Trace openLine(int points, bool wholeHertz = false)
 {
     Trace t;
     const double tau = 2.0 * 10.0 / (kSpeedOfLight * 0.66);
     for (int i = 0; i < points; ++i) {
-        const double f = 1e6 + 1000e6 * i / (points - 1);
+        const double f = wholeHertz ? double(FirmwareGridHz(1000000, 1001000000, points, i))
+                                    : 1e6 + 1000e6 * i / (points - 1);
         t.hz.push_back(f);
         t.s.push_back(std::polar(1.0, -kTwoPi * f * tau));
     }
@@ -74,8 +77,14 @@ private slots:
     void openLineBeyondTheRangeWraps();
     void sectionOf75OhmInTheStep();
     void shortEndStepsToMinusOne();
+    void dcAsScikitRf_data();
+    void dcAsScikitRf();
+    void stepImpedanceOfLevels_data();
+    void stepImpedanceOfLevels();
+    void openEndReadsNoNegativeOhms();
     void refusedSweeps_data();
     void refusedSweeps();
+    void narrowBandFarAboveDc();
     void windowsAndNames();
     void againstScikitRf_data();
     void againstScikitRf();
@@ -86,13 +95,17 @@ void TestTimeDomain::openLineAtItsLength_data()
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("fromFile");
-    QTest::newRow("1001 points, low-pass, file") << 1001 << int(TdrMode::LowpassImpulse) << true;
-    QTest::newRow("1001 points, band-pass, file") << 1001 << int(TdrMode::Bandpass) << true;
+    QTest::addColumn<bool>("wholeHertz");
+    QTest::newRow("1001 points, low-pass, file") << 1001 << int(TdrMode::LowpassImpulse) << true << false;
+    QTest::newRow("1001 points, band-pass, file") << 1001 << int(TdrMode::Bandpass) << true << false;
     // off the harmonic grid (start 1 MHz, step 2.5 or 0.1 MHz): resampled from DC
-    QTest::newRow("401 points, low-pass") << 401 << int(TdrMode::LowpassImpulse) << false;
-    QTest::newRow("401 points, band-pass") << 401 << int(TdrMode::Bandpass) << false;
-    QTest::newRow("10001 points, low-pass") << 10001 << int(TdrMode::LowpassImpulse) << false;
-    QTest::newRow("10001 points, band-pass") << 10001 << int(TdrMode::Bandpass) << false;
+    QTest::newRow("401 points, low-pass") << 401 << int(TdrMode::LowpassImpulse) << false << false;
+    QTest::newRow("401 points, band-pass") << 401 << int(TdrMode::Bandpass) << false << false;
+    QTest::newRow("10001 points, low-pass") << 10001 << int(TdrMode::LowpassImpulse) << false << false;
+    QTest::newRow("10001 points, band-pass") << 10001 << int(TdrMode::Bandpass) << false << false;
+    // 333 333.3 Hz steps in whole hertz: 333 333 or 333 334 apart, as the analyser measures
+    QTest::newRow("3001 points, whole hertz, low-pass") << 3001 << int(TdrMode::LowpassImpulse) << false << true;
+    QTest::newRow("3001 points, whole hertz, band-pass") << 3001 << int(TdrMode::Bandpass) << false << true;
 }
 
 void TestTimeDomain::openLineAtItsLength()
@@ -100,7 +113,8 @@ void TestTimeDomain::openLineAtItsLength()
     QFETCH(int, points);
     QFETCH(int, mode);
     QFETCH(bool, fromFile);
-    const Trace t = fromFile ? loadTrace(fixture("open_10m.s1p")) : openLine(points);
+    QFETCH(bool, wholeHertz);
+    const Trace t = fromFile ? loadTrace(fixture("open_10m.s1p")) : openLine(points, wholeHertz);
     QCOMPARE(t.s.size(), size_t(points));
     const TdrResult r = transform(t, TdrMode(mode));
     QVERIFY2(r.error.empty(), r.error.c_str());
@@ -160,12 +174,80 @@ void TestTimeDomain::shortEndStepsToMinusOne()
     QVERIFY(valueAt(impulse, 5.0) < -0.95);   // a short reflects with the sign turned
 }
 
+// 11 points from 10 MHz in 1 MHz steps, |S11| 0.5 beyond the first two, the
+// phase 0.2 rad rising 0.1 a step; DC as scikit-rf 0.15's extrapolate_to_dc gives it
+void TestTimeDomain::dcAsScikitRf_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("second");
+    QTest::addColumn<double>("dc");
+    QTest::newRow("magnitude falling") << 0.5 << 0.45 << 0.6967067093471646;
+    // the line through the magnitudes reaches -1.9 at 0 Hz: numpy turns that round
+    QTest::newRow("magnitude rising, the line below zero") << 0.1 << 0.3 << -1.323742747759614;
+}
+
+void TestTimeDomain::dcAsScikitRf()
+{
+    QFETCH(double, first);
+    QFETCH(double, second);
+    QFETCH(double, dc);
+    std::vector<double> hz;
+    std::vector<Complex> s;
+    for (int i = 0; i < 11; ++i) {
+        hz.push_back(10e6 + 1e6 * i);
+        s.push_back(std::polar(i == 0 ? first : i == 1 ? second : 0.5, 0.2 + 0.1 * i));
+    }
+    const DcSweep d = extrapolateToDc(s, hz);
+    QCOMPARE(d.s.size(), size_t(21));
+    QCOMPARE(d.hz.front(), 0.0);
+    QVERIFY2(std::abs(d.s[0] - Complex(dc, 0.0)) < 1e-12, qPrintable(QString::number(d.s[0].real(), 'g', 16)));
+}
+
+void TestTimeDomain::stepImpedanceOfLevels_data()
+{
+    QTest::addColumn<double>("rho");
+    QTest::addColumn<double>("ohms");
+    QTest::newRow("short") << -1.0 << 0.0;
+    // the ripple of a window or the noise of a measurement takes a level past +-1
+    QTest::newRow("beyond a short") << -1.0002 << 0.0;
+    QTest::newRow("matched") << 0.0 << 50.0;
+    QTest::newRow("75 ohm") << 0.2 << 75.0;
+    QTest::newRow("open") << 1.0 << qInf();
+    QTest::newRow("beyond an open") << 1.00003 << qInf();
+}
+
+void TestTimeDomain::stepImpedanceOfLevels()
+{
+    QFETCH(double, rho);
+    QFETCH(double, ohms);
+    QCOMPARE(stepImpedance(rho), ohms);
+}
+
+// Past the open the step stays at 1 give or take its ripple: no ohms below zero there.
+void TestTimeDomain::openEndReadsNoNegativeOhms()
+{
+    const Trace t = loadTrace(fixture("open_10m.s1p"));
+    for (const char* window : {"rect", "kaiser"}) {
+        TdrOptions o{TdrMode::LowpassStep, {}, kTdrAutoPad};
+        QVERIFY(parseWindow(window, o.window));
+        const TdrResult r = timeResponse(t.s, t.hz, o);
+        QVERIFY(r.error.empty());
+        for (size_t i = r.value.size() / 2; i < r.value.size(); ++i)
+            QVERIFY2(stepImpedance(r.value[i]) >= 0.0,
+                     qPrintable(QString("%1: %2 ohm at %3 m")
+                                    .arg(window)
+                                    .arg(stepImpedance(r.value[i]))
+                                    .arg(distanceMetres(r.TimeAt(i), 0.66))));
+    }
+}
+
 void TestTimeDomain::refusedSweeps_data()
 {
     QTest::addColumn<QList<double>>("hz");
     QTest::addColumn<QString>("error");
     QTest::newRow("one point") << QList<double>{1e6} << "at least two points";
     QTest::newRow("uneven") << QList<double>{1e6, 2e6, 3e6, 5e6} << "equally spaced";
+    QTest::newRow("a hertz off in 100 Hz steps") << QList<double>{1e6, 1e6 + 100, 1e6 + 201, 1e6 + 300} << "equally spaced";
     QTest::newRow("falling") << QList<double>{3e6, 2e6, 1e6} << "rising";
 }
 
@@ -180,6 +262,27 @@ void TestTimeDomain::refusedSweeps()
         QVERIFY2(QString::fromStdString(r.error).contains(error), r.error.c_str());
         QVERIFY(r.value.empty());
     }
+}
+
+// 101 points 10 Hz apart at 10 MHz: low-pass would resample them onto a million
+// more from DC (at 1 Hz steps ten million, gigabytes of transform); band-pass shows them
+void TestTimeDomain::narrowBandFarAboveDc()
+{
+    std::vector<double> hz;
+    std::vector<Complex> s;
+    for (int i = 0; i < 101; ++i) {
+        hz.push_back(10e6 + 10.0 * i);
+        s.push_back(std::polar(0.5, -0.01 * i));
+    }
+    for (TdrMode m : {TdrMode::LowpassImpulse, TdrMode::LowpassStep}) {
+        const TdrResult r = timeResponse(s, hz, TdrOptions{m, {}, kTdrAutoPad});
+        QVERIFY2(QString::fromStdString(r.error).contains("use band-pass"), r.error.c_str());
+        QVERIFY(r.value.empty());
+    }
+    const TdrResult r = timeResponse(s, hz, TdrOptions{TdrMode::Bandpass, {}, kTdrAutoPad});
+    QVERIFY2(r.error.empty(), r.error.c_str());
+    // the sweep's own length in time is left to it: 100 ms
+    QVERIFY(std::abs(2.0 * r.aliasFree - 1.0 / 10.0) < 1e-12);
 }
 
 void TestTimeDomain::windowsAndNames()
