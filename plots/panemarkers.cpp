@@ -37,7 +37,7 @@ bool PaneMarkerPoint(const TPlotState& s, int pane, const QRect& area, int index
     const std::vector<float>& mag = s.MagValues[size_t(PaneIndex(pane))];
     const TPaneScale sc = PaneScale(s, pane);
     if (index < 0 || index >= s.PointCount || size_t(index) >= mag.size() || sc.freqMax <= sc.freqMin
-        || sc.magMax <= sc.magMin)
+        || sc.magMax <= sc.magMin || area.isEmpty())
         return false;
     const double x = area.left()
                      + AxisFraction(pointMHz(s, index, pane), sc.freqMin, sc.freqMax, s.LogFreq)

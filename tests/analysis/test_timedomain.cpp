@@ -233,11 +233,10 @@ void TestTimeDomain::openEndReadsNoNegativeOhms()
         const TdrResult r = timeResponse(t.s, t.hz, o);
         QVERIFY(r.error.empty());
         for (size_t i = r.value.size() / 2; i < r.value.size(); ++i)
-            QVERIFY2(stepImpedance(r.value[i]) >= 0.0,
-                     qPrintable(QString("%1: %2 ohm at %3 m")
-                                    .arg(window)
-                                    .arg(stepImpedance(r.value[i]))
-                                    .arg(distanceMetres(r.TimeAt(i), 0.66))));
+            QVERIFY2(stepImpedance(r.value[i]) >= 0.0, qPrintable(QString("%1: %2 ohm at %3 m")
+                                                                      .arg(window)
+                                                                      .arg(stepImpedance(r.value[i]))
+                                                                      .arg(distanceMetres(r.TimeAt(i), 0.66))));
     }
 }
 
@@ -247,7 +246,8 @@ void TestTimeDomain::refusedSweeps_data()
     QTest::addColumn<QString>("error");
     QTest::newRow("one point") << QList<double>{1e6} << "at least two points";
     QTest::newRow("uneven") << QList<double>{1e6, 2e6, 3e6, 5e6} << "equally spaced";
-    QTest::newRow("a hertz off in 100 Hz steps") << QList<double>{1e6, 1e6 + 100, 1e6 + 201, 1e6 + 300} << "equally spaced";
+    QTest::newRow("a hertz off in 100 Hz steps")
+        << QList<double>{1e6, 1e6 + 100, 1e6 + 201, 1e6 + 300} << "equally spaced";
     QTest::newRow("falling") << QList<double>{3e6, 2e6, 1e6} << "rising";
 }
 

@@ -76,10 +76,13 @@ TSweepRecord awkwardRecord(unsigned seed, int points = SweepPoints)
     for (TVNADataFld* trace : {&r.S11Data, &r.S21Data})
         for (TVNASample& s : *trace)
             s = {finite(), finite()};
-    r.S11Data[0] = {-0.0f, 0.0f};
-    r.S11Data[1] = {floatFromBits(1), -floatFromBits(0x007FFFFF)};
-    r.S11Data[2] = {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()};
-    r.S11Data[3] = {std::numeric_limits<float>::min(), -0.003f};
+    // as many of the extremes as the record has points for
+    const TVNASample extremes[] = {{-0.0f, 0.0f},
+                                   {floatFromBits(1), -floatFromBits(0x007FFFFF)},
+                                   {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest()},
+                                   {std::numeric_limits<float>::min(), -0.003f}};
+    for (size_t i = 0; i < std::size(extremes) && i < r.S11Data.size(); ++i)
+        r.S11Data[i] = extremes[i];
     r.StartFreq = 12345.678f;
     r.StopFreq = 2.7e9f;
     return r;
