@@ -26,8 +26,8 @@ bool SweepAverager::sameShape(const TSweepRecord& sweep) const
         return true;
     const TSweepRecord& last = m_sweeps.back();
     return last.Points() == sweep.Points() && last.S21Data.size() == sweep.S21Data.size()
-           && last.StartFreq == sweep.StartFreq && last.StopFreq == sweep.StopFreq && last.FreqHz == sweep.FreqHz
-           && last.HasS21 == sweep.HasS21;
+           && last.StartFreq == sweep.StartFreq && last.StopFreq == sweep.StopFreq && last.StartHz == sweep.StartHz
+           && last.StopHz == sweep.StopHz && last.FreqHz == sweep.FreqHz && last.HasS21 == sweep.HasS21;
 }
 
 namespace {

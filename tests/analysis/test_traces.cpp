@@ -216,6 +216,22 @@ void TestTraces::averageStartsAfreshOnANewShape()
     oneport.HasS21 = false;
     avg.add(oneport);
     QCOMPARE(avg.count(), 1);
+    // classic sweeps 30 Hz apart at 900 MHz: one float holds both stops, the whole hertz do not
+    TSweepRecord classic = constantSweep(101, {1.0, 0.0}, {});
+    classic.StartHz = 100000;
+    classic.StopHz = 900000000;
+    classic.FreqHz.clear();
+    classic.StartFreq = float(classic.StartHz);
+    classic.StopFreq = float(classic.StopHz);
+    avg.add(classic);
+    avg.add(classic);
+    QCOMPARE(avg.count(), 2);
+    TSweepRecord shifted = classic;
+    shifted.StopHz += 30;
+    shifted.StopFreq = float(shifted.StopHz);
+    QVERIFY(shifted.StopFreq == classic.StopFreq);
+    avg.add(shifted);
+    QCOMPARE(avg.count(), 1);
     avg.clear();
     QCOMPARE(avg.count(), 0);
 }
