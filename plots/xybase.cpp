@@ -111,6 +111,11 @@ void DrawLimitLines(TXYGraph& g, const std::vector<TPlotTrace>& lines)
         g.SetPenStyle(t.style);
         const std::vector<double> y(t.mag.begin(), t.mag.end());
         const size_t n = std::min(t.freqMHz.size(), y.size());
+        // a limit at one frequency: a short stroke there, not a line of no length
+        if (n >= 1 && t.freqMHz.front() == t.freqMHz[n - 1]) {
+            g.Stroke(t.freqMHz.front(), y.front(), 6);
+            continue;
+        }
         g.Polyline(std::span<const double>(t.freqMHz).first(n), std::span<const double>(y).first(n));
     }
     g.SetPenStyle(Qt::SolidLine);

@@ -528,7 +528,20 @@ void TXYGraph::LineTo(double x, double y)
     MoveTo(x, y);
     if (!had || !m_havePoint || !HasPlotArea())
         return;
-    double x1 = m_lastX, y1 = m_lastY;
+    drawClipped(x0, y0, m_lastX, m_lastY);
+}
+
+void TXYGraph::Stroke(double x, double y, int halfWidth)
+{
+    MoveTo(x, y);
+    if (!m_havePoint || !HasPlotArea())
+        return;
+    drawClipped(m_lastX - halfWidth, m_lastY, m_lastX + halfWidth, m_lastY);
+    m_havePoint = false;
+}
+
+void TXYGraph::drawClipped(double x0, double y0, double x1, double y1)
+{
     if (!ClipSegment(x0, y0, x1, y1, m_plot.left(), m_plot.top(), m_plot.right(), m_plot.bottom()))
         return;
     QPainter& p = *m_painter;

@@ -89,6 +89,9 @@ public:
     // columns, each column is filled over the height the curve takes there
     // instead: a long sweep costs what the width costs and keeps every peak.
     void Polyline(std::span<const double> x, std::span<const double> y);
+    // A level stroke halfWidth pixels either side of a point in axis units,
+    // for what holds at one frequency only and would draw as a line of no length.
+    void Stroke(double x, double y, int halfWidth);
 
     // Pixel geometry of the current drawing, for callers that probe it.
     QRect PlotArea() const { return m_plot; }
@@ -109,6 +112,8 @@ private:
     bool StartAxis(double min, double max);
     void DrawGridLine(int y, const QBrush& pattern);
     void EndLines();
+    // A segment in pixels, clipped to the plot area with the current pen.
+    void drawClipped(double x0, double y0, double x1, double y1);
     double MinTickSpacing() const;
 
     QPainter* m_painter = nullptr;

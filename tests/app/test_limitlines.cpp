@@ -45,6 +45,7 @@ private slots:
     void verdictOfAnOpenedFile();
     void linesOnTheirPane_data();
     void linesOnTheirPane();
+    void oneFrequencyLimitShows();
     void failedSweepStopsAutomatic();
 
 private:
@@ -451,6 +452,19 @@ void TestLimitLines::linesOnTheirPane()
         QVERIFY(state.LimitLines[size_t(pane - 1)].empty());
         QCOMPARE(limitPixels(pane), 0);
     }
+}
+
+// A limit at one frequency has a band of no width: drawn as a short stroke there.
+void TestLimitLines::oneFrequencyLimitShows()
+{
+    start();
+    use("vswr<3@145-145\n");
+    window()->findChild<QAction*>(QStringLiteral("s11vswr"))->trigger();
+    windowrig::ShowSweep(window(), windowrig::ResistiveSweep(windowrig::kGrid, 100.0));
+    QCOMPARE(window()->frmXYBase->State().LimitLines[0].size(), size_t(1));
+    const int pixels = limitPixels(1);
+    QVERIFY2(pixels >= 8, qPrintable(QString::number(pixels)));
+    QVERIFY2(lines().Verdict().startsWith("PASS: "), qPrintable(lines().Verdict()));
 }
 
 void TestLimitLines::failedSweepStopsAutomatic()
