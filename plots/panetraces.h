@@ -13,4 +13,5 @@ struct TPlotTrace {
     QColor color;
     Qt::PenStyle style = Qt::DashLine;
     QString name;   // in a pane's legend, where it has one
+    bool operator==(const TPlotTrace&) const = default;
 };

@@ -406,6 +406,9 @@ void TfrmXYBase::StoreCurves(int pane, std::vector<TPlotTrace>& stored, std::vec
 
 void TfrmXYBase::SetLimitLines(int pane, std::vector<TPlotTrace> lines)
 {
+    // set again at every sweep: the sweep's own drawing has already drawn them
+    if (lines == m_state.LimitLines[PaneIndex(pane)])
+        return;
     StoreCurves(pane, m_state.LimitLines[PaneIndex(pane)], std::move(lines));
 }
 
