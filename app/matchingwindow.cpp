@@ -84,11 +84,8 @@ TMatchingWindow::TMatchingWindow(TSweepDocument& document, QWidget* parent)
         if (!m_filling)
             Choose(row - 1);
     });
-    // a closed window computes nothing; it catches up when it opens
-    connect(&document, &TSweepDocument::changed, this, [this](unsigned what) {
-        if (what & (TSweepDocument::SweepChanged | TSweepDocument::DisplayChanged))
-            refresh();
-    });
+    // A closed window computes nothing; it catches up when it opens. The markers take each shown sweep
+    // (a new one, or the display's choices) and say so after: one refresh, on the sweep they stand on.
     connect(&document.Markers(), &TMarkers::changed, this, &TMatchingWindow::refresh);
 }
 
